@@ -1,0 +1,150 @@
+// Scene objects: a name, an active flag, a place in the hierarchy, a transform and components.
+// Objects are created, cloned and destroyed only through the World, which owns them.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+
+namespace lh {
+
+class GameObject;
+
+class Transform {
+public:
+    // Local values, relative to the parent (or the world for a root).
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 position() const;
+    void setPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void setRotation(const glm::quat& world);
+    glm::vec3 forward() const;
+    glm::mat4 localToWorld() const;
+    // Turns the object so that its forward axis (+z) points at `target`, keeping it upright.
+    void LookAt(const glm::vec3& target);
+
+    GameObject& gameObject() const { return *owner_; }
+
+private:
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+};
+
+class GameObject {
+public:
+    std::string name;
+
+    ObjectId id() const { return id_; }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    // Activation runs creation steps the first time an object becomes active, then enable steps;
+    // deactivation runs disable steps and ends the routines of every component below.
+    void SetActive(bool on);
+
+    GameObject* parent() const;
+    const std::vector<ObjectId>& children() const { return children_; }
+    GameObject* child(size_t i) const;
+    GameObject* FindChild(std::string_view childName) const;
+
+    bool isTemplate() const { return template_; }
+    bool isDestroyed() const { return destroyPending_; }
+    bool survivesSceneLoad() const { return dontDestroy_; }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T, class... A>
+    T* AddComponent(A&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+
+    Component* addComponentRaw(std::unique_ptr<Component> c);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    GameObject() { transform_.owner_ = this; }
+    ObjectId id_;
+    ObjectId parent_;
+    std::vector<ObjectId> children_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool active_ = true;
+    bool template_ = false;
+    bool destroyPending_ = false;
+    bool dontDestroy_ = false;
+    bool live_ = false;  // has been through its scene load or instantiation
+    long long seq_ = 0;
+};
+
+template <class T, class... A>
+T* GameObject::AddComponent(A&&... args) {
+    return static_cast<T*>(addComponentRaw(std::make_unique<T>(std::forward<A>(args)...)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (ObjectId cid : children_)
+        if (GameObject* c = resolveObject(cid))
+            if (T* t = c->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (ObjectId cid : children_)
+        if (GameObject* c = resolveObject(cid)) c->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* Ref<T>::get() const {
+    if constexpr (std::is_same_v<T, GameObject>) {
+        return resolveObject(id);
+    } else {
+        return static_cast<T*>(resolveComponent(id, slot));
+    }
+}
+
+template <class T>
+void Ref<T>::assign(T* p) {
+    if (!p) {
+        reset();
+        return;
+    }
+    if constexpr (std::is_same_v<T, GameObject>) {
+        id = p->id();
+        slot = -1;
+    } else {
+        id = p->gameObject().id();
+        slot = p->slot();
+    }
+}
+
+}  // namespace lh

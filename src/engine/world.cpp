@@ -1,0 +1,609 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+namespace lh {
+
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+
+// Finds one described operation by name.
+class OpFinder final : public NullVisitor {
+public:
+    explicit OpFinder(std::string_view name) : name_(name) {}
+    void visitOp(std::string_view name, const OpInfo& op) override {
+        if (!found && name == name_) {
+            found = true;
+            info = op;
+        }
+    }
+    bool found = false;
+    OpInfo info;
+
+private:
+    std::string_view name_;
+};
+
+// Points references that name an object of the copied tree at its copy.
+class RemapVisitor final : public NullVisitor {
+public:
+    explicit RemapVisitor(const std::unordered_map<uint32_t, ObjectId>& map) : map_(map) {}
+    void visitRef(std::string_view, RefBase& r, const RefKind&, const FieldInfo&) override {
+        if (!r.id.valid()) return;
+        auto it = map_.find(r.id.index);
+        if (it != map_.end() && resolveObject(r.id)) r.id = it->second;
+    }
+
+private:
+    const std::unordered_map<uint32_t, ObjectId>& map_;
+};
+}  // namespace
+
+GameObject* resolveObject(ObjectId id) { return g_current ? g_current->resolve(id) : nullptr; }
+
+Component* resolveComponent(ObjectId id, int32_t slot) {
+    GameObject* o = resolveObject(id);
+    if (!o || slot < 0 || static_cast<size_t>(slot) >= o->components().size()) return nullptr;
+    return o->components()[slot].get();
+}
+
+World& world() {
+    assert(g_current && "no current world");
+    return *g_current;
+}
+
+World* World::current() { return g_current; }
+void World::makeCurrent() { g_current = this; }
+
+World::World() : previous_(g_current) { g_current = this; }
+
+World::~World() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    World* self = g_current;
+    g_current = this;  // components' destructors may resolve handles
+    slots_.clear();
+    g_current = (self == this) ? previous_ : self;
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::resolve(ObjectId id) const {
+    if (id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return (s.generation == id.generation) ? s.obj.get() : nullptr;
+}
+
+GameObject* World::get(ObjectId id) const { return resolve(id); }
+
+GameObject& World::createObject(std::string name, GameObject* parent, bool asTemplate) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s.obj.reset(new GameObject());
+    GameObject& o = *s.obj;
+    o.name = std::move(name);
+    o.id_ = ObjectId{index, s.generation};
+    o.seq_ = nextSeq_++;
+    o.template_ = asTemplate || (parent && parent->isTemplate());
+    if (parent) setParent(o, parent);
+    order_.push_back(o.id_);
+    if (!o.template_) pendingAwake_.push_back(o.id_);
+    return o;
+}
+
+void World::setParent(GameObject& child, GameObject* parent) {
+    if (GameObject* old = resolve(child.parent_)) {
+        auto& v = old->children_;
+        v.erase(std::remove(v.begin(), v.end(), child.id_), v.end());
+    }
+    child.parent_ = parent ? parent->id_ : ObjectId{};
+    if (parent) parent->children_.push_back(child.id_);
+}
+
+void World::componentAdded(GameObject& obj, Component& c) {
+    c.seq_ = nextSeq_++;
+    c.execOrder_ = ClassRegistry::instance().orderOf(c.className());
+    if (c.wantsUpdate() && !obj.isTemplate()) {
+        updateList_.push_back(c.selfRef());
+        updateDirty_ = true;
+    }
+    // A component added at run time to a live, active object starts its life at once.
+    if (obj.live_ && !obj.isTemplate() && obj.activeInHierarchy()) {
+        c.created_ = true;
+        c.OnCreate();
+        if (c.enabled_ && !c.enabledCalled_) {
+            c.enabledCalled_ = true;
+            c.OnEnable();
+        }
+        pendingStart_.push_back(c.selfRef());
+    }
+}
+
+void World::sortByOrder(std::vector<Component*>& cs) const {
+    std::stable_sort(cs.begin(), cs.end(), [](const Component* a, const Component* b) {
+        if (a->execOrder_ != b->execOrder_) return a->execOrder_ < b->execOrder_;
+        return a->seq_ < b->seq_;
+    });
+}
+
+void World::collectTree(GameObject& obj, std::vector<GameObject*>& out) {
+    out.push_back(&obj);
+    for (ObjectId cid : obj.children_)
+        if (GameObject* c = resolve(cid)) collectTree(*c, out);
+}
+
+// Creation then enable steps for every active component of `objs` that has not had them.
+void World::wakeObjects(const std::vector<GameObject*>& objs) {
+    std::vector<RefBase>& pendingStart = pendingStart_;
+    std::vector<Component*> create, enable;
+    for (GameObject* o : objs) {
+        if (!o->activeInHierarchy() || o->isTemplate()) continue;
+        for (const auto& c : o->components()) {
+            if (!c) continue;
+            create.push_back(c.get());
+        }
+    }
+    sortByOrder(create);
+    for (Component* c : create) {
+        GameObject& o = c->gameObject();
+        if (!o.activeInHierarchy() || o.isDestroyed()) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            c->OnCreate();
+        }
+    }
+    for (Component* c : create) {
+        GameObject& o = c->gameObject();
+        if (!o.activeInHierarchy() || o.isDestroyed()) continue;
+        if (c->enabled_ && !c->enabledCalled_) {
+            c->enabledCalled_ = true;
+            c->OnEnable();
+        }
+        if (!c->started_) pendingStart.push_back(c->selfRef());
+    }
+}
+
+void World::awakePending() {
+    std::vector<GameObject*> objs;
+    std::vector<ObjectId> ids;
+    ids.swap(pendingAwake_);
+    for (ObjectId id : ids) {
+        GameObject* o = resolve(id);
+        if (!o || o->isTemplate()) continue;
+        o->live_ = true;
+        objs.push_back(o);
+    }
+    wakeObjects(objs);
+}
+
+void World::activationChanged(GameObject& obj, bool wasActive) {
+    bool now = obj.activeInHierarchy();
+    if (wasActive == now || !obj.live_ || obj.isTemplate()) return;
+    if (now) enableTree(obj);
+    else disableTree(obj);
+}
+
+void World::enableTree(GameObject& obj) {
+    std::vector<GameObject*> objs;
+    collectTree(obj, objs);
+    wakeObjects(objs);
+}
+
+void World::disableTree(GameObject& obj) {
+    std::vector<GameObject*> objs;
+    collectTree(obj, objs);
+    std::vector<Component*> cs;
+    for (GameObject* o : objs)
+        for (const auto& c : o->components()) cs.push_back(c.get());
+    sortByOrder(cs);
+    for (Component* c : cs) {
+        stopRoutines(*c);
+        if (c->enabledCalled_ && !c->gameObject().activeInHierarchy()) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    }
+}
+
+GameObject& World::Instantiate(const GameObject& original) {
+    return Instantiate(original, original.transform().localPosition, original.transform().localRotation);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position) {
+    return Instantiate(original, position, original.transform().localRotation);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
+    std::vector<GameObject*> source;
+    collectTree(const_cast<GameObject&>(original), source);
+
+    std::unordered_map<uint32_t, ObjectId> map;
+    std::vector<GameObject*> copies;
+    for (GameObject* src : source) {
+        GameObject* parentCopy = nullptr;
+        if (src != &original) {
+            auto it = map.find(src->parent_.index);
+            parentCopy = it != map.end() ? resolve(it->second) : nullptr;
+        }
+        GameObject& copy = createObject(src == &original ? src->name + "(Clone)" : src->name, parentCopy, false);
+        pendingAwake_.pop_back();  // woken below, not by the next scene load
+        copy.active_ = src->active_;
+        copy.transform_.localPosition = src->transform_.localPosition;
+        copy.transform_.localRotation = src->transform_.localRotation;
+        copy.transform_.localScale = src->transform_.localScale;
+        for (const auto& c : src->components_) copy.addComponentRaw(c->cloneComponent());
+        map[src->id_.index] = copy.id_;
+        copies.push_back(&copy);
+    }
+    RemapVisitor remap(map);
+    for (GameObject* c : copies)
+        for (const auto& comp : c->components_) comp->Describe(remap);
+
+    GameObject& root = *copies.front();
+    root.transform_.localPosition = position;
+    root.transform_.localRotation = rotation;
+    for (GameObject* c : copies) c->live_ = true;
+    wakeObjects(copies);
+    return root;
+}
+
+void World::Destroy(GameObject& obj, float delay) {
+    if (obj.destroyPending_) return;
+    if (delay > 0.0f) {
+        delayedDestroy_.push_back({obj.id_, time_.time + delay});
+        return;
+    }
+    obj.destroyPending_ = true;
+    pendingDestroy_.push_back(obj.id_);
+}
+
+void World::DontDestroyOnLoad(GameObject& obj) {
+    GameObject* root = &obj;
+    while (GameObject* p = root->parent()) root = p;
+    root->dontDestroy_ = true;
+}
+
+std::vector<GameObject*> World::objects(bool includeTemplates) const {
+    std::vector<GameObject*> out;
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (!o || (!includeTemplates && o->isTemplate())) continue;
+        out.push_back(o);
+    }
+    return out;
+}
+
+GameObject* World::findByName(std::string_view name, bool includeTemplates) const {
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (o && o->name == name && (includeTemplates || !o->isTemplate())) return o;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- destroys and scene loads
+
+void World::freeTree(GameObject& obj) {
+    std::vector<GameObject*> objs;
+    collectTree(obj, objs);
+    for (GameObject* o : objs) {
+        for (System* s : systems_) s->onObjectDestroyed(*o);
+    }
+    if (GameObject* p = resolve(obj.parent_)) {
+        auto& v = p->children_;
+        v.erase(std::remove(v.begin(), v.end(), obj.id_), v.end());
+    }
+    for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
+        GameObject* o = *it;
+        Slot& s = slots_[o->id_.index];
+        uint32_t index = o->id_.index;
+        s.obj.reset();
+        ++s.generation;
+        freeSlots_.push_back(index);
+        ++staleInOrder_;
+    }
+}
+
+void World::flushDestroys() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<ObjectId> batch;
+        batch.swap(pendingDestroy_);
+        std::vector<GameObject*> roots;
+        for (ObjectId id : batch) {
+            GameObject* o = resolve(id);
+            if (!o) continue;
+            // A child whose ancestor goes in the same batch is freed with it.
+            bool underPending = false;
+            for (GameObject* p = o->parent(); p; p = p->parent())
+                if (p->destroyPending_) underPending = true;
+            if (!underPending) roots.push_back(o);
+        }
+        std::vector<GameObject*> all;
+        for (GameObject* r : roots) collectTree(*r, all);
+        std::vector<Component*> cs;
+        for (GameObject* o : all) {
+            o->destroyPending_ = true;
+            for (const auto& c : o->components()) cs.push_back(c.get());
+        }
+        sortByOrder(cs);
+        for (Component* c : cs) {
+            stopRoutines(*c);
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->OnDisable();
+            }
+        }
+        for (Component* c : cs)
+            if (c->created_) c->OnDestroy();
+        for (GameObject* r : roots) freeTree(*r);
+    }
+    sweepRoutines();
+    if (staleInOrder_ > 64 && staleInOrder_ * 2 > order_.size()) compactOrder();
+    if (updateDirty_ || staleUpdates_) {
+        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                         [](const RefBase& r) { return !resolveComponent(r.id, r.slot); }),
+                          updateList_.end());
+        staleUpdates_ = false;
+    }
+}
+
+void World::compactOrder() {
+    order_.erase(std::remove_if(order_.begin(), order_.end(), [this](ObjectId id) { return !resolve(id); }),
+                 order_.end());
+    staleInOrder_ = 0;
+}
+
+void World::buildScene(int index) {
+    // Everything that does not survive goes first: disable, destroy, free.
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (!o || o->parent() || o->dontDestroy_) continue;
+        if (!o->destroyPending_) {
+            o->destroyPending_ = true;
+            pendingDestroy_.push_back(o->id_);
+        }
+    }
+    flushDestroys();
+    delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                         [this](const DelayedDestroy& d) { return !resolve(d.id); }),
+                          delayedDestroy_.end());
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [](const InvokeEntry& e) { return !resolveComponent(e.owner.id, e.owner.slot); }),
+                   invokes_.end());
+    if (sceneBuilder_) sceneBuilder_(*this, index);
+    awakePending();
+    flushDestroys();  // copies of survivors remove themselves during their creation step
+    ++sceneLoads_;
+}
+
+void World::loadSceneNow(int index) {
+    pendingScene_ = -1;
+    buildScene(index);
+}
+
+void World::endOfFrame() {
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (time_.time + kTimeEpsilon >= it->due) {
+            if (GameObject* o = resolve(it->id)) Destroy(*o);
+            it = delayedDestroy_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    flushDestroys();
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        buildScene(index);
+    }
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::step(float realDt) {
+    time_.unscaledDeltaTime = realDt;
+    time_.deltaTime = realDt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += realDt;
+    ++time_.frameCount;
+
+    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Input, *this);
+    runStarts();
+    if (!afterStarts_.empty()) {
+        auto fns = std::move(afterStarts_);
+        afterStarts_.clear();
+        for (auto& f : fns) f();
+    }
+    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Physics, *this);
+    runUpdates();
+    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Late, *this);
+    runRoutines();
+    runInvokes();
+    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::EndOfFrame, *this);
+    endOfFrame();
+}
+
+void World::runStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<RefBase> refs;
+    refs.swap(pendingStart_);
+    std::vector<Component*> cs;
+    for (const RefBase& r : refs) {
+        Component* c = resolveComponent(r.id, r.slot);
+        if (c && !c->started_) cs.push_back(c);
+    }
+    sortByOrder(cs);
+    cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+    for (Component* c : cs) {
+        if (c->started_ || !c->isActiveAndEnabled() || c->gameObject().isDestroyed()) continue;
+        c->started_ = true;
+        c->OnStart();
+    }
+}
+
+void World::runUpdates() {
+    if (updateDirty_) {
+        std::vector<Component*> cs;
+        for (const RefBase& r : updateList_)
+            if (Component* c = resolveComponent(r.id, r.slot)) cs.push_back(c);
+        sortByOrder(cs);
+        updateList_.clear();
+        for (Component* c : cs) updateList_.push_back(c->selfRef());
+        updateDirty_ = false;
+    }
+    const std::vector<RefBase> list = updateList_;
+    for (const RefBase& r : list) {
+        Component* c = resolveComponent(r.id, r.slot);
+        if (!c) {
+            staleUpdates_ = true;
+            continue;
+        }
+        if (!c->started_ || !c->isActiveAndEnabled() || c->gameObject().isDestroyed()) continue;
+        c->OnUpdate();
+    }
+}
+
+// ---------------------------------------------------------------- routines and delayed calls
+
+void World::startRoutine(Component& owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return;
+    if (!owner.gameObject().activeInHierarchy() || owner.gameObject().isDestroyed()) {
+        h.destroy();  // an inactive object cannot run routines
+        return;
+    }
+    routines_.push_back({owner.selfRef(), h, false});
+    size_t index = routines_.size() - 1;
+    ++running_;
+    h.resume();
+    --running_;
+    if (h.done()) routines_[index].stopped = true;
+    sweepRoutines();
+}
+
+void World::stopRoutines(Component& owner) {
+    RefBase self = owner.selfRef();
+    for (auto& e : routines_)
+        if (e.owner == self) e.stopped = true;
+    sweepRoutines();
+}
+
+void World::sweepRoutines() {
+    if (running_ > 0 || inRoutinePhase_) return;
+    for (auto& e : routines_)
+        if (e.stopped && e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
+                    routines_.end());
+}
+
+bool World::routineReady(const RoutineEntry& e) const {
+    const RoutineWait& w = e.handle.promise().wait;
+    switch (w.kind) {
+        case WaitKind::None: return true;
+        case WaitKind::GameSeconds: return time_.time + kTimeEpsilon >= w.until;
+        case WaitKind::RealSeconds: return time_.unscaledTime + kTimeEpsilon >= w.until;
+        case WaitKind::Frames: return time_.frameCount >= w.frame;
+        case WaitKind::Until: return !w.predicate || w.predicate();
+    }
+    return true;
+}
+
+void World::runRoutines() {
+    inRoutinePhase_ = true;
+    size_t count = routines_.size();  // routines started during this phase already ran to their first wait
+    for (size_t i = 0; i < count; ++i) {
+        if (routines_[i].stopped) continue;
+        Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
+        if (!c || !c->gameObject().activeInHierarchy()) {
+            routines_[i].stopped = true;
+            continue;
+        }
+        if (!routineReady(routines_[i])) continue;
+        Routine::Handle h = routines_[i].handle;
+        h.promise().wait = RoutineWait{};
+        ++running_;
+        h.resume();
+        --running_;
+        if (h.done()) routines_[i].stopped = true;
+    }
+    inRoutinePhase_ = false;
+    sweepRoutines();
+}
+
+void World::invoke(Component& owner, std::string_view op, float delay) {
+    invokes_.push_back({owner.selfRef(), std::string(op), time_.time + delay});
+}
+
+void World::cancelInvokes(Component& owner) {
+    RefBase self = owner.selfRef();
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.owner == self; }),
+                   invokes_.end());
+}
+
+void World::runInvokes() {
+    std::vector<InvokeEntry> due;
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+        if (time_.time + kTimeEpsilon >= it->due) {
+            due.push_back(std::move(*it));
+            it = invokes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& e : due)
+        if (Component* c = resolveComponent(e.owner.id, e.owner.slot)) callOp(*c, e.op);
+}
+
+bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
+    OpFinder finder(op);
+    c.Describe(finder);
+    if (!finder.found) return false;
+    finder.info.call(c, arg);
+    return true;
+}
+
+// ---------------------------------------------------------------- app events
+
+template <class Fn>
+static void forEachActive(World& w, Fn fn) {
+    std::vector<Component*> cs;
+    for (GameObject* o : w.objects())
+        if (o->activeInHierarchy() && !o->isDestroyed())
+            for (const auto& c : o->components())
+                if (c->isActiveAndEnabled()) cs.push_back(c.get());
+    std::stable_sort(cs.begin(), cs.end(), [](const Component* a, const Component* b) {
+        return ClassRegistry::instance().orderOf(a->className()) < ClassRegistry::instance().orderOf(b->className());
+    });
+    std::vector<RefBase> refs;
+    for (Component* c : cs) refs.push_back(c->selfRef());
+    for (const RefBase& r : refs)
+        if (Component* c = resolveComponent(r.id, r.slot)) fn(*c);
+}
+
+void World::sendAppPause(bool paused) {
+    forEachActive(*this, [&](Component& c) { c.OnAppPause(paused); });
+}
+void World::sendAppFocus(bool focused) {
+    forEachActive(*this, [&](Component& c) { c.OnAppFocus(focused); });
+}
+void World::sendAppQuit() {
+    forEachActive(*this, [&](Component& c) { c.OnAppQuit(); });
+}
+
+void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+}  // namespace lh

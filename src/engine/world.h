@@ -1,0 +1,207 @@
+// The world: owner of every scene object and template, the frame loop, time, routines, delayed calls,
+// destroys and scene loads. One world is current at a time; handles resolve through it.
+// Frame order: input -> scene-start steps -> physics and contacts -> per-frame steps -> late systems
+// -> routines and delayed calls that are due -> delayed destroys, destroys and scene loads.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+
+namespace lh {
+
+enum class Phase { Input, Physics, Late, EndOfFrame };
+
+// A service that the world steps in one or more phases (physics, navigation, input, ...).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void onPhase(Phase phase, World& world) { (void)phase, (void)world; }
+    // The object's components are about to be freed; drop anything that points at them.
+    virtual void onObjectDestroyed(GameObject& obj) { (void)obj; }
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+    void makeCurrent();
+
+    // ---- objects ----
+    GameObject& createObject(std::string name, GameObject* parent = nullptr, bool asTemplate = false);
+    void setParent(GameObject& child, GameObject* parent);
+    GameObject* get(ObjectId id) const;
+    // Runs creation and enable steps for every active object created since the last call (scene load order).
+    void awakePending();
+
+    // Deep-copies `original` (a template or a live object) into the scene as an active root;
+    // references inside the copied tree point into the copy, others keep their target.
+    GameObject& Instantiate(const GameObject& original, const glm::vec3& position);
+    GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
+    GameObject& Instantiate(const GameObject& original);
+
+    // Takes effect at the end of the frame, or at the end of the frame in which `delay` game seconds have run out.
+    void Destroy(GameObject& obj, float delay = 0.0f);
+    void DontDestroyOnLoad(GameObject& obj);
+
+    // Scene order: creation order. Templates are never found.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Every live scene object in creation order, templates excluded unless asked.
+    std::vector<GameObject*> objects(bool includeTemplates = false) const;
+    GameObject* findByName(std::string_view name, bool includeTemplates = false) const;
+
+    // ---- scenes ----
+    using SceneBuilder = std::function<void(World&, int index)>;
+    void setSceneBuilder(SceneBuilder b) { sceneBuilder_ = std::move(b); }
+    // Builds a scene at once (the app's first load).
+    void loadSceneNow(int index);
+    // Takes effect at the end of the frame.
+    void LoadScene(int index) { pendingScene_ = index; }
+    bool sceneLoadPending() const { return pendingScene_ >= 0; }
+    int sceneLoads() const { return sceneLoads_; }
+
+    // ---- frame ----
+    // One frame of `realDt` seconds of real time; game time advances by realDt * timeScale.
+    void step(float realDt);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    // Called once in the next frame, right after its scene-start steps.
+    void afterStartsOnce(std::function<void()> fn) { afterStarts_.push_back(std::move(fn)); }
+
+    // ---- app events, sent to every active and enabled component ----
+    void sendAppPause(bool paused);
+    void sendAppFocus(bool focused);
+    void sendAppQuit();
+
+    // ---- systems and services ----
+    void addSystem(System* s) { systems_.push_back(s); }
+    void removeSystem(System* s);
+    template <class T>
+    void setService(T* s) { services_[std::type_index(typeid(T))] = s; }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- used by components ----
+    void startRoutine(Component& owner, Routine r);
+    void stopRoutines(Component& owner);
+    void invoke(Component& owner, std::string_view op, float delay);
+    void cancelInvokes(Component& owner);
+    // Calls a described operation by name; false when the component has no such operation.
+    static bool callOp(Component& c, std::string_view op, const OpArg& arg = {});
+
+    // Execution order first, then creation order.
+    void sortByOrder(std::vector<Component*>& cs) const;
+
+    // Internal: lifecycle plumbing used by GameObject.
+    void activationChanged(GameObject& obj, bool wasActive);
+    void componentAdded(GameObject& obj, Component& c);
+    void startLater(Component& c) { pendingStart_.push_back(c.selfRef()); }
+    GameObject* resolve(ObjectId id) const;
+
+private:
+    struct Slot {
+        std::unique_ptr<GameObject> obj;
+        uint32_t generation = 1;
+    };
+    struct RoutineEntry {
+        RefBase owner;
+        Routine::Handle handle;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        RefBase owner;
+        std::string op;
+        double due = 0;
+    };
+    struct DelayedDestroy {
+        ObjectId id;
+        double due = 0;
+    };
+
+    void runStarts();
+    void runUpdates();
+    void runRoutines();
+    void runInvokes();
+    void endOfFrame();
+    void flushDestroys();
+    void freeTree(GameObject& obj);
+    void disableTree(GameObject& obj);
+    void enableTree(GameObject& obj);
+    void wakeObjects(const std::vector<GameObject*>& objs);
+    void collectTree(GameObject& obj, std::vector<GameObject*>& out);
+    bool routineReady(const RoutineEntry& e) const;
+    void sweepRoutines();
+    void compactOrder();
+    void buildScene(int index);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<ObjectId> order_;  // creation order (may hold stale ids until compacted)
+    std::vector<ObjectId> pendingAwake_;
+    std::vector<ObjectId> pendingDestroy_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<RefBase> pendingStart_;
+    std::vector<RefBase> updateList_;  // components with a per-frame step, in execution order
+    bool updateDirty_ = false;
+    bool staleUpdates_ = false;
+    std::vector<RoutineEntry> routines_;
+    int running_ = 0;  // routines executing right now; handles are destroyed only when none is
+    std::vector<InvokeEntry> invokes_;
+    std::vector<System*> systems_;
+    std::vector<std::function<void()>> afterStarts_;
+    std::unordered_map<std::type_index, void*> services_;
+    SceneBuilder sceneBuilder_;
+    Time time_;
+    int pendingScene_ = -1;
+    int sceneLoads_ = 0;
+    long long nextSeq_ = 1;
+    size_t staleInOrder_ = 0;
+    bool inRoutinePhase_ = false;
+    World* previous_ = nullptr;
+};
+
+// The current world's object, for handles and free functions.
+World& world();
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (!o || o->isTemplate() || o->isDestroyed()) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (!o || o->isTemplate() || o->isDestroyed()) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace lh
