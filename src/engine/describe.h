@@ -76,6 +76,8 @@ public:
     virtual void visit(std::string_view name, std::string& v, const FieldInfo& info) = 0;
     virtual void visit(std::string_view name, glm::vec3& v, const FieldInfo& info) = 0;
     virtual void visit(std::string_view name, glm::vec4& v, const FieldInfo& info) = 0;
+    // A binding argument: none, an int, a float, a bool or a text.
+    virtual void visit(std::string_view name, OpArg& v, const FieldInfo& info) = 0;
     virtual void visitRef(std::string_view name, RefBase& v, const RefKind& kind, const FieldInfo& info) = 0;
     virtual void visitList(std::string_view name, ListView& list, const FieldInfo& info) = 0;
     virtual void visitRecord(std::string_view name, RecordView& record, const FieldInfo& info) = 0;
@@ -190,6 +192,7 @@ public:
     void visit(std::string_view, std::string&, const FieldInfo&) override {}
     void visit(std::string_view, glm::vec3&, const FieldInfo&) override {}
     void visit(std::string_view, glm::vec4&, const FieldInfo&) override {}
+    void visit(std::string_view, OpArg&, const FieldInfo&) override {}
     void visitRef(std::string_view, RefBase&, const RefKind&, const FieldInfo&) override {}
     void visitList(std::string_view, ListView& list, const FieldInfo&) override {
         for (size_t i = 0; i < list.size(); ++i) list.visitElement(i, *this);
