@@ -411,10 +411,10 @@ void World::endOfFrame() {
 
 // ---------------------------------------------------------------- frame
 
-void World::step(float realDt) {
-    time_.unscaledDeltaTime = realDt;
-    time_.deltaTime = realDt * time_.timeScale;
-    time_.time += time_.deltaTime;
+void World::step(double realDt) {
+    time_.unscaledDeltaTime = static_cast<float>(realDt);
+    time_.deltaTime = static_cast<float>(realDt * time_.timeScale);
+    time_.time += realDt * time_.timeScale;
     time_.unscaledTime += realDt;
     ++time_.frameCount;
 
@@ -469,7 +469,8 @@ void World::runUpdates() {
             staleUpdates_ = true;
             continue;
         }
-        if (!c->started_ || !c->isActiveAndEnabled() || c->gameObject().isDestroyed()) continue;
+        // An object whose destroy was requested this frame still runs it; it goes at the end of the frame.
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
         c->OnUpdate();
     }
 }

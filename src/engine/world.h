@@ -76,7 +76,7 @@ public:
 
     // ---- frame ----
     // One frame of `realDt` seconds of real time; game time advances by realDt * timeScale.
-    void step(float realDt);
+    void step(double realDt);
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     // Called once in the next frame, right after its scene-start steps.

@@ -1,0 +1,295 @@
+// The runtime's lifecycle, handles, routines, cloning and scene reloads, driven frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+
+using namespace lh;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Records every step it receives, tagged with its name.
+class Probe : public Component {
+    LH_COMPONENT(Probe)
+public:
+    std::string tag = "probe";
+    void Describe(Visitor& v) override { v.field("tag", tag); }
+    void OnCreate() override { g_log.push_back(tag + ":create"); }
+    void OnEnable() override { g_log.push_back(tag + ":enable"); }
+    void OnStart() override { g_log.push_back(tag + ":start"); }
+    void OnUpdate() override { g_log.push_back(tag + ":update"); }
+    void OnDisable() override { g_log.push_back(tag + ":disable"); }
+    void OnDestroy() override { g_log.push_back(tag + ":destroy"); }
+};
+
+class Early : public Probe {
+    LH_COMPONENT(Early)
+};
+
+// Holds references for the cloning tests.
+class Holder : public Component {
+    LH_COMPONENT(Holder)
+public:
+    Ref<GameObject> inside;
+    Ref<GameObject> outside;
+    Ref<Probe> probe;
+    std::vector<Ref<GameObject>> list;
+    void Describe(Visitor& v) override {
+        v.field("inside", inside);
+        v.field("outside", outside);
+        v.field("probe", probe);
+        v.field("list", list);
+    }
+};
+
+// Counts routine wake-ups in game time.
+class Ticker : public Component {
+    LH_COMPONENT(Ticker)
+public:
+    int ticks = 0;
+    double seconds = 1.0;
+    Routine Tick() {
+        for (;;) {
+            co_await WaitSeconds(seconds);
+            ++ticks;
+        }
+    }
+    int calls = 0;
+    void Ping() { ++calls; }
+    void Describe(Visitor& v) override { v.op("Ping", &Ticker::Ping); }
+};
+
+// A survivor of scene loads in the singleton form: a newcomer removes itself when an instance exists.
+class Keeper : public Component {
+    LH_COMPONENT(Keeper)
+public:
+    static Keeper* instance;
+    static void ResetStatics() { instance = nullptr; }
+    void OnCreate() override {
+        if (instance && instance != this) {
+            world().Destroy(gameObject());
+        } else {
+            instance = this;
+        }
+        world().DontDestroyOnLoad(gameObject());
+    }
+    void OnDestroy() override {
+        if (instance == this) instance = nullptr;
+    }
+};
+Keeper* Keeper::instance = nullptr;
+
+constexpr double kStep = 1.0 / 60.0;
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_log.clear();
+        Keeper::ResetStatics();
+        ClassRegistry::instance().setOrder("Early", -10);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) w.step(kStep);
+    }
+    Probe& probe(const std::string& name, const std::string& tag, bool early = false) {
+        GameObject& o = w.createObject(name);
+        Probe* p = early ? o.AddComponent<Early>() : o.AddComponent<Probe>();
+        p->tag = tag;
+        return *p;
+    }
+    World w;
+};
+
+TEST_F(WorldTest, SceneLoadRunsCreationThenEnableThenStartThenFrames) {
+    probe("a", "a");
+    probe("b", "b", /*early=*/true);
+    w.awakePending();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:create", "a:create", "b:enable", "a:enable"}));
+    g_log.clear();
+    frames(2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:start", "a:start", "b:update", "a:update", "b:update", "a:update"}));
+}
+
+TEST_F(WorldTest, HiddenObjectIsCreatedOnItsFirstActivationOnly) {
+    Probe& p = probe("hidden", "h");
+    p.gameObject().SetActive(false);
+    w.awakePending();
+    frames(1);
+    EXPECT_TRUE(g_log.empty());
+    p.gameObject().SetActive(true);
+    frames(1);
+    p.gameObject().SetActive(false);
+    p.gameObject().SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"h:create", "h:enable", "h:start", "h:update", "h:disable", "h:enable"}));
+}
+
+TEST_F(WorldTest, HandleReadsAbsentAfterDestroyAtEndOfFrame) {
+    Probe& p = probe("x", "x");
+    w.awakePending();
+    Ref<GameObject> obj = &p.gameObject();
+    Ref<Probe> comp = &p;
+    w.Destroy(p.gameObject());
+    EXPECT_TRUE(obj);  // still there until the frame ends
+    frames(1);
+    EXPECT_FALSE(obj);
+    EXPECT_FALSE(comp);
+    // A new object in the same slot is not reached through the old handle.
+    GameObject& fresh = w.createObject("y");
+    EXPECT_EQ(fresh.id().index, obj.id.index);
+    EXPECT_FALSE(obj);
+}
+
+TEST_F(WorldTest, DelayedDestroyWaitsGameTime) {
+    Probe& p = probe("x", "x");
+    w.awakePending();
+    Ref<GameObject> obj = &p.gameObject();
+    w.Destroy(p.gameObject(), 2.0f);
+    frames(119);
+    EXPECT_TRUE(obj);
+    frames(1);
+    EXPECT_FALSE(obj);
+}
+
+TEST_F(WorldTest, DestroyRunsDisableAndDestroyOnChildrenToo) {
+    Probe& parent = probe("parent", "p");
+    GameObject& child = w.createObject("child", &parent.gameObject());
+    child.AddComponent<Probe>()->tag = "c";
+    w.awakePending();
+    frames(1);
+    g_log.clear();
+    Ref<GameObject> childRef = &child;
+    w.Destroy(parent.gameObject());
+    frames(1);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:update", "c:update", "p:disable", "c:disable", "p:destroy", "c:destroy"}));
+}
+
+struct RoutineCase {
+    float timeScale;
+    int framesRun;
+    int expectedTicks;
+};
+
+class RoutineScale : public WorldTest, public ::testing::WithParamInterface<RoutineCase> {};
+
+TEST_P(RoutineScale, WaitsCountGameSeconds) {
+    GameObject& o = w.createObject("t");
+    Ticker* t = o.AddComponent<Ticker>();
+    w.awakePending();
+    w.time().timeScale = GetParam().timeScale;
+    t->StartRoutine(t->Tick());
+    frames(GetParam().framesRun);
+    EXPECT_EQ(t->ticks, GetParam().expectedTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RoutineScale,
+                         ::testing::Values(RoutineCase{1.0f, 59, 0}, RoutineCase{1.0f, 60, 1}, RoutineCase{1.0f, 600, 10},
+                                           RoutineCase{2.0f, 30, 1}, RoutineCase{2.0f, 300, 10},
+                                           RoutineCase{0.0f, 600, 0}));
+
+TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
+    GameObject& o = w.createObject("t");
+    Ticker* t = o.AddComponent<Ticker>();
+    w.awakePending();
+    t->StartRoutine(t->Tick());
+    frames(60);
+    EXPECT_EQ(t->ticks, 1);
+    o.SetActive(false);
+    o.SetActive(true);
+    frames(120);
+    EXPECT_EQ(t->ticks, 1);
+    t->StartRoutine(t->Tick());
+    t->StopAllRoutines();
+    frames(120);
+    EXPECT_EQ(t->ticks, 1);
+}
+
+TEST_F(WorldTest, InvokeCallsAnOperationByNameAfterGameDelay) {
+    GameObject& o = w.createObject("t");
+    Ticker* t = o.AddComponent<Ticker>();
+    w.awakePending();
+    t->Invoke("Ping", 0.5f);
+    frames(29);
+    EXPECT_EQ(t->calls, 0);
+    frames(1);
+    EXPECT_EQ(t->calls, 1);
+    EXPECT_TRUE(World::callOp(*t, "Ping"));
+    EXPECT_FALSE(World::callOp(*t, "NoSuchOperation"));
+    EXPECT_EQ(t->calls, 2);
+}
+
+TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateAndKeepsOthers) {
+    GameObject& target = w.createObject("target");
+    GameObject& tpl = w.createObject("Enemy", nullptr, /*asTemplate=*/true);
+    GameObject& part = w.createObject("part", &tpl);
+    Probe* partProbe = part.AddComponent<Probe>();
+    Holder* h = tpl.AddComponent<Holder>();
+    h->inside = &part;
+    h->outside = &target;
+    h->probe = partProbe;
+    h->list = {&part, &target};
+    w.awakePending();
+
+    EXPECT_EQ(w.FindObjectOfType<Holder>(true), nullptr);  // templates are not in the scene
+    GameObject& clone = w.Instantiate(tpl, glm::vec3(1, 2, 3));
+    EXPECT_EQ(clone.name, "Enemy(Clone)");
+    Holder* ch = clone.GetComponent<Holder>();
+    ASSERT_NE(ch, nullptr);
+    GameObject* clonePart = clone.child(0);
+    ASSERT_NE(clonePart, nullptr);
+    EXPECT_EQ(ch->inside.get(), clonePart);
+    EXPECT_EQ(ch->outside.get(), &target);
+    EXPECT_EQ(ch->probe.get(), clonePart->GetComponent<Probe>());
+    EXPECT_EQ(ch->list[0].get(), clonePart);
+    EXPECT_EQ(ch->list[1].get(), &target);
+    EXPECT_EQ(clone.transform().position(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(w.FindObjectOfType<Holder>(), ch);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"probe:create", "probe:enable"}));  // the clone's part woke
+}
+
+TEST_F(WorldTest, ReloadKeepsTheSurvivorAndRemovesItsDuplicate) {
+    int builds = 0;
+    w.setSceneBuilder([&](World& world, int) {
+        ++builds;
+        world.createObject("wallet").AddComponent<Keeper>();
+        world.createObject("level").AddComponent<Probe>()->tag = "scene";
+    });
+    w.loadSceneNow(0);
+    Keeper* first = Keeper::instance;
+    ASSERT_NE(first, nullptr);
+    Ref<Probe> oldProbe = w.FindObjectOfType<Probe>();
+    frames(1);
+    w.LoadScene(0);
+    frames(1);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(Keeper::instance, first);
+    EXPECT_EQ(w.FindObjectsOfType<Keeper>(true).size(), 1u);
+    EXPECT_FALSE(oldProbe);
+    EXPECT_NE(w.FindObjectOfType<Probe>(), nullptr);
+}
+
+TEST_F(WorldTest, FindsWithAndWithoutInactiveObjects) {
+    Probe& a = probe("a", "a");
+    Probe& b = probe("b", "b");
+    a.gameObject().SetActive(false);
+    w.awakePending();
+    EXPECT_EQ(w.FindObjectOfType<Probe>(), &b);
+    EXPECT_EQ(w.FindObjectOfType<Probe>(true), &a);
+    EXPECT_EQ(w.FindObjectsOfType<Probe>().size(), 1u);
+    EXPECT_EQ(w.FindObjectsOfType<Probe>(true).size(), 2u);
+}
+
+TEST_F(WorldTest, TimeTracksScaledAndUnscaledSteps) {
+    w.time().timeScale = 2.0f;
+    frames(60);
+    EXPECT_NEAR(w.time().time, 2.0, 1e-9);
+    EXPECT_NEAR(w.time().unscaledTime, 1.0, 1e-9);
+    EXPECT_FLOAT_EQ(w.time().deltaTime, static_cast<float>(2.0 * kStep));
+    EXPECT_EQ(w.time().frameCount, 60);
+}
+
+}  // namespace
