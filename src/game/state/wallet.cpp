@@ -1,0 +1,53 @@
+#include "game/state/wallet.h"
+
+#include <limits>
+
+#include "game/state/prefs.h"
+#include "game/state/saved_keys.h"
+
+namespace lh {
+
+Wallet* Wallet::_instance = nullptr;
+
+int SaturatingAdd(int total, int delta) {
+    long long sum = static_cast<long long>(total) + delta;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
+
+void Wallet::OnCreate() {
+    if (_instance && _instance != this) {
+        world().Destroy(gameObject());
+    } else {
+        _instance = this;
+        _gems = Prefs().getInt(keys::kGems);
+        _money = Prefs().getInt(keys::kMoney);
+    }
+    world().DontDestroyOnLoad(gameObject());
+}
+
+void Wallet::OnDestroy() {
+    if (_instance == this) _instance = nullptr;
+}
+
+void Wallet::SetMoney(int moneys) {
+    _money = SaturatingAdd(_money, moneys);
+    Prefs().setInt(keys::kMoney, _money);
+    MoneyChange.Invoke(_money);
+}
+
+void Wallet::SetGems(int gem) {
+    _gems = SaturatingAdd(_gems, gem);
+    Prefs().setInt(keys::kGems, _gems);
+    GemsChange.Invoke(_gems);
+}
+
+void Wallet::Describe(Visitor& v) {
+    v.field("_money", _money, {.hidden = true});
+    v.field("_gems", _gems, {.hidden = true});
+    v.op("SetMoney", &Wallet::SetMoney);
+    v.op("SetGems", &Wallet::SetGems);
+}
+
+}  // namespace lh

@@ -1,0 +1,148 @@
+// Wallet, PlayerData and FormatMoneys against a real scene reload and a store.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/world.h"
+#include "game/game.h"
+#include "game/state/format_moneys.h"
+#include "game/state/player_data.h"
+#include "game/state/saved_keys.h"
+#include "game/state/wallet.h"
+#include "platform/store/store.h"
+
+using namespace lh;
+
+namespace {
+
+class StateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameClasses();
+        ClassRegistry::instance().resetAllStatics();
+        w.setService<Store>(&store);
+        w.setSceneBuilder([](World& world, int) {
+            world.createObject("Wallet").AddComponent<Wallet>();
+            world.createObject("PlayerData").AddComponent<PlayerData>();
+        });
+    }
+    void launch() {
+        w.loadSceneNow(0);
+        w.step(1.0 / 60);
+    }
+    void reload() {
+        w.LoadScene(0);
+        w.step(1.0 / 60);
+        w.step(1.0 / 60);
+    }
+    PlayerData& player() { return *w.FindObjectOfType<PlayerData>(); }
+    MemoryStore store;
+    World w;
+};
+
+TEST_F(StateTest, FreshInstallReadsZeroAndStartsAtLevelOne) {
+    launch();
+    EXPECT_EQ(Wallet::Instance()->GetMoney(), 0);
+    EXPECT_EQ(Wallet::Instance()->GetGems(), 0);
+    EXPECT_EQ(player().GetLevel(), 1);
+    EXPECT_EQ(player().GetRecordLevel(), 1);
+    EXPECT_EQ(store.getInt(keys::kRecordLevel), 1);
+}
+
+TEST_F(StateTest, SetMoneyZeroStoresAndStillAnnounces) {
+    store.setInt(keys::kMoney, 70);
+    launch();
+    std::vector<int> seen;
+    Wallet::Instance()->MoneyChange.AddListener([&](int v) { seen.push_back(v); });
+    store.deleteKey(keys::kMoney);
+    Wallet::Instance()->SetMoney(0);
+    EXPECT_EQ(seen, std::vector<int>{70});
+    EXPECT_EQ(store.getInt(keys::kMoney), 70);
+}
+
+struct MoneyCase {
+    int start;
+    int delta;
+    int expected;
+};
+
+TEST_F(StateTest, TotalsTakeAnyChangeAndSaturateAtTheLimits) {
+    launch();
+    const MoneyCase cases[] = {
+        {100, -150, -50},  // a charge beyond the balance is applied; callers test first
+        {std::numeric_limits<int>::max() - 5, 10, std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::min() + 5, -10, std::numeric_limits<int>::min()},
+        {5, 7, 12},
+    };
+    Wallet& wallet = *Wallet::Instance();
+    for (const auto& c : cases) {
+        wallet._money = c.start;
+        wallet._gems = c.start;
+        wallet.SetMoney(c.delta);
+        wallet.SetGems(c.delta);
+        EXPECT_EQ(wallet.GetMoney(), c.expected) << c.start << " + " << c.delta;
+        EXPECT_EQ(store.getInt(keys::kMoney), c.expected);
+        EXPECT_EQ(store.getInt(keys::kGems), c.expected);
+    }
+}
+
+TEST_F(StateTest, WalletSurvivesReloadAndTheCopyRemovesItself) {
+    launch();
+    Wallet* first = Wallet::Instance();
+    first->SetMoney(250);
+    reload();
+    EXPECT_EQ(Wallet::Instance(), first);
+    EXPECT_EQ(w.FindObjectsOfType<Wallet>(true).size(), 1u);
+    EXPECT_EQ(Wallet::Instance()->GetMoney(), 250);
+}
+
+TEST_F(StateTest, ContinuedRunResumesAtTheLevelOfDefeatAndRecordsOnlyWhenBeaten) {
+    store.setInt(keys::kRecordLevel, 6);
+    store.setInt(keys::kWaveLevelContinue, 5);
+    launch();
+    EXPECT_EQ(player().GetLevel(), 6);
+    EXPECT_EQ(store.getInt(keys::kRecordLevel), 6);
+    EXPECT_TRUE(store.hasKey(keys::kWaveLevelContinue));  // the spawner deletes it, not PlayerData
+    player().SetLevel();
+    EXPECT_EQ(store.getInt(keys::kRecordLevel), 7);
+
+    store.setInt(keys::kRecordLevel, 30);
+    store.deleteKey(keys::kWaveLevelContinue);
+    reload();
+    EXPECT_EQ(player().GetLevel(), 1);
+    EXPECT_EQ(player().GetRecordLevel(), 30);
+    EXPECT_EQ(store.getInt(keys::kRecordLevel), 30);
+}
+
+TEST_F(StateTest, LevelChangeListenersAreClearedWithEachScene) {
+    launch();
+    int calls = 0;
+    player().LevelChange.AddListener([&](int) { ++calls; });
+    player().SetLevel();
+    EXPECT_EQ(calls, 1);
+    reload();
+    player().SetLevel();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(LevelLoop, FormulaAtItsEdges) {
+    const std::pair<int, int> cases[] = {{1, 1}, {40, 1}, {41, 1}, {59, 1}, {60, 2}, {79, 2}, {80, 3}, {65, 2}};
+    for (auto [level, loop] : cases) EXPECT_EQ(LevelLoopOf(level), loop) << level;
+}
+
+TEST(FormatMoney, PatternAndSuffixes) {
+    const std::pair<double, const char*> cases[] = {
+        {0, ""},         {0.5, ".5"},        {999, "999"},         {1000, "1K"},
+        {1234, "1.23K"}, {1500000, "1.5M"},  {999999, "1000K"},    {2.5e9, "2.5B"},
+        {1e15, "1aa"},   {1e21, "1ac"},      {12.3456, "12.35"},   {1e27, "1000000ac"},
+    };
+    for (auto [value, text] : cases) EXPECT_EQ(FormatMoneys::FormatMoney(value), text) << value;
+}
+
+TEST(Keys, CompositeKeysAreThePrefixAndTheDecimalId) {
+    EXPECT_EQ(keys::Key(keys::kCurrentLevel, 1), "currentLevel1");
+    EXPECT_EQ(keys::Key(keys::kUnitArmor, 0), "_unitArmor0");
+    EXPECT_EQ(keys::Key(keys::kSpellQty, 37), "spellQty37");
+}
+
+}  // namespace
