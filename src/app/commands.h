@@ -1,0 +1,32 @@
+// The subcommands of lanehold, each a function from its options to an exit code (0 ok, 1 a failed check,
+// 2 bad usage or bad data).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace lh {
+
+struct CommonOptions {};
+
+struct RunOptions {
+    std::string script;
+    std::string dataDir;
+    std::string scene;
+    uint64_t seed = 1;
+};
+
+struct PlayOptions {
+    std::string dataDir;
+    std::string scene;
+    std::string script;
+    std::string screenshot;
+    double after = 0;
+};
+
+int RunScript(const RunOptions& options);
+int Play(const PlayOptions& options);
+// The script language, for `lanehold run --help`.
+const char* ScriptHelp();
+
+}  // namespace lh

@@ -1,0 +1,70 @@
+// The headless script runner behind `lanehold run --script`: one command a line, played against the app
+// as a user would, with checks of the state dump. Exit codes: 0 all well, 1 a failed expect, 2 an error in
+// the script itself (unknown command, bad number, a call or press that finds nothing).
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/app_host.h"
+
+namespace lh {
+
+class ScriptRunner {
+public:
+    // What the runner needs from the state machinery: the dump, and path queries with comparisons.
+    struct StateQueries {
+        std::function<nlohmann::json(AppHost&)> dump;
+        // Returns the value at `path` (null when missing); sets `error` for a malformed path.
+        std::function<nlohmann::json(const nlohmann::json&, const std::string& path, std::string& error)> at;
+        // Parses an expected value literal; sets `error` when it is none.
+        std::function<nlohmann::json(const std::string& literal, std::string& error)> literal;
+        std::function<bool(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected)>
+            compare;
+    };
+
+    ScriptRunner(AppHost& app, StateQueries queries, std::ostream& out, std::ostream& err);
+
+    // Runs the whole script; returns the exit code.
+    int run(std::istream& script, const std::string& scriptName);
+
+    static constexpr double kFrameStep = 1.0 / 60.0;
+
+    // Splits a line into words; "quoted text" stays one word with its quotes, # starts a comment.
+    static std::vector<std::string> tokenize(const std::string& line, std::string& error);
+
+private:
+    enum class Result { Ok, ExpectFailed, ScriptError };
+
+    Result exec(const std::vector<std::string>& words);
+    Result fail(const std::string& message);
+
+    Result cmdLaunch(const std::vector<std::string>& w);
+    Result cmdFrames(int n);
+    Result cmdCall(const std::vector<std::string>& w);
+    Result cmdStore(const std::vector<std::string>& w);
+    Result cmdClock(const std::vector<std::string>& w);
+    Result cmdApp(const std::vector<std::string>& w);
+    Result cmdDump(const std::vector<std::string>& w);
+    Result cmdExpect(const std::vector<std::string>& w);
+    Result cmdTap(const std::vector<std::string>& w);
+    Result cmdTouch(const std::vector<std::string>& w);
+    Result cmdPress(const std::vector<std::string>& w);
+    Result cmdKey(const std::vector<std::string>& w);
+    Result holdFinger(float x, float y, int frames);
+    Result needRunning(const char* what);
+
+    AppHost& app_;
+    StateQueries q_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::string scriptName_;
+    int lineNo_ = 0;
+    std::string lineText_;
+    std::string error_;
+};
+
+}  // namespace lh
