@@ -387,6 +387,16 @@ void World::buildScene(int index) {
     ++sceneLoads_;
 }
 
+void World::destroyAll() {
+    for (ObjectId id : order_) {
+        GameObject* o = resolve(id);
+        if (!o || o->parent() || o->destroyPending_) continue;
+        o->destroyPending_ = true;
+        pendingDestroy_.push_back(o->id_);
+    }
+    flushDestroys();
+}
+
 void World::loadSceneNow(int index) {
     pendingScene_ = -1;
     buildScene(index);
@@ -569,11 +579,17 @@ void World::runInvokes() {
         if (Component* c = resolveComponent(e.owner.id, e.owner.slot)) callOp(*c, e.op);
 }
 
-bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
+std::optional<OpInfo> World::findOp(Component& c, std::string_view op) {
     OpFinder finder(op);
     c.Describe(finder);
-    if (!finder.found) return false;
-    finder.info.call(c, arg);
+    if (!finder.found) return std::nullopt;
+    return finder.info;
+}
+
+bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
+    auto info = findOp(c, op);
+    if (!info) return false;
+    info->call(c, arg);
     return true;
 }
 

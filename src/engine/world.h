@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -54,6 +55,8 @@ public:
     // Takes effect at the end of the frame, or at the end of the frame in which `delay` game seconds have run out.
     void Destroy(GameObject& obj, float delay = 0.0f);
     void DontDestroyOnLoad(GameObject& obj);
+    // The app's end: every object, survivors too, runs its disable and destroy steps and is freed.
+    void destroyAll();
 
     // Scene order: creation order. Templates are never found.
     template <class T>
@@ -105,6 +108,7 @@ public:
     void cancelInvokes(Component& owner);
     // Calls a described operation by name; false when the component has no such operation.
     static bool callOp(Component& c, std::string_view op, const OpArg& arg = {});
+    static std::optional<OpInfo> findOp(Component& c, std::string_view op);
 
     // Execution order first, then creation order.
     void sortByOrder(std::vector<Component*>& cs) const;
