@@ -1,0 +1,64 @@
+// The app's log: info, warning and error lines to stderr and to <dataDir>/lanehold.log.
+// The lines of the current app run stay in memory so tests and state dumps can read them back.
+// Safe to call from any thread (the store's checkpoint thread reports through it).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lh {
+
+enum class LogLevel { Info, Warn, Error };
+
+const char* logLevelName(LogLevel level);
+
+struct LogLine {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+class Log {
+public:
+    Log() = default;
+    // Also appends to <dataDir>/lanehold.log; a file that cannot be opened costs one stderr line, not the
+    // log.
+    explicit Log(const std::filesystem::path& dataDir);
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    // Starts (or moves) appending to <dataDir>/lanehold.log; returns false if the file cannot be opened.
+    bool openFile(const std::filesystem::path& dataDir);
+    void closeFile();
+
+    void info(std::string_view text) { write(LogLevel::Info, text); }
+    void warn(std::string_view text) { write(LogLevel::Warn, text); }
+    void error(std::string_view text) { write(LogLevel::Error, text); }
+    void write(LogLevel level, std::string_view text);
+
+    // Capture mode keeps lines in memory (and in the file, if one is open) but prints nothing to stderr.
+    void setCapture(bool capture);
+    bool capturing() const;
+
+    // A copy, since another thread may be appending.
+    std::vector<LogLine> lines() const;
+    bool contains(std::string_view fragment) const;
+    // Forgets the remembered lines, as a new app run does; the file keeps them.
+    void clearLines();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<LogLine> lines_;
+    std::FILE* file_ = nullptr;
+    bool capture_ = false;
+};
+
+// The process-wide log for code that was handed no instance. It writes to stderr until someone opens its
+// file.
+Log& defaultLog();
+
+}  // namespace lh

@@ -1,0 +1,504 @@
+#include "platform/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <vector>
+
+namespace lh {
+
+namespace {
+
+constexpr const char* kFileName = "save.db";
+constexpr const char* kTable = "entries";
+// Marks a file as a Lanehold save ('LHSV'); a file carrying another application's id is not ours.
+constexpr int kApplicationId = 0x4c485356;
+constexpr int kCheckpointAfterWrites = 256;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(500);
+// The game is the only process that touches its save: this VFS takes one exclusive file lock per
+// process and keeps the WAL index in process memory, so a write makes no lock system calls at all
+// (about half the cost of a write). Our checkpoint connection shares the process lock. Another process
+// opening the file meanwhile gets "busy".
+constexpr const char* kVfs = "unix-excl";
+// Small pages: a write of one small value rewrites one page in the WAL, and 1 KiB copies faster than 4.
+constexpr int kPageSize = 1024;
+// Opening may wait for another process that briefly holds the file; a write never waits this long.
+constexpr int kOpenBusyMs = 1000;
+constexpr int kWriteBusyMs = 50;
+
+// WITHOUT ROWID: the key is the b-tree key, one lookup per read; BINARY collation keeps keys case-sensitive.
+constexpr const char* kCreateTable =
+    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+
+bool isDamageCode(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Falls back to the default VFS where SQLite was built without the exclusive one.
+const char* vfsName() {
+    return sqlite3_vfs_find(kVfs) ? kVfs : nullptr;
+}
+
+int execSql(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+    const unsigned char* text = sqlite3_column_text(stmt, col);
+    int bytes = sqlite3_column_bytes(stmt, col);
+    if (!text) return std::string();
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+// Runs a one-row text pragma; empty on failure, with the code in rc.
+std::string pragmaText(sqlite3* db, const char* sql, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    std::string out;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            out = columnText(stmt, 0);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// Files that do not even start like a SQLite database are refused before SQLite touches their WAL.
+bool hasSqliteHeader(const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return true;  // missing (a fresh start) or unreadable: SQLite reports the real reason
+    char head[16] = {};
+    size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    return got == 0 || std::memcmp(head, kMagic, got) == 0;
+}
+
+void setCheckpointOnClose(sqlite3* db, bool on) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
+}
+
+std::string timestampForName() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+    return buf;
+}
+
+void bindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
+    // The key outlives the step; statements are reset before the caller's view can go away.
+    sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+std::optional<StoreValue> readValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
+    std::string type = columnText(stmt, typeCol);
+    if (type == "int") return StoreValue{static_cast<int32_t>(sqlite3_column_int64(stmt, valueCol))};
+    if (type == "float") {
+        // Only a hand-edited file holds a double beyond float range; it reads as infinity, not as UB.
+        double d = sqlite3_column_double(stmt, valueCol);
+        if (std::fabs(d) > std::numeric_limits<float>::max()) d = std::copysign(HUGE_VAL, d);
+        return StoreValue{static_cast<float>(d)};
+    }
+    if (type == "text") return StoreValue{columnText(stmt, valueCol)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& dataDir, Log& log)
+    : log_(log), path_(dataDir / kFileName) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    std::string reason;
+    OpenOutcome outcome = openFile(path_.string(), reason);
+    if (outcome == OpenOutcome::Damaged) {
+        std::string movedTo;
+        if (moveAside(movedTo)) {
+            log_.error(std::string(kFileName) + " is not a usable save (" + reason + "); moved it to " +
+                       movedTo + " and started a clean save");
+            outcome = openFile(path_.string(), reason);
+        } else {
+            reason += "; it could not be moved aside either";
+            outcome = OpenOutcome::Failed;
+        }
+    }
+    if (outcome != OpenOutcome::Ok) {
+        log_.error(std::string(kFileName) + " could not be used (" + reason +
+                   "); this run keeps its saved state in memory only");
+        openInMemory();
+        return;
+    }
+    persistent_ = true;
+    startCheckpointer();
+}
+
+SqliteStore::~SqliteStore() {
+    close();
+}
+
+SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::string& reason) {
+    std::error_code ec;
+    auto status = std::filesystem::status(target, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        reason = "not a regular file";
+        return OpenOutcome::Damaged;
+    }
+    if (!hasSqliteHeader(target)) {
+        reason = "not a SQLite database";
+        return OpenOutcome::Damaged;
+    }
+    int rc = sqlite3_open_v2(target.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfsName());
+    auto fail = [&](int code, const std::string& what) {
+        reason = what.empty() ? sqlite3_errstr(code) : what;
+        closeConnection();
+        // A file that is there but cannot be opened is in the way; a missing one means the folder is the
+        // problem.
+        if ((code & 0xff) == SQLITE_CANTOPEN && !std::filesystem::exists(target, ec))
+            return OpenOutcome::Failed;
+        return isDamageCode(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
+    };
+    if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : "");
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kOpenBusyMs);
+    // Until the file has passed its checks, closing must not fold the WAL into it or delete it:
+    // a damaged save is moved aside with its WAL as it was found.
+    setCheckpointOnClose(db_, false);
+
+    // quick_check reads every page of the file, so damage shows now and not in the middle of a run.
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    std::string firstProblem;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            std::string line = columnText(check, 0);
+            if (line != "ok" && firstProblem.empty()) firstProblem = line;
+        }
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
+    if (!firstProblem.empty()) {
+        reason = "integrity check: " + firstProblem;
+        closeConnection();
+        return OpenOutcome::Damaged;
+    }
+
+    std::string appId = pragmaText(db_, "PRAGMA application_id", rc);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    if (appId != "0" && appId != std::to_string(kApplicationId)) {
+        reason = "a database of another application";
+        closeConnection();
+        return OpenOutcome::Damaged;
+    }
+
+    // Our table must be the only one, with exactly our columns; an empty file becomes ours.
+    sqlite3_stmt* tables = nullptr;
+    rc = sqlite3_prepare_v2(
+        db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+        -1, &tables, nullptr);
+    bool haveOurs = false;
+    bool haveOthers = false;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(tables);
+        if (rc == SQLITE_ROW) (columnText(tables, 0) == kTable ? haveOurs : haveOthers) = true;
+    }
+    sqlite3_finalize(tables);
+    if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
+    if (haveOthers) {
+        reason = "foreign tables in the file";
+        closeConnection();
+        return OpenOutcome::Damaged;
+    }
+    if (haveOurs) {
+        sqlite3_stmt* info = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(entries)", -1, &info, nullptr);
+        std::vector<std::string> columns;
+        bool keyIsPrimary = false;
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(info);
+            if (rc == SQLITE_ROW) {
+                columns.push_back(columnText(info, 1));
+                if (columns.back() == "key" && sqlite3_column_int(info, 5) == 1) keyIsPrimary = true;
+            }
+        }
+        sqlite3_finalize(info);
+        if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
+        if (columns != std::vector<std::string>{"key", "type", "value"} || !keyIsPrimary) {
+            reason = "the table has other columns than a save's";
+            closeConnection();
+            return OpenOutcome::Damaged;
+        }
+    } else {
+        std::string create = "PRAGMA page_size = " + std::to_string(kPageSize) + "; " + kCreateTable +
+                             "; PRAGMA application_id = " + std::to_string(kApplicationId);
+        rc = execSql(db_, create.c_str());
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    }
+
+    std::string mode = pragmaText(db_, "PRAGMA journal_mode = WAL", rc);
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    if (mode != "wal") {
+        log_.warn(std::string(kFileName) + ": the file system refused WAL (journal mode " + mode +
+                  "); writes will be slower");
+    }
+    // NORMAL in WAL mode: a commit is a write into the WAL without fsync, which a killed process
+    // cannot undo; only a power cut can lose the last commits. The checkpoint thread owns checkpoints.
+    rc = execSql(db_, "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0;");
+    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
+    sqlite3_busy_timeout(db_, kWriteBusyMs);
+
+    if (!prepareStatements()) return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_));
+    setCheckpointOnClose(db_, true);
+    return OpenOutcome::Ok;
+}
+
+bool SqliteStore::prepareStatements() {
+    struct Item {
+        sqlite3_stmt** stmt;
+        const char* sql;
+    };
+    const Item items[] = {
+        {&getStmt_, "SELECT type, value FROM entries WHERE key = ?1"},
+        {&hasStmt_, "SELECT 1 FROM entries WHERE key = ?1"},
+        {&setStmt_,
+         "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
+         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
+        {&deleteStmt_, "DELETE FROM entries WHERE key = ?1"},
+        {&listStmt_, "SELECT key, type, value FROM entries ORDER BY key"},
+        {&beginStmt_, "BEGIN IMMEDIATE"},
+        {&commitStmt_, "COMMIT"},
+    };
+    for (const Item& item : items) {
+        if (sqlite3_prepare_v3(db_, item.sql, -1, SQLITE_PREPARE_PERSISTENT, item.stmt, nullptr) !=
+            SQLITE_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SqliteStore::openInMemory() {
+    persistent_ = false;
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK &&
+        execSql(db_, kCreateTable) == SQLITE_OK && prepareStatements()) {
+        return;
+    }
+    // Only an out-of-memory SQLite ends here; the store then reads defaults and drops writes.
+    log_.error("the in-memory save could not be created either; nothing will be remembered");
+    closeConnection();
+}
+
+void SqliteStore::closeConnection() {
+    for (sqlite3_stmt** stmt :
+         {&getStmt_, &hasStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool SqliteStore::moveAside(std::string& movedTo) {
+    std::filesystem::path target;
+    std::error_code ec;
+    std::string base = path_.string() + ".corrupt-" + timestampForName();
+    target = base;
+    for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n)
+        target = base + "-" + std::to_string(n);
+    std::filesystem::rename(path_, target, ec);
+    if (ec) return false;
+    // The WAL and its index belong to the old file; left behind, SQLite could replay them into the new one.
+    for (const char* suffix : kSidecars) {
+        std::filesystem::path side = path_.string() + suffix;
+        if (!std::filesystem::exists(side, ec)) continue;
+        std::filesystem::rename(side, target.string() + suffix, ec);
+        if (ec) std::filesystem::remove(side, ec);
+    }
+    movedAside_ = target;
+    movedTo = target.filename().string();
+    return true;
+}
+
+void SqliteStore::close() {
+    if (!db_) return;
+    if (batchOpen_) {
+        finishWrite(sqlite3_step(commitStmt_), "commit", "");
+        sqlite3_reset(commitStmt_);
+        batchOpen_ = false;
+    }
+    stopCheckpointer();
+    closeConnection();
+}
+
+bool SqliteStore::hasKey(std::string_view key) {
+    if (!db_) return false;
+    bindKey(hasStmt_, 1, key);
+    bool found = sqlite3_step(hasStmt_) == SQLITE_ROW;
+    sqlite3_reset(hasStmt_);
+    return found;
+}
+
+std::optional<StoreValue> SqliteStore::get(std::string_view key) {
+    if (!db_) return std::nullopt;
+    bindKey(getStmt_, 1, key);
+    std::optional<StoreValue> value;
+    if (sqlite3_step(getStmt_) == SQLITE_ROW) value = readValue(getStmt_, 0, 1);
+    sqlite3_reset(getStmt_);
+    return value;
+}
+
+void SqliteStore::set(std::string_view key, StoreValue value) {
+    if (!db_) return;
+    bindKey(setStmt_, 1, key);
+    sqlite3_bind_text(setStmt_, 2, storeTypeName(value), -1, SQLITE_STATIC);
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(setStmt_, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(setStmt_, 3, static_cast<double>(*f));
+    } else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text(setStmt_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+    finishWrite(sqlite3_step(setStmt_), "write", key);
+    sqlite3_reset(setStmt_);
+    noteWrite();
+}
+
+void SqliteStore::deleteKey(std::string_view key) {
+    if (!db_) return;
+    bindKey(deleteStmt_, 1, key);
+    finishWrite(sqlite3_step(deleteStmt_), "delete", key);
+    sqlite3_reset(deleteStmt_);
+    noteWrite();
+}
+
+std::vector<StoreEntry> SqliteStore::entries() {
+    std::vector<StoreEntry> out;
+    if (!db_) return out;
+    while (sqlite3_step(listStmt_) == SQLITE_ROW) {
+        if (std::optional<StoreValue> value = readValue(listStmt_, 1, 2)) {
+            out.push_back(StoreEntry{columnText(listStmt_, 0), std::move(*value)});
+        }
+    }
+    sqlite3_reset(listStmt_);
+    return out;
+}
+
+void SqliteStore::beginBatch() {
+    if (!db_) return;
+    int rc = sqlite3_step(beginStmt_);
+    sqlite3_reset(beginStmt_);
+    batchOpen_ = rc == SQLITE_DONE;
+    // Without the transaction the writes still land, one by one.
+    if (!batchOpen_) finishWrite(rc, "begin a transaction", "");
+}
+
+void SqliteStore::commitBatch() {
+    if (!db_ || !batchOpen_) return;
+    int rc = sqlite3_step(commitStmt_);
+    sqlite3_reset(commitStmt_);
+    finishWrite(rc, "commit", "");
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db_)) execSql(db_, "ROLLBACK");
+    batchOpen_ = false;
+    noteWrite();
+}
+
+void SqliteStore::finishWrite(int rc, std::string_view what, std::string_view key) {
+    if (rc == SQLITE_DONE || rc == SQLITE_OK) {
+        writeFailing_ = false;
+        return;
+    }
+    if (writeFailing_) return;
+    writeFailing_ = true;
+    std::string line = std::string(kFileName) + ": could not " + std::string(what);
+    if (!key.empty()) line += " \"" + std::string(key) + "\"";
+    line +=
+        " (" + std::string(sqlite3_errmsg(db_)) + "); further failures are not logged until a write succeeds";
+    log_.error(line);
+}
+
+void SqliteStore::noteWrite() {
+    if (!checkpointDb_) return;
+    // Without the mutex a wake-up can be missed; the timer then picks the writes up.
+    if (pendingWrites_.fetch_add(1, std::memory_order_relaxed) + 1 == kCheckpointAfterWrites) {
+        checkpointWake_.notify_one();
+    }
+}
+
+void SqliteStore::startCheckpointer() {
+    if (sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        vfsName()) != SQLITE_OK) {
+        log_.warn(std::string(kFileName) + ": no checkpoint connection; the WAL grows until the game closes");
+        sqlite3_close_v2(checkpointDb_);
+        checkpointDb_ = nullptr;
+        return;
+    }
+    // A connection learns that the file is in WAL mode on its first read; until then a checkpoint does
+    // nothing.
+    execSql(checkpointDb_, "PRAGMA wal_autocheckpoint = 0; SELECT count(*) FROM sqlite_master");
+    checkpointStop_ = false;
+    checkpointThread_ = std::thread([this] { checkpointLoop(); });
+}
+
+void SqliteStore::stopCheckpointer() {
+    if (checkpointThread_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStop_ = true;
+        }
+        checkpointWake_.notify_one();
+        checkpointThread_.join();
+    }
+    if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
+    checkpointDb_ = nullptr;
+}
+
+void SqliteStore::checkpointLoop() {
+    bool reported = false;
+    std::unique_lock lock(checkpointMutex_);
+    while (!checkpointStop_) {
+        checkpointWake_.wait_for(lock, kCheckpointInterval, [this] {
+            return checkpointStop_ ||
+                   pendingWrites_.load(std::memory_order_relaxed) >= kCheckpointAfterWrites;
+        });
+        if (checkpointStop_) break;
+        if (pendingWrites_.exchange(0, std::memory_order_relaxed) == 0) continue;
+        lock.unlock();
+        // PASSIVE copies what no reader still needs and never takes the write lock, so the game's writes go
+        // on.
+        int rc =
+            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && !reported) {
+            reported = true;
+            log_.warn(std::string(kFileName) + ": checkpoint failed (" + sqlite3_errstr(rc) + ")");
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace lh

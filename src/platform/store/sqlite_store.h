@@ -1,0 +1,97 @@
+// The game's saved-state store: <dataDir>/save.db, one SQLite table of key, type and value.
+// Each write commits at once into the WAL (synchronous=NORMAL), so a killed process keeps every
+// write that returned; checkpoints run on the store's own thread, never inside a write.
+// A save file that is not ours or is damaged is moved aside with one log line and the store starts clean.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/log/log.h"
+#include "platform/store/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lh {
+
+// Not thread-safe: one thread (the game's) uses a store; its checkpoint thread has a connection of its own.
+// While open, the file is locked to this process: stores of the same process share it, another process
+// opening it gets a memory-only store (and a log line) instead of a second writer.
+class SqliteStore : public Store {
+public:
+    // Never fails. A file that is damaged or not a save of ours is moved aside and a clean save is
+    // created; if the save cannot be used at all (unwritable folder, disk errors, held by another
+    // process) this run keeps its state in memory only. A healthy file is never moved.
+    explicit SqliteStore(const std::filesystem::path& dataDir, Log& log = defaultLog());
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    // Commits an open transaction, stops the checkpoint thread and closes the file (SQLite
+    // checkpoints and removes the WAL as the last connection goes). Later reads give defaults
+    // and later writes are dropped.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    // False when the state lives in memory because the file could not be used.
+    bool persistent() const { return persistent_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Where a damaged or foreign save file was moved at open, if one was.
+    const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
+
+    bool hasKey(std::string_view key) override;
+    std::optional<StoreValue> get(std::string_view key) override;
+    void set(std::string_view key, StoreValue value) override;
+    void deleteKey(std::string_view key) override;
+    std::vector<StoreEntry> entries() override;
+
+protected:
+    void beginBatch() override;
+    void commitBatch() override;
+
+private:
+    enum class OpenOutcome { Ok, Damaged, Failed };
+
+    OpenOutcome openFile(const std::string& target, std::string& reason);
+    bool prepareStatements();
+    void openInMemory();
+    void closeConnection();
+    bool moveAside(std::string& movedTo);
+    void startCheckpointer();
+    void stopCheckpointer();
+    void checkpointLoop();
+    void noteWrite();
+    // Finishes a write statement; logs the first failure of a run of failures.
+    void finishWrite(int rc, std::string_view what, std::string_view key);
+
+    Log& log_;
+    std::filesystem::path path_;
+    std::optional<std::filesystem::path> movedAside_;
+    bool persistent_ = false;
+    bool writeFailing_ = false;
+    bool batchOpen_ = false;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* getStmt_ = nullptr;
+    sqlite3_stmt* hasStmt_ = nullptr;
+    sqlite3_stmt* setStmt_ = nullptr;
+    sqlite3_stmt* deleteStmt_ = nullptr;
+    sqlite3_stmt* listStmt_ = nullptr;
+    sqlite3_stmt* beginStmt_ = nullptr;
+    sqlite3_stmt* commitStmt_ = nullptr;
+
+    // Checkpointing: its own connection, woken every kCheckpointAfterWrites writes or by a timer.
+    sqlite3* checkpointDb_ = nullptr;
+    std::thread checkpointThread_;
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointStop_ = false;
+    std::atomic<int> pendingWrites_{0};
+};
+
+}  // namespace lh

@@ -1,0 +1,120 @@
+// The log: lines kept in memory for this run, stderr unless capturing, and the file that
+// accumulates across runs.
+#include "platform/log/log.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LogFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "lh-log-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::vector<std::string> fileLines() const {
+        std::ifstream in(dir_ / "lanehold.log");
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+    fs::path dir_;
+};
+
+TEST(LogTest, KeepsTheLinesOfThisRunWithTheirLevels) {
+    Log log;
+    log.setCapture(true);
+    log.info("New Reward!");
+    log.warn("slow frame");
+    log.error("");
+    std::vector<LogLine> lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].level, LogLevel::Info);
+    EXPECT_EQ(lines[0].text, "New Reward!");
+    EXPECT_EQ(lines[1].level, LogLevel::Warn);
+    EXPECT_EQ(lines[2].level, LogLevel::Error);
+    EXPECT_EQ(lines[2].text, "");
+    EXPECT_TRUE(log.contains("Reward"));
+    EXPECT_FALSE(log.contains("reward"));
+    log.clearLines();
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(LogTest, CaptureKeepsStderrQuiet) {
+    Log log;
+    log.setCapture(true);
+    testing::internal::CaptureStderr();
+    log.error("hidden");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    log.setCapture(false);
+    testing::internal::CaptureStderr();
+    log.warn("shown");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warn] shown\n");
+}
+
+TEST_F(LogFolder, AppendsEveryRunToTheFileButRemembersOnlyItsOwn) {
+    {
+        Log first(dir_);
+        first.setCapture(true);
+        first.info("first run");
+    }
+    Log second(dir_);
+    second.setCapture(true);
+    second.error("second run");
+    std::vector<std::string> lines = fileLines();
+    ASSERT_EQ(lines.size(), 2u);
+    // "2026-12-23 10:28:14+01:00 [info] first run"
+    EXPECT_EQ(lines[0].substr(25), " [info] first run");
+    EXPECT_EQ(lines[1].substr(25), " [error] second run");
+    EXPECT_EQ(lines[0][10], ' ');
+    ASSERT_EQ(second.lines().size(), 1u);
+    EXPECT_EQ(second.lines()[0].text, "second run");
+}
+
+TEST_F(LogFolder, AFileThatCannotBeOpenedLeavesTheLogWorking) {
+    std::ofstream(dir_ / "blocker") << "x";
+    Log log;
+    log.setCapture(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(log.openFile(dir_ / "blocker"));
+    std::string complaint = testing::internal::GetCapturedStderr();
+    EXPECT_NE(complaint.find("lanehold.log"), std::string::npos);
+    log.warn("still here");
+    EXPECT_TRUE(log.contains("still here"));
+}
+
+TEST(LogTest, LinesFromSeveralThreadsAreAllKept) {
+    Log log;
+    log.setCapture(true);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < 500; ++i) log.info("thread " + std::to_string(t));
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(log.lines().size(), 2000u);
+}
+
+TEST(LogTest, DefaultLogIsOneInstance) {
+    EXPECT_EQ(&defaultLog(), &defaultLog());
+}
+
+}  // namespace
+}  // namespace lh

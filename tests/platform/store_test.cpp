@@ -1,0 +1,495 @@
+// The saved-state store: typed reads and their defaults, keys, transactions, durability across
+// instances and killed processes, and recovery from save files that are damaged or not ours.
+#include "platform/store/store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "platform/log/log.h"
+#include "platform/store/sqlite_store.h"
+
+namespace lh {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "lh-store-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::path();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs `body` in a child process that dies by SIGKILL: no destructors, no close. The body raises the
+// signal itself while its store is still in scope.
+void runAndKill(const std::function<void()>& body) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        body();
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not die by SIGKILL";
+}
+
+// --- behaviour shared by both stores ---------------------------------------------------------------
+
+struct StoreMaker {
+    const char* name;
+    std::function<std::unique_ptr<Store>(const fs::path&, Log&)> make;
+};
+
+class StoreSemantics : public ::testing::TestWithParam<StoreMaker> {
+protected:
+    void SetUp() override {
+        log_.setCapture(true);
+        store_ = GetParam().make(dir_.path(), log_);
+    }
+    TempDir dir_;
+    Log log_;
+    std::unique_ptr<Store> store_;
+};
+
+TEST_P(StoreSemantics, MissingKeysReadAsDefaults) {
+    Store& s = *store_;
+    EXPECT_FALSE(s.hasKey("_money"));
+    EXPECT_EQ(s.getInt("_money"), 0);
+    EXPECT_EQ(s.getFloat("attackTImer"), 0.0f);
+    EXPECT_EQ(s.getString("LastSession"), "");
+    EXPECT_FALSE(s.get("_money").has_value());
+    EXPECT_TRUE(s.keys().empty());
+    s.deleteKey("never-written");  // deleting nothing is harmless
+    EXPECT_TRUE(s.entries().empty());
+}
+
+TEST_P(StoreSemantics, ValuesKeepTheirTypeAndExactValue) {
+    Store& s = *store_;
+    s.setInt("max", INT32_MAX);
+    s.setInt("min", INT32_MIN);
+    s.setFloat("tenth", 0.1f);
+    s.setFloat("tiny", std::numeric_limits<float>::denorm_min());
+    s.setFloat("negzero", -0.0f);
+    s.setString("quote", "it's \"quoted\"; DROP TABLE entries;--");
+    s.setString("utf8", "Zäh ✓ 日本");
+    s.setString("nul", std::string_view("a\0b", 3));
+    s.setString("empty", "");
+
+    EXPECT_EQ(s.getInt("max"), INT32_MAX);
+    EXPECT_EQ(s.getInt("min"), INT32_MIN);
+    EXPECT_EQ(s.getFloat("tenth"), 0.1f);
+    EXPECT_EQ(s.getFloat("tiny"), std::numeric_limits<float>::denorm_min());
+    EXPECT_TRUE(std::signbit(s.getFloat("negzero")));
+    EXPECT_EQ(s.getString("quote"), "it's \"quoted\"; DROP TABLE entries;--");
+    EXPECT_EQ(s.getString("utf8"), "Zäh ✓ 日本");
+    EXPECT_EQ(s.getString("nul"), std::string("a\0b", 3));
+    EXPECT_TRUE(s.hasKey("empty"));
+    EXPECT_EQ(s.getString("empty"), "");
+}
+
+TEST_P(StoreSemantics, ReadingWithTheWrongTypeGivesTheDefault) {
+    Store& s = *store_;
+    s.setInt("i", 7);
+    s.setFloat("f", 2.5f);
+    s.setString("t", "12");
+    EXPECT_EQ(s.getFloat("i"), 0.0f);
+    EXPECT_EQ(s.getString("i"), "");
+    EXPECT_EQ(s.getInt("f"), 0);
+    EXPECT_EQ(s.getString("f"), "");
+    EXPECT_EQ(s.getInt("t"), 0);
+    EXPECT_EQ(s.getFloat("t"), 0.0f);
+    // A write with another type replaces the old value and its type.
+    s.setString("i", "seven");
+    EXPECT_EQ(s.getInt("i"), 0);
+    EXPECT_EQ(s.getString("i"), "seven");
+}
+
+TEST_P(StoreSemantics, KeysAreCaseSensitiveAndExact) {
+    Store& s = *store_;
+    s.setInt("attackTImer", 1);
+    s.setInt("attackTimer", 2);
+    s.setInt("Level1", 3);
+    s.setInt("Level10", 4);
+    s.setInt("key%", 5);
+    EXPECT_EQ(s.getInt("attackTImer"), 1);
+    EXPECT_EQ(s.getInt("attackTimer"), 2);
+    EXPECT_FALSE(s.hasKey("ATTACKTIMER"));
+    EXPECT_FALSE(s.hasKey("attackTImer "));
+    EXPECT_EQ(s.getInt("Level1"), 3);
+    EXPECT_EQ(s.getInt("Level10"), 4);
+    EXPECT_FALSE(s.hasKey("key_"));  // no pattern matching in lookups
+    s.deleteKey("attacktimer");
+    EXPECT_TRUE(s.hasKey("attackTimer"));
+    s.deleteKey("attackTimer");
+    EXPECT_FALSE(s.hasKey("attackTimer"));
+    EXPECT_TRUE(s.hasKey("attackTImer"));
+}
+
+TEST_P(StoreSemantics, EntriesListEveryValueWithItsTypeSortedByKey) {
+    Store& s = *store_;
+    s.setString("b", "x");
+    s.setInt("a", 1);
+    s.setFloat("C", 0.5f);
+    s.setInt("a", 2);
+    std::vector<StoreEntry> expected = {{"C", 0.5f}, {"a", int32_t{2}}, {"b", std::string("x")}};
+    EXPECT_EQ(s.entries(), expected);
+    EXPECT_EQ(s.keys(), (std::vector<std::string>{"C", "a", "b"}));
+    EXPECT_STREQ(storeTypeName(s.entries()[0].value), "float");
+}
+
+TEST_P(StoreSemantics, TransactionsNestAndSeeTheirOwnWrites) {
+    Store& s = *store_;
+    {
+        Store::Transaction outer(s);
+        s.setInt("_waveLevelContinue", 5);
+        {
+            Store::Transaction inner(s);
+            s.setInt("tempLevel", 6);
+        }
+        EXPECT_TRUE(s.inTransaction());
+        EXPECT_EQ(s.getInt("tempLevel"), 6);
+        s.deleteKey("tempLevel");
+        EXPECT_FALSE(s.hasKey("tempLevel"));
+        outer.commit();
+        EXPECT_FALSE(s.inTransaction());
+        outer.commit();  // a second commit of the same guard does nothing
+        EXPECT_FALSE(s.inTransaction());
+    }
+    EXPECT_EQ(s.getInt("_waveLevelContinue"), 5);
+    EXPECT_FALSE(s.hasKey("tempLevel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreSemantics,
+    ::testing::Values(StoreMaker{"Memory",
+                                 [](const fs::path&, Log&) { return std::make_unique<MemoryStore>(); }},
+                      StoreMaker{"Sqlite", [](const fs::path& dir,
+                                              Log& log) { return std::make_unique<SqliteStore>(dir, log); }}),
+    [](const ::testing::TestParamInfo<StoreMaker>& info) { return std::string(info.param.name); });
+
+// --- the save file ---------------------------------------------------------------------------------
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override { log_.setCapture(true); }
+    fs::path db() const { return dir_.path() / "save.db"; }
+    bool anyErrorLogged() const {
+        for (const LogLine& line : log_.lines()) {
+            if (line.level != LogLevel::Info) return true;
+        }
+        return false;
+    }
+    TempDir dir_;
+    Log log_;
+};
+
+TEST_F(SaveFile, ValuesWrittenByOneStoreAreReadByTheNext) {
+    {
+        SqliteStore first(dir_.path(), log_);
+        ASSERT_TRUE(first.persistent());
+        first.setInt("_money", 1250);
+        first.setFloat("timer3", 42.75f);
+        first.setString("LastSession", "2026-12-23 10:28:14+01:00");
+        first.setInt("deleted", 1);
+        first.deleteKey("deleted");
+    }
+    EXPECT_TRUE(fs::exists(db()));
+    EXPECT_FALSE(fs::exists(dir_.path() / "save.db-wal"))
+        << "closing the last connection checkpoints the WAL";
+    SqliteStore second(dir_.path(), log_);
+    EXPECT_EQ(second.getInt("_money"), 1250);
+    EXPECT_EQ(second.getFloat("timer3"), 42.75f);
+    EXPECT_EQ(second.getString("LastSession"), "2026-12-23 10:28:14+01:00");
+    EXPECT_FALSE(second.hasKey("deleted"));
+    EXPECT_FALSE(second.movedAside().has_value());
+    EXPECT_FALSE(anyErrorLogged()) << "a healthy save must open quietly";
+}
+
+TEST_F(SaveFile, WritesSurviveAKilledProcess) {
+    fs::path dir = dir_.path();
+    runAndKill([dir] {
+        Log quiet;
+        quiet.setCapture(true);
+        SqliteStore store(dir, quiet);
+        for (int i = 0; i < 300; ++i) store.setInt("currentLevel" + std::to_string(i), i);
+        store.setString("PlayDate", "2026-01-01 00:00:00+00:00");
+        store.deleteKey("currentLevel7");
+        raise(SIGKILL);  // while the store is still open
+    });
+    EXPECT_TRUE(fs::exists(dir / "save.db-wal")) << "the killed writer should have left its WAL behind";
+    SqliteStore next(dir, log_);
+    EXPECT_EQ(next.getInt("currentLevel0"), 0);
+    EXPECT_EQ(next.getInt("currentLevel299"), 299);
+    EXPECT_FALSE(next.hasKey("currentLevel7"));
+    EXPECT_EQ(next.getString("PlayDate"), "2026-01-01 00:00:00+00:00");
+    EXPECT_EQ(next.keys().size(), 300u);
+    EXPECT_FALSE(anyErrorLogged());
+}
+
+TEST_F(SaveFile, AProcessKilledInsideATransactionLeavesNoneOfItsWrites) {
+    fs::path dir = dir_.path();
+    runAndKill([dir] {
+        Log quiet;
+        quiet.setCapture(true);
+        SqliteStore store(dir, quiet);
+        store.setInt("_money", 100);
+        {
+            Store::Transaction done(store);
+            store.setInt("_gems", 5);
+            store.setInt("_money", 1100);
+        }
+        Store::Transaction pending(store);
+        store.setInt("_waveLevelContinue", 5);
+        store.setInt("tempLevel", 6);
+        store.setInt("_money", 9999);
+        store.deleteKey("_gems");
+        raise(SIGKILL);
+    });
+    SqliteStore next(dir, log_);
+    EXPECT_EQ(next.getInt("_money"), 1100);
+    EXPECT_EQ(next.getInt("_gems"), 5);
+    EXPECT_FALSE(next.hasKey("_waveLevelContinue"));
+    EXPECT_FALSE(next.hasKey("tempLevel"));
+}
+
+TEST_F(SaveFile, ASaveHeldByAnotherProcessIsLeftAloneAndThisRunUsesMemory) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    fs::path dir = dir_.path();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Log quiet;
+        quiet.setCapture(true);
+        SqliteStore holder(dir, quiet);
+        holder.setInt("_money", 500);
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        pause();  // holds the save until killed
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    {
+        SqliteStore second(dir, log_);
+        EXPECT_FALSE(second.persistent());
+        EXPECT_FALSE(second.movedAside().has_value()) << "a busy save is healthy and must not be moved";
+        EXPECT_TRUE(log_.contains("in memory only"));
+        second.setInt("_money", 1);
+        EXPECT_EQ(second.getInt("_money"), 1);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    SqliteStore after(dir, log_);
+    EXPECT_TRUE(after.persistent());
+    EXPECT_EQ(after.getInt("_money"), 500);
+}
+
+TEST_F(SaveFile, CheckpointsReachTheFileWhileTheStoreIsOpen) {
+    SqliteStore store(dir_.path(), log_);
+    auto initial = fs::file_size(db());
+    std::string filler(200, 'x');
+    for (int i = 0; i < 600; ++i) store.setString("k" + std::to_string(i), filler);
+    // The checkpoint thread copies the WAL into the file by itself; give it a few of its periods.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fs::file_size(db()) <= initial + 100'000 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(fs::file_size(db()), initial + 100'000);
+    store.close();
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_EQ(store.getString("k1"), "");  // closed: defaults
+    store.setInt("late", 1);               // and writes are dropped without harm
+    SqliteStore reopened(dir_.path(), log_);
+    EXPECT_EQ(reopened.getString("k599"), filler);
+    EXPECT_FALSE(reopened.hasKey("late"));
+}
+
+// Each case leaves a bad save.db behind; the store must move it aside, say so once, and start clean.
+struct BadSave {
+    const char* name;
+    std::function<void(const fs::path& dir)> make;
+};
+
+void makeSqliteFile(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+const BadSave kBadSaves[] = {
+    {"RandomBytes",
+     [](const fs::path& dir) {
+         std::mt19937 gen(7);
+         std::string bytes(10000, '\0');
+         for (char& c : bytes) c = static_cast<char>(gen());
+         writeBytes(dir / "save.db", bytes);
+         writeBytes(dir / "save.db-wal", "stale wal of the broken file");
+     }},
+    {"TextFile", [](const fs::path& dir) { writeBytes(dir / "save.db", "_money=100\n_gems=5\n"); }},
+    {"TruncatedSave",
+     [](const fs::path& dir) {
+         {
+             Log quiet;
+             quiet.setCapture(true);
+             SqliteStore store(dir, quiet);
+             Store::Transaction batch(store);
+             for (int i = 0; i < 400; ++i) store.setString("key" + std::to_string(i), std::string(300, 'v'));
+         }
+         fs::resize_file(dir / "save.db", 3 * 4096 + 1000);
+     }},
+    {"TruncatedHeader",
+     [](const fs::path& dir) {
+         {
+             Log quiet;
+             quiet.setCapture(true);
+             SqliteStore store(dir, quiet);
+             store.setInt("_money", 1);
+         }
+         fs::resize_file(dir / "save.db", 60);
+     }},
+    {"ForeignDatabase",
+     [](const fs::path& dir) {
+         makeSqliteFile(
+             dir / "save.db",
+             "CREATE TABLE contacts(name TEXT, phone TEXT); INSERT INTO contacts VALUES('a','1');");
+     }},
+    {"ForeignDatabaseWithItsWal",
+     [](const fs::path& dir) {
+         fs::path file = dir / "save.db";
+         runAndKill([file] {
+             sqlite3* db = nullptr;
+             sqlite3_open(file.c_str(), &db);
+             sqlite3_exec(
+                 db, "PRAGMA journal_mode=WAL; CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept');",
+                 nullptr, nullptr, nullptr);
+             raise(SIGKILL);
+         });
+     }},
+    {"OurTableBesideForeignOnes",
+     [](const fs::path& dir) {
+         makeSqliteFile(
+             dir / "save.db",
+             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+             "CREATE TABLE contacts(name TEXT)");
+     }},
+    {"WrongColumns",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db", "CREATE TABLE entries(key TEXT, data BLOB)");
+     }},
+    {"AnotherApplicationsId",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db", "PRAGMA application_id = 1234; CREATE TABLE t(x)");
+     }},
+    {"DirectoryInTheWay", [](const fs::path& dir) { fs::create_directory(dir / "save.db"); }},
+};
+
+class BadSaveFile : public SaveFile, public ::testing::WithParamInterface<BadSave> {};
+
+TEST_P(BadSaveFile, IsMovedAsideLoggedAndReplacedByAWorkingCleanSave) {
+    GetParam().make(dir_.path());
+    const bool wasFile = fs::is_regular_file(db());
+    const std::string original = wasFile ? readBytes(db()) : std::string();
+    const bool hadWal = fs::exists(dir_.path() / "save.db-wal");
+    {
+        SqliteStore store(dir_.path(), log_);
+        EXPECT_TRUE(store.persistent());
+        ASSERT_TRUE(store.movedAside().has_value());
+        const fs::path moved = *store.movedAside();
+        EXPECT_TRUE(fs::exists(moved));
+        EXPECT_NE(moved.filename().string().find("save.db.corrupt-"), std::string::npos);
+        if (wasFile) {
+            EXPECT_TRUE(readBytes(moved) == original) << "the old file is kept as it was";
+        }
+        if (hadWal) {
+            EXPECT_TRUE(fs::exists(moved.string() + "-wal")) << "its WAL goes with it";
+            EXPECT_FALSE(fs::exists(dir_.path() / "save.db-wal") &&
+                         fs::file_size(dir_.path() / "save.db-wal") > 0)
+                << "the new save must not inherit the old WAL";
+        }
+
+        std::vector<LogLine> lines = log_.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_NE(lines[0].text.find(moved.filename().string()), std::string::npos) << lines[0].text;
+
+        EXPECT_TRUE(store.keys().empty());
+        EXPECT_EQ(store.getInt("_money"), 0);
+        store.setInt("_money", 77);
+    }
+    SqliteStore reopened(dir_.path(), log_);
+    EXPECT_EQ(reopened.getInt("_money"), 77);
+    EXPECT_FALSE(reopened.movedAside().has_value());
+    EXPECT_EQ(log_.lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, BadSaveFile, ::testing::ValuesIn(kBadSaves),
+                         [](const ::testing::TestParamInfo<BadSave>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SaveFile, TwoDamagedStartsInOneSecondKeepBothOldFiles) {
+    writeBytes(db(), "first broken file, not a database at all........................................");
+    { SqliteStore store(dir_.path(), log_); }
+    writeBytes(db(), "second broken file, not a database either.......................................");
+    SqliteStore store(dir_.path(), log_);
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        if (entry.path().filename().string().rfind("save.db.corrupt-", 0) == 0) ++kept;
+    }
+    EXPECT_EQ(kept, 2);
+}
+
+TEST_F(SaveFile, AnUnusableFolderFallsBackToMemoryForThisRun) {
+    writeBytes(dir_.path() / "plainfile", "x");
+    SqliteStore store(dir_.path() / "plainfile" / "sub", log_);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(log_.contains("in memory only"));
+    store.setInt("_gems", 3);
+    EXPECT_EQ(store.getInt("_gems"), 3);
+    Store::Transaction batch(store);
+    store.setInt("_gems", 4);
+    batch.commit();
+    EXPECT_EQ(store.getInt("_gems"), 4);
+}
+
+}  // namespace
+}  // namespace lh
