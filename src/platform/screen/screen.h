@@ -1,0 +1,80 @@
+// The phone's display and the device around it, as the game sees them: screen size, the render resolution
+// the game asks for, the sleep time-out, network reachability, haptic ticks and the request to quit.
+// Headless runs use these as they are; the window fills in the real display and acts on the requests.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+
+#include "engine/world.h"
+
+namespace lh {
+
+class Screen {
+public:
+    static constexpr int kDefaultWidth = 1080;
+    static constexpr int kDefaultHeight = 2340;
+    // Sleep time-out values other than a number of seconds.
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
+
+    void attach(World& world) { world.setService<Screen>(this); }
+
+    // The display in pixels; the window sets it, and the UI lays out against it.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    glm::vec2 size() const { return glm::vec2(static_cast<float>(width_), static_cast<float>(height_)); }
+    // Sizes below 1 pixel are refused (false) and the old size stays.
+    bool setSize(int width, int height);
+    float dpi() const { return dpi_; }
+    void setDpi(float dpi);
+
+    // The resolution the 3D scene is rendered at. It does not change the display size above: the window
+    // scales the render target onto the display. Non-positive sizes are refused and not recorded.
+    bool SetResolution(int width, int height, bool fullScreen = true);
+    glm::ivec2 renderResolution() const { return render_; }
+    bool hasRenderResolution() const { return render_.x > 0; }
+    bool fullScreen() const { return fullScreen_; }
+    int resolutionChanges() const { return resolutionChanges_; }
+
+    // Seconds of no touch before the display dims, or kNeverSleep / kSystemSetting.
+    int sleepTimeout = kSystemSetting;
+
+private:
+    int width_ = kDefaultWidth;
+    int height_ = kDefaultHeight;
+    float dpi_ = 400.0f;
+    glm::ivec2 render_{0, 0};
+    bool fullScreen_ = true;
+    int resolutionChanges_ = 0;
+};
+
+enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
+
+class Device {
+public:
+    void attach(World& world) { world.setService<Device>(this); }
+
+    // A setting in headless runs (reachable by default); the window leaves it reachable.
+    NetworkReachability internetReachability = NetworkReachability::ViaLocalAreaNetwork;
+    bool isReachable() const { return internetReachability != NetworkReachability::NotReachable; }
+
+    // A short haptic tick, as a virtual key press gives.
+    void Vibrate();
+    int hapticTicks() const { return hapticTicks_; }
+
+    // The app asks to end. The host's handler, when set, stops the main loop; the request is kept either way.
+    void Quit();
+    bool quitRequested() const { return quitRequests_ > 0; }
+    int quitRequests() const { return quitRequests_; }
+    void setQuitHandler(std::function<void()> handler) { onQuit_ = std::move(handler); }
+    // Forgets ticks and quit requests, for a relaunch of the app.
+    void resetCounters();
+
+private:
+    int hapticTicks_ = 0;
+    int quitRequests_ = 0;
+    std::function<void()> onQuit_;
+};
+
+}  // namespace lh

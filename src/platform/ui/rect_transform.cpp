@@ -1,0 +1,77 @@
+#include "platform/ui/rect_transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/world.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
+
+namespace lh {
+
+float CanvasScaler::scaleFactor(glm::vec2 screenSize) const {
+    glm::vec2 ref = referenceResolution;
+    if (!(ref.x > 0 && ref.y > 0 && screenSize.x > 0 && screenSize.y > 0)) return 1.0f;
+    float match = std::isnan(matchWidthOrHeight) ? 0.0f : std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    float logW = std::log2(screenSize.x / ref.x);
+    float logH = std::log2(screenSize.y / ref.y);
+    float s = std::exp2(logW + (logH - logW) * match);
+    return std::isfinite(s) && s > 0 ? s : 1.0f;
+}
+
+glm::vec2 CanvasScaler::canvasSize(glm::vec2 screenSize) const {
+    glm::vec2 s = glm::max(screenSize, glm::vec2(0.0f));
+    return s / scaleFactor(screenSize);
+}
+
+bool RectContains(const glm::vec4& rect, glm::vec2 point) {
+    return point.x >= rect.x && point.y >= rect.y && point.x < rect.x + rect.z && point.y < rect.y + rect.w;
+}
+
+glm::vec2 RectCentre(const glm::vec4& rect) { return glm::vec2(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f); }
+
+void RectTransform::Describe(Visitor& v) {
+    v.field("anchorMin", anchorMin);
+    v.field("anchorMax", anchorMax);
+    v.field("pivot", pivot);
+    v.field("anchoredPosition", anchoredPosition);
+    v.field("sizeDelta", sizeDelta);
+}
+
+RectTransform* RectTransform::parentRect() const {
+    for (GameObject* o = gameObject().parent(); o; o = o->parent())
+        if (auto* r = o->GetComponent<RectTransform>()) return r;
+    return nullptr;
+}
+
+glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
+    glm::vec4 parent = glm::vec4(0.0f, 0.0f, canvasSize.x, canvasSize.y);
+    if (RectTransform* p = parentRect()) parent = p->CanvasRect(canvasSize);
+    glm::vec2 origin(parent.x, parent.y);
+    glm::vec2 span(parent.z, parent.w);
+    glm::vec2 aMin = origin + glm::vec2(anchorMin) * span;
+    glm::vec2 aMax = origin + glm::vec2(anchorMax) * span;
+    glm::vec2 size = glm::max(aMax - aMin + glm::vec2(sizeDelta), glm::vec2(0.0f));
+    glm::vec2 pv(pivot);
+    glm::vec2 pivotPoint = aMin + (aMax - aMin) * pv + glm::vec2(anchoredPosition);
+    glm::vec2 topLeft = pivotPoint - size * pv;
+    return glm::vec4(topLeft, size);
+}
+
+glm::vec4 RectTransform::ScreenRect(glm::vec2 screenSize, const CanvasScaler& scaler) const {
+    float s = scaler.scaleFactor(screenSize);
+    return CanvasRect(scaler.canvasSize(screenSize)) * s;
+}
+
+glm::vec2 RectTransform::Size() const {
+    glm::vec2 screen(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    CanvasScaler scaler;
+    if (World* w = World::current()) {
+        if (Screen* sc = w->service<Screen>()) screen = sc->size();
+        if (Ui* ui = w->service<Ui>()) scaler = ui->scaler;
+    }
+    glm::vec4 r = CanvasRect(scaler.canvasSize(screen));
+    return glm::vec2(r.z, r.w);
+}
+
+}  // namespace lh

@@ -1,0 +1,65 @@
+// The Ui system: turns the fingers the Input service reports into presses of buttons and toggles, as a
+// phone does it (down and up inside the same control, the topmost control taking the tap), and answers
+// where widgets are on the screen. It reads input but never consumes it: the 3D scene sees every touch too.
+// Add it after the Input system; both run at Phase::Input, before any scene-start or per-frame step.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/binding.h"
+#include "engine/world.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/widgets.h"
+
+namespace lh {
+
+class Ui : public System {
+public:
+    CanvasScaler scaler;
+
+    // Registers as the world's Ui service and adds the system; call after Input::attach.
+    void attach(World& world);
+    void detach(World& world);
+
+    void onPhase(Phase phase, World& world) override;
+
+    // Every Button of the scene, on active and inactive objects alike, in scene order.
+    static std::vector<Button*> AllButtons();
+    // Scene objects in drawing order: roots in creation order, each followed by its children in order.
+    // Later objects are drawn over earlier ones. Inactive subtrees are left out unless asked for.
+    static std::vector<GameObject*> drawOrder(const World& world, bool includeInactive = false);
+
+    // The control a tap at `point` (screen pixels) would press: the topmost widget under the point that
+    // takes taps, then the nearest enabled Button or Toggle on it or above it in the hierarchy.
+    // nullptr when nothing is there, or when what is there blocks the tap (a panel, a non-interactable button).
+    Component* hitTest(glm::vec2 point) const;
+    // Presses a Button or flips a Toggle as a tap would; false (and nothing happens) unless it is an
+    // interactable control, enabled, on an active object.
+    bool activate(Component& control);
+
+    glm::vec2 screenSize() const;
+    // The object's rectangle in screen pixels; nullopt without a RectTransform.
+    std::optional<glm::vec4> screenRectOf(const GameObject& obj) const;
+    std::optional<glm::vec2> centreOf(const GameObject& obj) const;
+
+    // Logs a binding whose target is missing, once per call text.
+    void reportBadBinding(const GameObject& owner, const Binding& b);
+    int presses() const { return presses_; }
+
+private:
+    World* world_ = nullptr;
+    std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
+    std::set<std::string> reported_;
+    bool warnedOrder_ = false;
+    int presses_ = 0;
+};
+
+// Registers RectTransform and the widgets with the class registry.
+void RegisterUiClasses();
+
+}  // namespace lh

@@ -1,0 +1,450 @@
+// UI layout and taps: rectangles through anchors and screen scaling, widgets' clamped values, rich text,
+// and the Ui system turning fingers into button presses and toggle flips, driven frame by frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/ui.h"
+
+namespace lh {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+// The far end of a binding: records what reached its operations.
+class Receiver : public Component {
+    LH_COMPONENT(Receiver)
+public:
+    std::vector<std::string> calls;
+    void Describe(Visitor& v) override {
+        v.op("Select", &Receiver::Select);
+        v.op("Ping", &Receiver::Ping);
+        v.op("Mute", &Receiver::Mute);
+    }
+    void Select(int id) { calls.push_back("Select " + std::to_string(id)); }
+    void Ping() { calls.push_back("Ping"); }
+    void Mute(bool on) { calls.push_back(on ? "Mute on" : "Mute off"); }
+};
+
+// Reads the touch count in its per-frame step, as the tap attack does.
+class TouchWatcher : public Component {
+    LH_COMPONENT(TouchWatcher)
+public:
+    std::vector<int> counts;
+    void OnUpdate() override { counts.push_back(world().service<Input>()->touchCount()); }
+};
+
+Binding call(const std::string& text, OpArg arg = {}) {
+    Binding b;
+    b.call = text;
+    b.arg = arg;
+    return b;
+}
+
+class UiTest : public ::testing::Test {
+protected:
+    UiTest() {
+        w.makeCurrent();
+        input.attach(w);
+        screen.attach(w);
+        ui.attach(w);
+        w.setService<Log>(&log);
+        log.setCapture(true);
+        receiver = w.createObject("Receiver").AddComponent<Receiver>();
+    }
+
+    // A rectangle in reference pixels, anchored at the screen's (or parent's) top-left corner.
+    GameObject& panel(const std::string& name, glm::vec2 topLeft, glm::vec2 size, GameObject* parent = nullptr) {
+        GameObject& o = w.createObject(name, parent);
+        auto* rt = o.AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = glm::vec3(0.0f);
+        rt->pivot = glm::vec3(0.0f);
+        rt->anchoredPosition = glm::vec3(topLeft, 0.0f);
+        rt->sizeDelta = glm::vec3(size, 0.0f);
+        return o;
+    }
+    Button& button(const std::string& name, glm::vec2 topLeft, glm::vec2 size, Binding b, GameObject* parent = nullptr) {
+        auto* btn = panel(name, topLeft, size, parent).AddComponent<Button>();
+        btn->onClick.push_back(std::move(b));
+        return *btn;
+    }
+
+    // One finger: down at `from`, held `frames` frames (moving to `to` on the last), lifted at `to`.
+    void tap(glm::vec2 from, glm::vec2 to, int frames = 1) {
+        input.fingerDown(0, from);
+        for (int i = 0; i < frames; ++i) {
+            if (i == frames - 1) input.fingerMove(0, to);
+            w.step(kStep);
+        }
+        input.fingerUp(0, to);
+        w.step(kStep);
+    }
+    void tap(glm::vec2 at) { tap(at, at); }
+
+    Input input;
+    Screen screen;
+    Ui ui;
+    Log log;
+    World w;
+    Receiver* receiver = nullptr;
+};
+
+// ---------------------------------------------------------------- layout
+
+struct ScreenCase {
+    int width, height;
+};
+
+TEST(RectTransformTest, TopRightCornerStaysTopRightOnEveryScreen) {
+    World w;
+    GameObject& o = w.createObject("Corner");
+    auto* rt = o.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = glm::vec3(1.0f, 0.0f, 0.0f);
+    rt->pivot = glm::vec3(1.0f, 0.0f, 0.0f);
+    rt->anchoredPosition = glm::vec3(-20.0f, 30.0f, 0.0f);
+    rt->sizeDelta = glm::vec3(200.0f, 100.0f, 0.0f);
+    for (ScreenCase sc : {ScreenCase{1080, 2340}, ScreenCase{1080, 1920}, ScreenCase{540, 1170}, ScreenCase{1440, 2560}}) {
+        SCOPED_TRACE(std::to_string(sc.width) + "x" + std::to_string(sc.height));
+        glm::vec2 size(sc.width, sc.height);
+        float s = sc.width / 1080.0f;  // the default scaler follows the width
+        glm::vec4 r = rt->ScreenRect(size);
+        EXPECT_FLOAT_EQ(r.x + r.z, sc.width - 20.0f * s);
+        EXPECT_FLOAT_EQ(r.y, 30.0f * s);
+        EXPECT_FLOAT_EQ(r.z, 200.0f * s);
+        EXPECT_FLOAT_EQ(r.w, 100.0f * s);
+    }
+}
+
+TEST(RectTransformTest, StretchedBarFollowsTheBottomAndChildrenFollowTheirParent) {
+    World w;
+    GameObject& bar = w.createObject("Bar");
+    auto* rt = bar.AddComponent<RectTransform>();
+    rt->anchorMin = glm::vec3(0.0f, 1.0f, 0.0f);
+    rt->anchorMax = glm::vec3(1.0f, 1.0f, 0.0f);
+    rt->pivot = glm::vec3(0.5f, 1.0f, 0.0f);
+    rt->anchoredPosition = glm::vec3(0.0f, -40.0f, 0.0f);
+    rt->sizeDelta = glm::vec3(-100.0f, 200.0f, 0.0f);  // 50 px margins left and right
+    // A plain object between the two does not count as a parent rectangle.
+    GameObject& group = w.createObject("Group", &bar);
+    GameObject& icon = w.createObject("Icon", &group);
+    auto* irt = icon.AddComponent<RectTransform>();
+    irt->sizeDelta = glm::vec3(80.0f, 60.0f, 0.0f);  // centred on the bar
+
+    glm::vec4 tall = rt->ScreenRect({1080, 2340});
+    EXPECT_EQ(tall, glm::vec4(50, 2340 - 40 - 200, 980, 200));
+    glm::vec4 shorter = rt->ScreenRect({1080, 1920});
+    EXPECT_EQ(shorter, glm::vec4(50, 1920 - 40 - 200, 980, 200));
+    EXPECT_EQ(irt->ScreenRect({1080, 1920}), glm::vec4(540 - 40, 1920 - 40 - 100 - 30, 80, 60));
+    // Half the pixels: everything halves, sizes read in reference pixels stay.
+    EXPECT_EQ(irt->ScreenRect({540, 1170}), glm::vec4(250, (2340 - 40 - 100 - 30) / 2.0f, 40, 30));
+    EXPECT_EQ(irt->Size(), glm::vec2(80, 60));
+    EXPECT_EQ(rt->Size(), glm::vec2(980, 200));
+}
+
+TEST(RectTransformTest, ScalerMatchesWidthHeightOrBlend) {
+    CanvasScaler s;
+    EXPECT_FLOAT_EQ(s.scaleFactor({540, 1170}), 0.5f);
+    EXPECT_FLOAT_EQ(s.scaleFactor({1080, 1920}), 1.0f);
+    s.matchWidthOrHeight = 1.0f;
+    EXPECT_FLOAT_EQ(s.scaleFactor({1080, 1920}), 1920.0f / 2340.0f);
+    s.matchWidthOrHeight = 0.5f;  // twice as wide and half as tall balances out
+    EXPECT_FLOAT_EQ(s.scaleFactor({2160, 1170}), 1.0f);
+    EXPECT_FLOAT_EQ(s.scaleFactor({0, 0}), 1.0f);
+    EXPECT_EQ(s.canvasSize({0, 0}), glm::vec2(0.0f));
+}
+
+TEST(RectTransformTest, SizeFollowsTheWorldsScreen) {
+    World w;
+    Screen screen;
+    screen.attach(w);
+    ASSERT_TRUE(screen.setSize(1080, 1920));
+    EXPECT_FALSE(screen.setSize(0, 1920));
+    GameObject& o = w.createObject("Full");
+    auto* rt = o.AddComponent<RectTransform>();
+    rt->anchorMin = glm::vec3(0.0f);
+    rt->anchorMax = glm::vec3(1.0f);
+    rt->sizeDelta = glm::vec3(0.0f);
+    EXPECT_EQ(rt->Size(), glm::vec2(1080, 1920));
+    rt->sizeDelta = glm::vec3(-2000.0f, 0.0f, 0.0f);  // would be negative: reads as empty
+    EXPECT_EQ(rt->Size(), glm::vec2(0, 1920));
+}
+
+// ---------------------------------------------------------------- widgets
+
+// Writes one float field by name, as the scene loader does.
+class FloatWriter : public NullVisitor {
+public:
+    FloatWriter(std::string name, float value) : name_(std::move(name)), value_(value) {}
+    using NullVisitor::visit;
+    void visit(std::string_view name, float& v, const FieldInfo&) override {
+        if (name == name_) v = value_;
+    }
+
+private:
+    std::string name_;
+    float value_;
+};
+
+TEST(WidgetTest, ProgressBarAndFillClampWhetherSetOrLoaded) {
+    struct Case {
+        float in, out;
+    };
+    for (Case c : {Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{0.25f, 0.25f}, Case{NAN, 0.0f}}) {
+        SCOPED_TRACE(c.in);
+        ProgressBar bar;
+        bar.SetValue(c.in);
+        EXPECT_EQ(bar.value(), c.out);
+        ProgressBar loaded;
+        FloatWriter wv("value", c.in);
+        loaded.Describe(wv);
+        EXPECT_EQ(loaded.value(), c.out);
+
+        Image img;
+        img.SetFillAmount(c.in);
+        EXPECT_EQ(img.fillAmount(), c.out);
+        Image loadedImg;
+        FloatWriter wf("fillAmount", c.in);
+        loadedImg.Describe(wf);
+        EXPECT_EQ(loadedImg.fillAmount(), c.out);
+    }
+}
+
+TEST(WidgetTest, NamedSettingsParseAndUnknownOnesFallBack) {
+    Text t;
+    t.alignment = "top-right";
+    EXPECT_EQ(t.alignmentValue().horizontal, 1);
+    EXPECT_EQ(t.alignmentValue().vertical, -1);
+    t.alignment = "middle";  // not a name we know
+    TextAlignment a;
+    EXPECT_FALSE(ParseTextAlignment(t.alignment, a));
+    EXPECT_EQ(t.alignmentValue().horizontal, 0);
+    EXPECT_EQ(t.alignmentValue().vertical, 0);
+
+    Image img;
+    img.fillMethod = "vertical";
+    EXPECT_EQ(img.fillMethodValue(), FillMethod::Vertical);
+    img.fillMethod = "radial360";
+    EXPECT_EQ(img.fillMethodValue(), FillMethod::None);
+}
+
+TEST(RichTextTest, MarkupIsStrippedAndUnknownMarkupStaysText) {
+    struct Case {
+        const char* in;
+        const char* plain;
+    };
+    const Case cases[] = {
+        {"<color=#8FFF00>+50</color>", "+50"},
+        {"Gold <color=#ff0>x2</color>!", "Gold x2!"},
+        {"<b>Level</b> <i>7</i> <size=60>big</size>", "Level 7 big"},
+        {"<color=\"red\">hot</color>", "hot"},
+        {"5 < 6 > 4", "5 < 6 > 4"},
+        {"<color=nope>x</color>", "<color=nope>x</color>"},
+        {"stray </color> and </b>", "stray </color> and </b>"},
+        {"<color=#12>odd</color>", "<color=#12>odd</color>"},
+        {"open <color=#fff>to the end", "open to the end"},
+        {"<", "<"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlainText(c.in), c.plain) << c.in;
+}
+
+TEST(RichTextTest, RunsCarryColoursThatNestAndRestore) {
+    glm::vec4 base(0.2f, 0.2f, 0.2f, 1.0f);
+    auto runs = ParseRichText("a<color=#8FFF00>b<color=#ff08>c</color>d</color>e", base);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].color, base);
+    EXPECT_EQ(runs[1].color, glm::vec4(0x8F / 255.0f, 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(runs[2].color, glm::vec4(1.0f, 1.0f, 0.0f, 0x88 / 255.0f));
+    EXPECT_EQ(runs[3].color, runs[1].color);
+    EXPECT_EQ(runs[4].color, base);
+    EXPECT_EQ(runs[2].text, "c");
+
+    EXPECT_EQ(ParseHtmlColor("#FFFFFF50")->a, 0x50 / 255.0f);
+    EXPECT_FALSE(ParseHtmlColor("#GGGGGG"));
+    EXPECT_FALSE(ParseHtmlColor(""));
+}
+
+// ---------------------------------------------------------------- taps
+
+TEST_F(UiTest, PressNeedsDownAndUpInsideTheSameButton) {
+    button("Start", {100, 100}, {200, 100}, call("Receiver.Ping"));
+    w.awakePending();
+    tap({150, 150});
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    tap({150, 150}, {500, 150});  // slid off before lifting
+    tap({500, 150}, {150, 150});  // went down outside
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    tap({150, 150}, {299, 199}, 5);  // wandered but lifted inside
+    EXPECT_EQ(receiver->calls.size(), 2u);
+}
+
+TEST_F(UiTest, PressLandsInTheFrameTheFingerLiftsAndTheSceneStillSeesTheTouch) {
+    button("Start", {100, 100}, {200, 100}, call("Receiver.Ping"));
+    auto* watcher = w.createObject("Watcher").AddComponent<TouchWatcher>();
+    w.awakePending();
+    input.fingerDown(0, {150, 150});
+    w.step(kStep);
+    w.step(kStep);
+    EXPECT_TRUE(receiver->calls.empty());
+    input.fingerUp(0);
+    w.step(kStep);
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    EXPECT_EQ(watcher->counts, (std::vector<int>{1, 1, 0}));
+}
+
+TEST_F(UiTest, ButtonsThatCannotTakeTheTapPressNothing) {
+    Button& locked = button("Locked", {0, 0}, {200, 200}, call("Receiver.Select", 1));
+    locked.interactable = false;
+    Button& hidden = button("Hidden", {300, 0}, {200, 200}, call("Receiver.Select", 2));
+    hidden.gameObject().SetActive(false);
+    GameObject& closedWindow = panel("Window", {600, 0}, {400, 400});
+    button("InWindow", {0, 0}, {200, 200}, call("Receiver.Select", 3), &closedWindow);
+    closedWindow.SetActive(false);
+    Button& off = button("Off", {0, 300}, {200, 200}, call("Receiver.Select", 4));
+    off.SetEnabled(false);
+    w.awakePending();
+
+    for (glm::vec2 p : {glm::vec2(100, 100), glm::vec2(400, 100), glm::vec2(700, 100), glm::vec2(100, 400)}) tap(p);
+    EXPECT_TRUE(receiver->calls.empty());
+    // Hidden between down and up: the lift finds nothing.
+    locked.interactable = true;
+    input.fingerDown(0, {100, 100});
+    w.step(kStep);
+    locked.gameObject().SetActive(false);
+    input.fingerUp(0);
+    w.step(kStep);
+    EXPECT_TRUE(receiver->calls.empty());
+    EXPECT_EQ(ui.presses(), 0);
+}
+
+TEST_F(UiTest, TopmostWidgetTakesTheTap) {
+    button("Back", {0, 0}, {400, 400}, call("Receiver.Select", 1));
+    button("Front", {100, 100}, {200, 200}, call("Receiver.Select", 2));
+    GameObject& card = panel("Card", {500, 0}, {400, 400});
+    card.AddComponent<Button>()->onClick.push_back(call("Receiver.Select", 3));
+    button("CardChild", {50, 50}, {100, 100}, call("Receiver.Select", 4), &card);
+    w.awakePending();
+
+    tap({200, 200});  // both Back and Front: Front came later
+    tap({50, 50});    // only Back
+    tap({600, 100});  // a child is drawn over its parent
+    tap({800, 300});  // the card's own area
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 2", "Select 1", "Select 4", "Select 3"}));
+}
+
+TEST_F(UiTest, PanelsBlockButtonsBehindThemWhileIconsOnAButtonPassTheTapOn) {
+    Button& under = button("Under", {0, 0}, {400, 400}, call("Receiver.Select", 1));
+    GameObject& icon = panel("Icon", {10, 10}, {50, 50}, &under.gameObject());
+    icon.AddComponent<Image>()->sprite = "coin";
+    GameObject& window = panel("Window", {200, 0}, {600, 600});
+    window.AddComponent<Image>();
+    Button& locked = button("Locked", {500, 500}, {100, 100}, call("Receiver.Select", 2));
+    locked.interactable = false;
+    w.awakePending();
+
+    tap({20, 20});  // on the icon
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 1"}));
+    tap({300, 100});  // the window covers the button
+    tap({550, 550});  // a locked button swallows the tap, too
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    window.GetComponent<Image>()->raycastTarget = false;
+    tap({300, 100});
+    EXPECT_EQ(receiver->calls.size(), 2u);
+}
+
+TEST_F(UiTest, BindingsRunInOrderAndAMissingTargetIsLoggedOnce) {
+    Button& b = button("Tab", {0, 0}, {200, 200}, call("Receiver.Select", 2));
+    b.onClick.push_back(call("Nobody.Home"));
+    b.onClick.push_back(call("Receiver.Ping"));
+    w.awakePending();
+    tap({100, 100});
+    tap({100, 100});
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 2", "Ping", "Select 2", "Ping"}));
+    int lines = 0;
+    for (const LogLine& l : log.lines()) lines += l.text.find("Nobody.Home") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+TEST_F(UiTest, ToggleFlipsAndPassesItsNewValue) {
+    GameObject& o = panel("Sound", {0, 0}, {200, 200});
+    auto* t = o.AddComponent<Toggle>();
+    t->onValueChanged.push_back(call("Receiver.Mute"));
+    t->onValueChanged.push_back(call("Receiver.Select", 7));  // an argument of its own wins
+    w.awakePending();
+    ASSERT_TRUE(t->isOn());
+    tap({100, 100});
+    EXPECT_FALSE(t->isOn());
+    tap({100, 100});
+    EXPECT_TRUE(t->isOn());
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Mute off", "Select 7", "Mute on", "Select 7"}));
+
+    receiver->calls.clear();
+    t->SetIsOnWithoutNotify(false);
+    EXPECT_FALSE(t->isOn());
+    t->SetIsOn(false);  // no change, no call
+    EXPECT_TRUE(receiver->calls.empty());
+}
+
+TEST_F(UiTest, TwoFingersPressTwoButtons) {
+    button("Left", {0, 0}, {200, 200}, call("Receiver.Select", 1));
+    button("Right", {500, 0}, {200, 200}, call("Receiver.Select", 2));
+    w.awakePending();
+    input.fingerDown(0, {100, 100});
+    input.fingerDown(1, {600, 100});
+    w.step(kStep);
+    input.fingerUp(1);
+    w.step(kStep);
+    input.fingerUp(0);
+    w.step(kStep);
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 2", "Select 1"}));
+}
+
+TEST_F(UiTest, ScriptedPressFindsTheControlAtAnObjectsCentre) {
+    GameObject& window = panel("Window", {100, 200}, {600, 600});
+    Button& ok = button("Ok", {200, 400}, {200, 100}, call("Receiver.Ping"), &window);
+    w.awakePending();
+    auto centre = ui.centreOf(ok.gameObject());
+    ASSERT_TRUE(centre);
+    EXPECT_EQ(*centre, glm::vec2(100 + 200 + 100, 200 + 400 + 50));
+    EXPECT_EQ(ui.hitTest(*centre), &ok);
+    EXPECT_EQ(ui.hitTest({0, 0}), nullptr);
+    EXPECT_FALSE(ui.centreOf(receiver->gameObject()));
+    EXPECT_TRUE(ui.activate(ok));
+    EXPECT_EQ(receiver->calls.size(), 1u);
+    ok.interactable = false;
+    EXPECT_FALSE(ui.activate(ok));
+    EXPECT_FALSE(ui.activate(*receiver));
+    EXPECT_EQ(receiver->calls.size(), 1u);
+}
+
+TEST_F(UiTest, AllButtonsIncludesHiddenOnesButNotTemplates) {
+    Button& shown = button("Shown", {0, 0}, {10, 10}, call("Receiver.Ping"));
+    Button& hidden = button("Hidden", {0, 0}, {10, 10}, call("Receiver.Ping"));
+    hidden.gameObject().SetActive(false);
+    GameObject& tmpl = w.createObject("Template", nullptr, /*asTemplate=*/true);
+    tmpl.AddComponent<Button>();
+    w.awakePending();
+    EXPECT_EQ(Ui::AllButtons(), (std::vector<Button*>{&shown, &hidden}));
+}
+
+TEST(UiOrderTest, UiAddedBeforeInputSaysSo) {
+    Log log;
+    log.setCapture(true);
+    Ui ui;
+    Input input;
+    World w;
+    w.setService<Log>(&log);
+    ui.attach(w);
+    input.attach(w);
+    w.step(kStep);
+    EXPECT_TRUE(log.contains("add Input first"));
+}
+
+}  // namespace
+}  // namespace lh
