@@ -59,8 +59,9 @@ public:
     // The store of the running app, or one opened for the moment between runs.
     Store& store();
     const AppOptions& options() const { return options_; }
-    // Called after each launch's scene load, before the first frame: the platform world hooks in here.
-    std::function<void(AppHost&)> onLaunch;
+    // Called at each launch before the scene loads: the platform world of the run hooks in here and returns
+    // what it owns, which lives until the run ends (after its world).
+    std::function<std::shared_ptr<void>(AppHost&)> onLaunch;
     // Called at the end of every frame, after the world's step.
     std::function<void(AppHost&)> onFrameEnd;
 
@@ -76,6 +77,7 @@ private:
     Random random_;
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<World> world_;
+    std::shared_ptr<void> runServices_;
     int launches_ = 0;
 };
 

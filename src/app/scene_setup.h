@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "app/app_host.h"
 
@@ -23,7 +24,9 @@ public:
     virtual void build(World& world, int index) = 0;
 };
 
-// Creates the platform services of one app run and installs them into its world.
-void InstallPlatform(AppHost& app);
+// Creates the platform services of one app run and installs them into its world; the result owns them.
+std::shared_ptr<void> InstallPlatform(AppHost& app);
+// The platform part of a state dump: screen, render resolution, sleep time-out, volume, haptics, quit.
+nlohmann::json PlatformState(World& world);
 
 }  // namespace lh

@@ -1,0 +1,112 @@
+// The touch and key commands of the script runner: fingers and keys fed to the Input service exactly as
+// the window feeds them, so a scripted press goes through the same hit tests as a player's.
+#include <charconv>
+#include <cmath>
+
+#include "app/script_runner.h"
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/physics/volume.h"
+#include "platform/ui/ui.h"
+#include "scene/scene_dump.h"
+
+namespace lh {
+
+namespace {
+
+bool parseNumber(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parseCount(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && out >= 1;
+}
+
+// Where a tap lands on the object: the centre of its first hit volume (below it too), else its position.
+glm::vec3 aimPoint(GameObject& o) {
+    std::vector<Volume*> volumes;
+    o.GetComponentsInChildren(volumes);
+    for (Volume* v : volumes) {
+        if (v->layerBit() & kDefaultRaycastLayers) {
+            WorldShape shape = v->worldShape();
+            if (shape.valid) return shape.center;
+        }
+    }
+    return o.transform().position();
+}
+
+}  // namespace
+
+ScriptRunner::Result ScriptRunner::holdFinger(float x, float y, int frames) {
+    Input* input = app_.world()->service<Input>();
+    if (!input) return fail("this app run has no input service");
+    input->fingerDown(0, glm::vec2(x, y));
+    Result r = cmdFrames(frames);
+    // Lifted before the frame after them.
+    if (app_.running())
+        if (Input* in = app_.world()->service<Input>()) in->fingerUp(0);
+    return r;
+}
+
+ScriptRunner::Result ScriptRunner::cmdTap(const std::vector<std::string>& w) {
+    if (w.size() < 3 || w.size() > 4) return fail("usage: tap X Y [FRAMES]");
+    if (!app_.running()) return needRunning("tap");
+    double x = 0, y = 0;
+    int n = 1;
+    if (!parseNumber(w[1], x) || !parseNumber(w[2], y)) return fail("tap needs screen pixels X Y");
+    if (w.size() == 4 && !parseCount(w[3], n)) return fail("tap FRAMES must be a whole number of at least 1");
+    return holdFinger(static_cast<float>(x), static_cast<float>(y), n);
+}
+
+ScriptRunner::Result ScriptRunner::cmdTouch(const std::vector<std::string>& w) {
+    if (w.size() < 2 || w.size() > 3) return fail("usage: touch CLASS [FRAMES]");
+    if (!app_.running()) return needRunning("touch");
+    int n = 1;
+    if (w.size() == 3 && !parseCount(w[2], n)) return fail("touch FRAMES must be a whole number of at least 1");
+    if (!ClassRegistry::instance().find(w[1])) return fail("unknown class '" + w[1] + "'");
+    World& world = *app_.world();
+    GameObject* target = nullptr;
+    for (GameObject* o : world.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (w[1] == c->className() && c->isActiveAndEnabled()) target = o;
+        if (target) break;
+    }
+    if (!target) return fail("no live object of class '" + w[1] + "' to touch");
+    Camera* camera = Camera::main();
+    if (!camera) return fail("the scene has no camera to touch through");
+    glm::vec2 size = world.service<Ui>() ? world.service<Ui>()->screenSize() : glm::vec2(1080, 2340);
+    auto p = camera->WorldToScreenPoint(aimPoint(*target), size);
+    if (!p.inFront) return fail("'" + w[1] + "' is behind the camera");
+    return holdFinger(p.position.x, p.position.y, n);
+}
+
+ScriptRunner::Result ScriptRunner::cmdPress(const std::vector<std::string>& w) {
+    if (w.size() != 2) return fail("usage: press PATH");
+    if (!app_.running()) return needRunning("press");
+    World& world = *app_.world();
+    std::string path = w[1];
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    GameObject* o = FindObjectByPath(world, path);
+    if (!o) return fail("no object at '" + path + "'");
+    Ui* ui = world.service<Ui>();
+    if (!ui) return fail("this app run has no UI service");
+    auto centre = ui->centreOf(*o);
+    if (!centre) return fail("'" + path + "' has no rectangle to press");
+    return holdFinger(centre->x, centre->y, 1);
+}
+
+ScriptRunner::Result ScriptRunner::cmdKey(const std::vector<std::string>& w) {
+    if (w.size() != 2) return fail("usage: key back | key NAME");
+    if (!app_.running()) return needRunning("key");
+    Input* input = app_.world()->service<Input>();
+    if (!input) return fail("this app run has no input service");
+    std::string key = w[1] == "back" ? std::string(Input::kBackKey) : w[1];
+    input->keyDown(key);
+    input->keyUp(key);
+    return Result::Ok;
+}
+
+}  // namespace lh
