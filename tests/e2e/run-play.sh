@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs one scripted play on a fresh data folder and checks how it ended.
+# Header lines at the top of a play set what the run needs and what it must end with:
+#   #! scene: FILE        a scene file beside the play instead of assets/scene.json
+#   #! seed: N
+#   #! exit: N            the exit code the run must end with (default 0)
+#   #! stderr: TEXT       text the run's error output must contain
+#   #! no-save            the run must leave no save file behind (a rejected scene touches nothing)
+set -u
+lanehold=$1 play=$2 data=$3
+dir=$(dirname "$play")
+rm -rf "$data" && mkdir -p "$data"
+args=(run --script "$play" --data-dir "$data")
+want_exit=0 want_err="" no_save=0
+while IFS= read -r line; do
+  case "$line" in
+    "#! scene: "*) args+=(--scene "$dir/${line#\#! scene: }") ;;
+    "#! seed: "*) args+=(--seed "${line#\#! seed: }") ;;
+    "#! exit: "*) want_exit=${line#\#! exit: } ;;
+    "#! stderr: "*) want_err=${line#\#! stderr: } ;;
+    "#! no-save") no_save=1 ;;
+    "#!"*) echo "run-play: unknown header: $line" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done < "$play"
+"$lanehold" "${args[@]}" >"$data/stdout.txt" 2>"$data/stderr.txt"
+code=$?
+status=0
+if [ "$code" != "$want_exit" ]; then
+  echo "run-play: $play ended with exit code $code, expected $want_exit"; status=1
+fi
+if [ -n "$want_err" ] && ! grep -qF -- "$want_err" "$data/stderr.txt"; then
+  echo "run-play: error output lacks: $want_err"; status=1
+fi
+if [ "$no_save" = 1 ] && [ -e "$data/save.db" ]; then
+  echo "run-play: a save file was written"; status=1
+fi
+if [ "$status" != 0 ]; then
+  echo "--- stderr"; cat "$data/stderr.txt"
+fi
+exit $status
