@@ -1,0 +1,59 @@
+#include "game/battle/main_build.h"
+
+#include <string>
+
+#include "game/battle/boss.h"
+#include "game/battle/enemy.h"
+#include "game/battle/partner_refs.h"
+#include "game/battle/spawn.h"
+
+namespace lh {
+
+namespace {
+constexpr int kKillOnArrival = 100000;
+}
+
+void MainBuild::OnStart() {
+    _gameUI = world().FindObjectOfType<GameUI>(true);
+    Isdead = false;
+    UpdateHealthState();
+}
+
+void MainBuild::OnTriggerEnter(GameObject& other) {
+    // The base strikes first: the attacker that brings it down dies after Isdead is set, unpaid and uncounted.
+    if (Enemy* enemy = other.GetComponent<Enemy>()) {
+        TakeDamage(1, &other);
+        enemy->TakeDamage(kKillOnArrival);
+    }
+    if (lh::Boss* boss = other.GetComponent<lh::Boss>()) {
+        TakeDamage(health, &other);
+        boss->TakeDamage(kKillOnArrival);
+    }
+}
+
+void MainBuild::TakeDamage(int value, GameObject* other) {
+    if (Isdead) return;
+    health = SaturatingSub(health, value);
+    UpdateHealthState();
+    if (health > 0) return;
+    Spawn::isStop = true;
+    CallOperation(_gameUI.get(), "PlayerDeath");
+    world().time().timeScale = 1.0f;
+    if (other) world().Destroy(*other);
+    Isdead = true;
+}
+
+void MainBuild::UpdateHealthState() {
+    if (ProgressBar* bar = healthProgress.get()) bar->SetValue(static_cast<float>(health) / kFullHealth);
+    if (Text* label = _healthDisplayText.get()) label->text = std::to_string(health) + "/20";
+}
+
+void MainBuild::Describe(Visitor& v) {
+    v.field("health", health);
+    v.field("_healthDisplayText", _healthDisplayText);
+    v.field("healthProgress", healthProgress);
+    v.field("_gameUI", _gameUI, {.hidden = true});
+    v.op("UpdateHealthState", &MainBuild::UpdateHealthState);
+}
+
+}  // namespace lh
