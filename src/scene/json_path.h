@@ -1,0 +1,43 @@
+// Queries into a state dump for `expect PATH OP VALUE`: the path syntax, the comparison rules and
+// the value literals. Types are kept: a text never equals a number, null equals only null, and
+// integers and floats compare by value.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lh {
+
+struct JsonLookup {
+    const nlohmann::json* value = nullptr;  // never nullptr when error is empty
+    std::string error;                      // a syntax error in the path
+    bool ok() const { return error.empty(); }
+};
+
+// Path: segments joined by '.', a key with other characters as ["..."] (JSON string escapes),
+// and [N] / [-N] for array entries from the start / the end ([-1] is the last):
+//   objects["Canvas/Panel"].Text.text    statics["Spawn.isStop"]    analytics[-1].name
+// A key or entry that is not there reads as null, also below it. "" names the whole document.
+JsonLookup JsonAt(const nlohmann::json& root, std::string_view path);
+
+enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
+std::optional<CompareOp> ParseCompareOp(std::string_view text);  // == != < <= > >=
+const char* CompareOpText(CompareOp op);
+
+// == and !=: numbers by value (2 == 2.0), texts, booleans, null, arrays and objects by content;
+// values of different types are never equal. < <= > >=: numbers by value, texts by byte order
+// (so date-time texts order by time); any other pair is false.
+bool Compare(const nlohmann::json& actual, CompareOp op, const nlohmann::json& expected);
+
+struct LiteralParse {
+    nlohmann::json value;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+// A JSON literal: a number, a "quoted text", true, false, null (arrays and objects are read too,
+// for == and != on whole vectors and records).
+LiteralParse ParseLiteral(std::string_view text);
+
+}  // namespace lh

@@ -1,0 +1,80 @@
+// The scene file (docs/scene-format.md): parsed and validated once into object definitions whose
+// components are filled prototypes, then built into a World on every load of the scene.
+// A file that breaks any rule yields one LoadError naming the JSON pointer; nothing reaches a World.
+#pragma once
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "scene/scene_checks.h"
+
+namespace lh {
+
+struct LoadError {
+    std::string source;   // the file, when there is one
+    std::string pointer;  // JSON pointer of the offending value; "" for the whole document
+    std::string detail;   // what was expected, or what is wrong
+    // "assets/scene.json: /objects/3/components/1/fields/_warriorLevel: expected an integer, got \"x\""
+    std::string message() const;
+};
+
+struct ParseOptions {
+    const ClassRegistry* classes = nullptr;  // nullptr: ClassRegistry::instance()
+    const SceneChecks* checks = nullptr;     // nullptr: SceneChecks::instance()
+    std::string source;                      // named in error messages
+};
+
+// One object or template of the file, in file order (a parent before its children).
+struct ObjectDef {
+    std::string name;
+    std::string path;  // as references and state dumps name it ("Canvas/Panel", "Canvas/Panel#2")
+    int parent = -1;   // index into SceneFile::objects()
+    bool isTemplate = false;
+    bool active = true;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    // Filled from the file. Their references name file objects and resolve only once built.
+    std::vector<std::unique_ptr<Component>> components;
+};
+
+class SceneFile {
+public:
+    // Component constructors run here, with no world: they must not need one.
+    static std::variant<SceneFile, LoadError> Parse(std::string_view text, const ParseOptions& options = {});
+    // options.source defaults to the path.
+    static std::variant<SceneFile, LoadError> ParseFile(const std::filesystem::path& path, ParseOptions options = {});
+
+    const std::vector<ObjectDef>& objects() const { return objects_; }
+    // Index of the scene object (or template) at `path`; -1 when there is none.
+    int find(std::string_view path, bool isTemplate = false) const;
+
+private:
+    friend class SceneParser;
+    std::vector<ObjectDef> objects_;
+    std::map<std::string, int, std::less<>> paths_[2];  // scene objects, templates
+};
+
+// Creates every object and template of `file` in `world` (made current meanwhile) in file order and
+// points references at the new objects. Creation steps are left to world.awakePending(), which a
+// scene load runs right after its builder.
+void Build(World& world, const SceneFile& file);
+
+// The world's scene builder: scene 0 is `file`, built afresh on every load; other indices build nothing.
+World::SceneBuilder SceneBuilderFor(std::shared_ptr<const SceneFile> file);
+
+// Where assets/scene.json is: under $LANEHOLD_SOURCE_DIR, the working directory, or the executable's
+// folder or its parent. Falls back to "assets/scene.json" when none has it.
+std::filesystem::path FindDefaultScene();
+
+}  // namespace lh

@@ -1,0 +1,167 @@
+#include "scenegen/default_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace lh::scenegen {
+
+namespace {
+
+// ---- the battlefield: world units, +z from the base toward the spawn line, +y up ----
+constexpr int kLaneCount = 2;
+constexpr double kLaneLength = 36.0;      // from the near end (z = 0) to the far end of a lane
+constexpr double kLaneWidth = 5.0;
+constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring lanes
+constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
+constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
+constexpr double kGroundMargin = 8.0;     // ground beyond the lanes, the base and the spawn line
+
+// ---- the camera: above and behind the base, aimed at a point along the lanes ----
+constexpr double kCameraHeight = 24.0;
+constexpr double kCameraBehindBase = 12.0;
+constexpr double kCameraAimAlongLanes = 0.4;  // fraction of the lane length
+
+constexpr double kPi = 3.14159265358979323846;
+
+double laneX(int lane) { return (lane - (kLaneCount - 1) / 2.0) * kLaneSpacing; }
+double baseZ() { return -kBaseBehindLane; }
+double spawnZ() { return kLaneLength + kSpawnBeyondLane; }
+
+json camera() {
+    double z = baseZ() - kCameraBehindBase;
+    double aimZ = kLaneLength * kCameraAimAlongLanes;
+    double pitch = std::atan2(kCameraHeight, aimZ - z) * 180.0 / kPi;  // positive pitch looks down
+    json cam = Object("Main Camera", {0, kCameraHeight, z});
+    SetRotation(cam, {pitch, 0, 0});
+    return cam;
+}
+
+// A flat plane under everything: its scale is its size in x and z.
+json ground() {
+    double minZ = baseZ() - kGroundMargin;
+    double maxZ = spawnZ() + kGroundMargin;
+    double width = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kGroundMargin;
+    json g = Object("Ground", {0, 0, (minZ + maxZ) / 2});
+    SetScale(g, {width, 1, maxZ - minZ});
+    return g;
+}
+
+// Each lane is a strip the enemies walk down; its scale is its width and length.
+json lanes() {
+    json root = Object("Lanes");
+    for (int i = 0; i < kLaneCount; ++i) {
+        json lane = Object("Lane" + std::to_string(i), {laneX(i), 0, kLaneLength / 2});
+        SetScale(lane, {kLaneWidth, 1, kLaneLength});
+        AddChild(root, std::move(lane));
+    }
+    return root;
+}
+
+// One point beyond the far end of every lane, and between them the point at index 1, where bosses
+// and tutorial enemies enter: the spawner needs at least two points and uses index 1 for those.
+json spawnPoints() {
+    std::vector<Vec3> points;
+    for (int i = 0; i < kLaneCount; ++i) points.push_back({laneX(i), 0, spawnZ()});
+    points.insert(points.begin() + 1, Vec3{0, 0, spawnZ()});
+    json root = Object("SpawnPoints");
+    for (size_t i = 0; i < points.size(); ++i) AddChild(root, Object("Point" + std::to_string(i), points[i]));
+    return root;
+}
+
+json base() { return Object("Base", {0, 0, baseZ()}); }
+
+json canvas() { return Object("Canvas"); }
+
+}  // namespace
+
+double Round(double v) {
+    double r = std::round(v * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r;  // no "-0.0" in the file
+}
+
+json Vector(const Vec3& v) { return json::array({Round(v[0]), Round(v[1]), Round(v[2])}); }
+
+json Object(const std::string& name, const Vec3& position) {
+    return json{{"name", name}, {"transform", {{"position", Vector(position)}}}};
+}
+
+void SetRotation(json& object, const Vec3& eulerDegrees) { object["transform"]["rotation"] = Vector(eulerDegrees); }
+void SetScale(json& object, const Vec3& scale) { object["transform"]["scale"] = Vector(scale); }
+void SetActive(json& object, bool active) { object["active"] = active; }
+void AddChild(json& parent, json child) { parent["children"].push_back(std::move(child)); }
+
+void AddComponent(json& object, const std::string& className, json fields) {
+    object["components"].push_back(json{{"class", className}, {"fields", std::move(fields)}});
+}
+
+json TemplateRef(const std::string& path) { return json{{"template", path}}; }
+
+json BuildDefaultScene() {
+    json objects = json::array();
+    objects.push_back(camera());
+    objects.push_back(ground());
+    objects.push_back(lanes());
+    objects.push_back(spawnPoints());
+    objects.push_back(base());
+    objects.push_back(canvas());
+    return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", json::array()}};
+}
+
+namespace {
+
+// Keys a reader looks for first; any other key follows in alphabetical order.
+const std::vector<std::string> kKeyOrder = {"format", "name", "active", "class", "enabled", "transform", "position",
+                                            "rotation", "scale", "fields", "components", "children", "objects",
+                                            "templates"};
+
+bool isFlat(const json& v) {
+    if (!v.is_array()) return false;
+    for (const auto& e : v)
+        if (e.is_structured()) return false;
+    return true;
+}
+
+void write(const json& v, int indent, std::string& out) {
+    const std::string pad(indent + 2, ' ');
+    if (v.is_object() && !v.empty()) {
+        std::vector<std::string> keys;
+        for (const auto& k : kKeyOrder)
+            if (v.contains(k)) keys.push_back(k);
+        for (const auto& [k, e] : v.items())
+            if (std::find(kKeyOrder.begin(), kKeyOrder.end(), k) == kKeyOrder.end()) keys.push_back(k);
+        out += "{\n";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            out += pad + json(keys[i]).dump() + ": ";
+            write(v.at(keys[i]), indent + 2, out);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        out += std::string(indent, ' ') + "}";
+    } else if (v.is_array() && !v.empty() && !isFlat(v)) {
+        out += "[\n";
+        for (size_t i = 0; i < v.size(); ++i) {
+            out += pad;
+            write(v[i], indent + 2, out);
+            out += i + 1 < v.size() ? ",\n" : "\n";
+        }
+        out += std::string(indent, ' ') + "]";
+    } else if (v.is_array()) {
+        out += "[";
+        for (size_t i = 0; i < v.size(); ++i) out += (i ? ", " : "") + v[i].dump();
+        out += "]";
+    } else {
+        out += v.dump();
+    }
+}
+
+}  // namespace
+
+std::string SceneText(const json& scene) {
+    std::string out;
+    write(scene, 0, out);
+    return out + "\n";
+}
+
+std::string DefaultSceneText() { return SceneText(BuildDefaultScene()); }
+
+}  // namespace lh::scenegen
