@@ -133,20 +133,20 @@ std::string LoadError::message() const {
     return out + (out.empty() ? "" : ": ") + detail;
 }
 
-// What a binding record read from the file said, for its check against the classes.
-struct BindingSeen {
-    std::string* call = nullptr;
-    bool callGiven = false;
-    std::string callPtr;
-    OpArg* arg = nullptr;
-    const json* argJson = nullptr;
-    std::string argPtr;
-    int target = -1;
-    std::string targetPtr;
-};
-
 class SceneParser {
 public:
+    // What a binding record read from the file said, for its check against the classes.
+    struct BindingSeen {
+        std::string* call = nullptr;
+        bool callGiven = false;
+        std::string callPtr;
+        OpArg* arg = nullptr;
+        const json* argJson = nullptr;
+        std::string argPtr;
+        int target = -1;
+        std::string targetPtr;
+    };
+
     explicit SceneParser(const ParseOptions& o)
         : classes_(o.classes ? *o.classes : ClassRegistry::instance()),
           checks_(o.checks ? *o.checks : SceneChecks::instance()) {}
@@ -212,7 +212,6 @@ public:
         }
     }
 
-    BindingSeen& binding() { return binding_; }
     bool looksLikeBinding() const { return binding_.call && binding_.arg; }
 
     void visit(std::string_view name, bool& v, const FieldInfo& info) override {
@@ -376,7 +375,7 @@ private:
     std::string owner_;
     bool element_ = false;
     std::vector<std::string> known_;
-    BindingSeen binding_;
+    SceneParser::BindingSeen binding_;
 };
 
 }  // namespace
