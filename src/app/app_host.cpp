@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/registry.h"
+#include "platform/analytics/analytics.h"
 
 namespace lh {
 
@@ -56,7 +57,9 @@ void AppHost::frame(double realDt) {
 }
 
 void AppHost::pause(bool paused) {
-    if (world_) world_->sendAppPause(paused);
+    if (!world_) return;
+    world_->sendAppPause(paused);
+    if (auto* a = world_->service<Analytics>()) a->flush();
 }
 
 void AppHost::focus(bool focused) {
@@ -67,10 +70,18 @@ void AppHost::quit() {
     if (!world_) return;
     world_->sendAppQuit();
     world_->destroyAll();
+    if (auto* a = world_->service<Analytics>()) a->flush();
     closeRun();
 }
 
-void AppHost::kill() { closeRun(); }
+void AppHost::kill() {
+    // Nothing more is written: buffered analytics lines die with the process, as they would on a phone.
+    if (world_)
+        if (auto* a = world_->service<Analytics>()) a->discardBuffer();
+    closeRun();
+}
+
+std::string AppHost::runId() const { return "run-" + std::to_string(options_.seed) + "-" + std::to_string(launches_); }
 
 void AppHost::closeRun() {
     world_.reset();

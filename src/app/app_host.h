@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <nlohmann/json.hpp>
 
 #include "engine/world.h"
 #include "platform/clock/clock.h"
@@ -62,6 +64,12 @@ public:
     // Called at each launch before the scene loads: the platform world of the run hooks in here and returns
     // what it owns, which lives until the run ends (after its world).
     std::function<std::shared_ptr<void>(AppHost&)> onLaunch;
+    // Settings of the platform layers that hold across launches (the script's `social fail on`).
+    bool socialFail = false;
+    // Every analytics event reported since this host began, over all its app runs, oldest first.
+    std::vector<nlohmann::ordered_json> analyticsSeen;
+    // A name for each app run, written with its analytics lines.
+    std::string runId() const;
     // Called at the end of every frame, after the world's step.
     std::function<void(AppHost&)> onFrameEnd;
 

@@ -26,6 +26,8 @@ struct PlayOptions {
 
 int RunScript(const RunOptions& options);
 int Play(const PlayOptions& options);
+// Prints analytics.jsonl of the data folder as a table, or counts by event and placement.
+int PrintAnalytics(const std::string& dataDir, bool summary);
 // The script language, for `lanehold run --help`.
 const char* ScriptHelp();
 

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
     auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
     bool summary = false;
+    analytics->add_option("--data-dir", dataDir, "Folder of the save data");
     analytics->add_flag("--summary", summary, "Count the events by name and placement");
 
     try {
@@ -67,10 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "lanehold sim: bot play for balance work is not built yet\n";
         return 2;
     }
-    if (*analytics) {
-        std::cerr << "lanehold analytics: the analytics events are not built yet\n";
-        return 2;
-    }
+    if (*analytics) return lh::PrintAnalytics(data.string(), summary);
     lh::PlayOptions p{data.string(), playScene, playScript, screenshot, after};
     return lh::Play(p);
 }

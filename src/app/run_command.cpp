@@ -18,6 +18,7 @@ nlohmann::json DumpApp(AppHost& app) {
         ctx.clock = formatIso(app.clock().now());
         ctx.store = app.store().entries();
         for (const LogLine& l : app.log().lines()) ctx.log.push_back(l.text);
+        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(nlohmann::json::parse(e.dump()));
         return ctx;
     };
     if (World* w = app.world()) {
@@ -121,6 +122,7 @@ Saved state:
 Clock and app events:
   clock +S | clock set YYYY-MM-DD HH:MM:SS
   app pause|resume|focus|blur
+  social fail on|off      the social SDK's initialisation fails (holds across launches)
 State:
   dump [FILE]             the state as JSON (stdout or FILE)
   expect PATH OP VALUE    OP is == != < <= > >=; VALUE a number, "text", true, false or null

@@ -1,11 +1,13 @@
 #include "app/scene_setup.h"
 
 #include "game/game.h"
+#include "platform/analytics/analytics.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/screen/screen.h"
+#include "platform/social/social.h"
 #include "platform/ui/ui.h"
 #include "scene/scene_file.h"
 
@@ -29,6 +31,7 @@ private:
 
 // The platform world of one app run. Input is attached first: every other system reads it.
 struct PlatformRun {
+    explicit PlatformRun(AppHost& app) : analytics(app.options().dataDir, app.runId(), &app.clock(), &app.log()) {}
     Input input;
     Ui ui;
     Physics physics;
@@ -36,6 +39,8 @@ struct PlatformRun {
     Audio audio;
     Screen screen;
     Device device;
+    Analytics analytics;
+    Social social;
 };
 
 }  // namespace
@@ -52,7 +57,7 @@ std::shared_ptr<GameScene> GameScene::Load(const std::filesystem::path& path, st
 }
 
 std::shared_ptr<void> InstallPlatform(AppHost& app) {
-    auto run = std::make_shared<PlatformRun>();
+    auto run = std::make_shared<PlatformRun>(app);
     World& w = *app.world();
     run->input.attach(w);
     run->ui.attach(w);
@@ -61,6 +66,10 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     run->audio.attach(w);
     run->screen.attach(w);
     run->device.attach(w);
+    run->social.failInit = app.socialFail;
+    run->social.attach(w);
+    run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.analyticsSeen.push_back(e); };
+    run->analytics.attach(w);
     Device* device = &run->device;
     app.quitRequested_ = [device] { return device->quitRequested(); };
     return run;

@@ -169,6 +169,11 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
     if (cmd == "touch") return cmdTouch(w);
     if (cmd == "press") return cmdPress(w);
     if (cmd == "key") return cmdKey(w);
+    if (cmd == "social") {
+        if (argc != 2 || w[1] != "fail" || (w[2] != "on" && w[2] != "off")) return fail("usage: social fail on|off");
+        app_.socialFail = (w[2] == "on");
+        return Result::Ok;
+    }
     if (cmd == "repeat") {
         long long n = 0;
         if (argc < 2 || !parseInt(w[1], n) || n < 0) return fail("usage: repeat N COMMAND...");

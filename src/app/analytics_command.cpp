@@ -1,0 +1,54 @@
+// `lanehold analytics`: the events the game reported, read back from analytics.jsonl.
+#include <iomanip>
+#include <iostream>
+#include <map>
+
+#include "app/commands.h"
+#include "platform/analytics/analytics.h"
+
+namespace lh {
+
+namespace {
+
+std::string paramsText(const nlohmann::ordered_json& params) {
+    std::string out;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (!out.empty()) out += " ";
+        out += it.key() + "=" + (it->is_string() ? it->get<std::string>() : it->dump());
+    }
+    return out;
+}
+
+}  // namespace
+
+int PrintAnalytics(const std::string& dataDir, bool summary) {
+    std::filesystem::path file = std::filesystem::path(dataDir) / Analytics::kFileName;
+    if (!std::filesystem::exists(file)) {
+        std::cerr << "lanehold analytics: no events yet (" << file.string() << " does not exist)\n";
+        return 0;
+    }
+    int skipped = 0;
+    auto events = ReadAnalyticsFile(file, &skipped);
+    if (summary) {
+        std::map<std::pair<std::string, std::string>, int> counts;
+        for (const auto& e : events) {
+            const auto& p = e["params"];
+            std::string placement = p.contains("placement") && p["placement"].is_string() ? p["placement"].get<std::string>() : "";
+            ++counts[{e["name"].get<std::string>(), placement}];
+        }
+        std::cout << std::left << std::setw(24) << "event" << std::setw(24) << "placement" << "count\n";
+        for (const auto& [key, n] : counts)
+            std::cout << std::setw(24) << key.first << std::setw(24) << (key.second.empty() ? "-" : key.second) << n << "\n";
+    } else {
+        std::cout << std::left << std::setw(27) << "time" << std::setw(20) << "event" << "parameters\n";
+        for (const auto& e : events) {
+            std::string time = e.contains("time") && e["time"].is_string() ? e["time"].get<std::string>() : "";
+            std::cout << std::setw(27) << time << std::setw(20) << e["name"].get<std::string>() << paramsText(e["params"])
+                      << "\n";
+        }
+    }
+    if (skipped > 0) std::cerr << "lanehold analytics: skipped " << skipped << " unreadable line(s)\n";
+    return 0;
+}
+
+}  // namespace lh
