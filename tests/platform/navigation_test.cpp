@@ -217,7 +217,7 @@ TEST_F(NavTest, TimeScaleZeroHoldsEveryoneAndTimeScaleTwoDoublesTheStep) {
 TEST_F(NavTest, ADisabledAgentNeitherMovesNorPushesOthers) {
     field();
     NavMeshAgent& parked = agent({0, 0, 0});
-    NavMeshAgent& walker = agent({-10, 0, 0});
+    NavMeshAgent& walker = agent({-10, 0, 0.3f});
     world.awakePending();
     ASSERT_TRUE(parked.SetDestination({10, 0, 0}));
     frames(1);
@@ -227,14 +227,16 @@ TEST_F(NavTest, ADisabledAgentNeitherMovesNorPushesOthers) {
     EXPECT_FALSE(parked.hasPath());
     EXPECT_EQ(nav.agentCount(), 1u);
 
-    // The walker's straight line runs through the parked agent: no push may bend it.
-    ASSERT_TRUE(walker.SetDestination({10, 0, held.z}));
+    // The walker's straight line passes 0.3 from the parked agent, well inside two radii: no push may bend
+    // it.
+    const float lineZ = held.z + 0.3f;
+    ASSERT_TRUE(walker.SetDestination({10, 0, lineZ}));
     for (int i = 0; i < 400 && walker.hasPath(); ++i) {
         frames(1);
-        ASSERT_NEAR(pos(walker).z, held.z, 1e-4);
+        ASSERT_NEAR(pos(walker).z, lineZ, 1e-4);
     }
     EXPECT_EQ(pos(parked), held);
-    EXPECT_LT(flatDistance(pos(walker), {10, 0, held.z}), 0.01f);
+    EXPECT_LT(flatDistance(pos(walker), {10, 0, lineZ}), 0.01f);
 
     // Enabled again it is back on the mesh, with no path of its own.
     parked.SetEnabled(true);

@@ -39,6 +39,7 @@ public:
 
 // Walks its object along navmesh paths. While enabled the agent is snapped onto the mesh and only the
 // navigation moves the object; disabled, it neither moves nor takes part in separation, and loses its path.
+// It joins the world's Navigation service when enabled, so the service must be attached before that.
 // Settings changes (speed for a slow spell, ...) take effect in the next step.
 class NavMeshAgent : public Component {
     LH_COMPONENT(NavMeshAgent)
