@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/battle/battle_time.h"
 #include "game/battle/enemy.h"
 #include "game/battle/spawn.h"
 
@@ -35,7 +36,7 @@ void Boss::OnStart() {
 
 void Boss::OnUpdate() {
     if (!isdead && _isAttack && AttackTarget && !AttackTarget.isdead()) {
-        if (currentAttackTimer <= 0.0f) {
+        if (CountdownRunOut(currentAttackTimer)) {
             fire("attack");
             StartRoutine(Attack());
             currentAttackTimer = _attackTimer;

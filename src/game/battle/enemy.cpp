@@ -5,6 +5,7 @@
 
 #include "game/ads/ads_button.h"
 #include "game/battle/battle_random.h"
+#include "game/battle/battle_time.h"
 #include "game/battle/main_build.h"
 #include "game/battle/spawn.h"
 #include "game/screens/game_ui.h"
@@ -52,7 +53,7 @@ void Enemy::OnStart() {
 
 void Enemy::OnUpdate() {
     if (_isAttack && AttackTarget && !AttackTarget.isdead() && !isdead) {
-        if (currentAttackTimer <= 0.0f) {
+        if (CountdownRunOut(currentAttackTimer)) {
             fire("attack");
             AttackTarget.TakeDamage(_attack);
             currentAttackTimer = _attackTimer;

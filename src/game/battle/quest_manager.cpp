@@ -3,6 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/battle/battle_random.h"
+#include "game/battle/battle_time.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
@@ -67,7 +68,7 @@ void QuestManager::OnUpdate() {
     if (_groupCouner > kGroupsPerWave - 1) {
         _groupCouner = 0;
         _tempWave += 1;
-    } else if (_groupTimer <= 0.0f && _tempWave < row->Wave) {
+    } else if (CountdownRunOut(_groupTimer) && _tempWave < row->Wave) {
         sendGroup(*row);
     }
     PlayerWinner();
