@@ -8,6 +8,7 @@
 #include "platform/physics/physics.h"
 #include "platform/screen/screen.h"
 #include "platform/social/social.h"
+#include "platform/tap/tap_dispatch.h"
 #include "platform/ui/ui.h"
 #include "scene/scene_file.h"
 
@@ -35,6 +36,7 @@ struct PlatformRun {
     Input input;
     Ui ui;
     Physics physics;
+    TapDispatch tap;
     Navigation navigation;
     Audio audio;
     Screen screen;
@@ -62,6 +64,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     run->input.attach(w);
     run->ui.attach(w);
     run->physics.attach(w);
+    run->tap.attach(w);
     run->navigation.attach(w);
     run->audio.attach(w);
     run->screen.attach(w);
