@@ -1,0 +1,174 @@
+// The battle from a scene file: the loader refuses spawner and director data they cannot play, and a
+// small valid scene builds, runs its waves and survives a continue through its own reload.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+
+#include "engine/world.h"
+#include "game/battle/spawn.h"
+#include "game/game.h"
+#include "game/state/saved_keys.h"
+#include "platform/physics/physics.h"
+#include "platform/store/store.h"
+#include "scene/scene_file.h"
+
+namespace battle_test {
+
+using namespace lh;
+using nlohmann::json;
+
+namespace {
+
+json spawnerScene() {
+    return json::parse(R"({
+      "objects": [
+        {"name": "Wallet", "components": [{"class": "Wallet"}]},
+        {"name": "PlayerData", "components": [{"class": "PlayerData"}]},
+        {"name": "Base", "transform": {"position": [0, 0, -30]}, "components": [
+          {"class": "MainBuild", "fields": {"health": 20}},
+          {"class": "BoxVolume", "fields": {"size": [6, 2, 6], "isTrigger": true}}]},
+        {"name": "Points", "children": [
+          {"name": "P0", "transform": {"position": [-4, 0, 30]}},
+          {"name": "P1", "transform": {"position": [4, 0, 30]}}]},
+        {"name": "LevelLabel", "components": [{"class": "Text"}]},
+        {"name": "Spawner", "components": [{"class": "Spawn", "fields": {
+          "Target": "Base",
+          "_levelProgressTextInfo": "LevelLabel",
+          "_points": ["Points/P0", "Points/P1"],
+          "Enemys": [{"template": "Enemy"}],
+          "Boss": [{"template": "Boss"}]}}]}
+      ],
+      "templates": [
+        {"name": "Enemy", "components": [
+          {"class": "Enemy", "fields": {"_health": 10, "_attack": 5, "_attackTimer": 1}},
+          {"class": "NavMeshAgent"}, {"class": "BoxVolume"}]},
+        {"name": "Boss", "components": [{"class": "Boss", "fields": {"_health": 100}}]}
+      ]
+    })");
+}
+
+json directorScene(int rows) {
+    json scene = json::parse(R"({
+      "objects": [
+        {"name": "P0"},
+        {"name": "Director", "components": [{"class": "QuestManager", "fields": {"_points": ["P0"]}}]}
+      ],
+      "templates": [
+        {"name": "Wave", "components": [{"class": "Enemy"}]},
+        {"name": "Boss", "components": [{"class": "Boss"}]}
+      ]
+    })");
+    json table = json::array();
+    for (int r = 0; r < rows; ++r)
+        table.push_back({{"Wave", 2}, {"Boss", 1},
+                         {"WaveTemplates", json::array({{{"template", "Wave"}}, {{"template", "Wave"}}})},
+                         {"BossTemplate", {{"template", "Boss"}}}});
+    scene["objects"][1]["components"][0]["fields"]["_quest"] = table;
+    return scene;
+}
+
+// The load error's message, or "" when the file loads.
+std::string loadError(const json& scene) {
+    auto parsed = SceneFile::Parse(scene.dump());
+    if (auto* e = std::get_if<LoadError>(&parsed)) return e->message();
+    return "";
+}
+
+class BattleSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameClasses();
+        ClassRegistry::instance().resetAllStatics();
+    }
+};
+
+}  // namespace
+
+TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
+    ASSERT_EQ(loadError(spawnerScene()), "");
+    ASSERT_EQ(loadError(directorScene(56)), "");
+
+    struct Case {
+        const char* what;
+        json scene;
+        const char* says;
+    };
+    std::vector<Case> cases;
+    {
+        json s = spawnerScene();
+        s["objects"][5]["components"][0]["fields"]["_points"] = json::array({"Points/P0"});
+        cases.push_back({"one spawn point", s, "_points"});
+    }
+    {
+        json s = spawnerScene();
+        s["objects"][5]["components"][0]["fields"].erase("Enemys");
+        cases.push_back({"no enemy template", s, "Enemys"});
+    }
+    {
+        json s = spawnerScene();
+        s["objects"][5]["components"][0]["fields"]["Enemys"] = json::array({nullptr});
+        cases.push_back({"an empty enemy template", s, "Enemys/0 names no template"});
+    }
+    cases.push_back({"55 rows", directorScene(55), "_quest"});
+    {
+        json s = directorScene(56);
+        s["objects"][1]["components"][0]["fields"]["_quest"][20]["WaveTemplates"] = json::array({{{"template", "Wave"}}});
+        cases.push_back({"a row short of wave templates", s, "_quest/20/WaveTemplates needs at least Wave (2)"});
+    }
+    {
+        json s = directorScene(56);
+        s["objects"][1]["components"][0]["fields"]["_quest"][30].erase("BossTemplate");
+        cases.push_back({"a boss row without its boss", s, "_quest/30/BossTemplate is required"});
+    }
+    {
+        json s = directorScene(56);
+        s["objects"][1]["components"][0]["fields"]["_points"] = json::array();
+        cases.push_back({"no spawn point", s, "_points"});
+    }
+    for (const Case& c : cases) {
+        std::string error = loadError(c.scene);
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": \"" << error << "\"";
+    }
+}
+
+TEST_F(BattleSceneTest, ALoadedSceneRunsItsWavesAndContinuesThroughItsOwnReload) {
+    auto parsed = SceneFile::Parse(spawnerScene().dump());
+    ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
+    auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
+
+    MemoryStore store;
+    World w;
+    Physics physics;
+    physics.attach(w);
+    w.setService<Store>(&store);
+    w.setSceneBuilder(SceneBuilderFor(file));
+    w.loadSceneNow(0);
+    w.step(1.0 / 60);
+
+    Spawn* spawn = w.FindObjectOfType<Spawn>();
+    ASSERT_NE(spawn, nullptr);
+    ASSERT_NE(spawn->Enemys[0].get(), nullptr);
+    EXPECT_TRUE(spawn->Enemys[0]->isTemplate());
+    EXPECT_EQ(spawn->Enemys[0]->GetComponent<Enemy>()->_questManager.get(), spawn);
+    EXPECT_EQ(spawn->_levelProgressTextInfo->text, "0/10");
+    spawn->StartWaveGame();
+    GameObject* first = w.findByName("Enemy(Clone)");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->transform().position(), glm::vec3(4, 0, 30));
+
+    for (int i = 0; i < 12; ++i) spawn->SetCurrentCounter();
+    spawn->AdsPlayerContinue();
+    w.step(1.0 / 60);
+    w.step(1.0 / 60);
+    spawn = w.FindObjectOfType<Spawn>();
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_EQ(spawn->_levelProgressTextInfo->text, "0/25");
+    EXPECT_EQ(w.FindObjectOfType<PlayerData>()->GetLevel(), 2);
+    EXPECT_EQ(store.getInt(keys::kTempLevel), 2);
+    EXPECT_FALSE(store.hasKey(keys::kWaveLevelContinue));
+    physics.detach(w);
+}
+
+}  // namespace battle_test
