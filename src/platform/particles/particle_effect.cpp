@@ -1,0 +1,178 @@
+#include "platform/particles/particle_effect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "platform/particles/particle_simulator.h"
+#include "platform/physics/physics.h"
+
+namespace lh {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+float nonNegative(float v) {
+    return (std::isfinite(v) && v > 0.0f) ? v : 0.0f;
+}
+
+}  // namespace
+
+ParticleEffect::~ParticleEffect() {
+    if (rt_.simulator) rt_.simulator->removeEffect(*this);
+}
+
+void ParticleEffect::Describe(Visitor& v) {
+    v.field("rate", rate);
+    v.field("burst", burst);
+    v.field("lifetime", lifetime);
+    v.field("speed", speed);
+    v.field("spread", spread);
+    v.field("direction", direction);
+    v.field("gravity", gravity);
+    v.field("collision", collision);
+    v.field("collisionLayers", collisionLayers);
+    v.field("groundCollision", groundCollision);
+    v.field("playOnAwake", playOnAwake);
+    v.field("loop", loop);
+    v.field("duration", duration);
+    v.field("maxParticles", maxParticles);
+    v.field("size", size);
+    v.field("color", color);
+    v.op("Play", &ParticleEffect::Play);
+    v.op("Stop", &ParticleEffect::Stop);
+    v.op("Clear", &ParticleEffect::Clear);
+    v.op("SetRate", &ParticleEffect::SetRate);
+}
+
+void ParticleEffect::OnEnable() {
+    if (World* w = World::current())
+        if (ParticleSimulator* s = w->service<ParticleSimulator>()) s->addEffect(*this);
+    if (playOnAwake) Play();
+}
+
+void ParticleEffect::OnDisable() {
+    if (rt_.simulator) rt_.simulator->removeEffect(*this);
+    rt_.particles.clear();
+    rt_.playing = false;
+    rt_.emitting = false;
+}
+
+void ParticleEffect::Play() {
+    if (!isActiveAndEnabled()) return;
+    rt_.playing = true;
+    rt_.emitting = true;
+    rt_.elapsed = 0.0;
+    rt_.accumulator = 0.0;
+    emit(burst);
+}
+
+void ParticleEffect::Stop() {
+    rt_.playing = false;
+    rt_.emitting = false;
+    rt_.accumulator = 0.0;
+}
+
+void ParticleEffect::Clear() {
+    rt_.particles.clear();
+}
+
+void ParticleEffect::SetRate(float particlesPerSecond) {
+    rate = nonNegative(particlesPerSecond);
+}
+
+void ParticleEffect::emit(int count) {
+    int cap = std::clamp(maxParticles, 0, kMaxParticlesLimit);
+    int room = cap - static_cast<int>(rt_.particles.size());
+    count = std::min(count, room);
+    if (count <= 0) return;
+
+    const Transform& t = transform();
+    const glm::vec3 origin = t.position();
+    glm::vec3 local = direction;
+    if (!(glm::length(local) > 1e-6f) || !std::isfinite(glm::length(local)))
+        local = glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 axis = glm::normalize(t.rotation() * local);
+    const glm::vec3 helper =
+        std::abs(axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 side = glm::normalize(glm::cross(axis, helper));
+    const glm::vec3 up = glm::cross(axis, side);
+    const float cone = std::clamp(nonNegative(spread), 0.0f, 180.0f) * kPi / 180.0f;
+    const float cosCone = std::cos(cone);
+    const float life = nonNegative(lifetime);
+    const float launch = std::isfinite(speed) ? speed : 0.0f;
+
+    for (int i = 0; i < count; ++i) {
+        // Uniform over the spherical cap; both draws are taken even for a zero cone, so tuning the
+        // spread never shifts the rest of the sequence.
+        float cosTheta = 1.0f - rt_.rng.value() * (1.0f - cosCone);
+        float phi = 2.0f * kPi * rt_.rng.value();
+        float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
+        glm::vec3 dir = axis * cosTheta + (side * std::cos(phi) + up * std::sin(phi)) * sinTheta;
+        Particle p;
+        p.position = origin;
+        p.velocity = dir * launch;
+        p.lifetime = life;
+        rt_.particles.push_back(p);
+    }
+}
+
+void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<ParticleHit>& hits) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    const ObjectId self = gameObject().id();
+    const uint32_t mask = static_cast<uint32_t>(collisionLayers);
+    const float fall = std::isfinite(gravity) ? gravity : 0.0f;
+    auto& ps = rt_.particles;
+
+    for (size_t i = 0; i < ps.size();) {
+        Particle& p = ps[i];
+        const glm::vec3 from = p.position;
+        p.age += dt;
+        bool dies = p.age >= p.lifetime;
+        if (!dies) {
+            p.velocity.y -= fall * dt;
+            p.position += p.velocity * dt;
+            const glm::vec3 to = p.position;
+            const bool grounded = groundCollision && to.y <= 0.0f && to.y < from.y;
+            glm::vec3 end = to;
+            if (grounded && from.y > 0.0f) end = from + (to - from) * (from.y / (from.y - to.y));
+            const bool underground = grounded && from.y <= 0.0f;
+            if (collision && physics && !underground) {
+                if (auto hit = physics->castSegment(from, end, mask, self)) {
+                    hits.push_back({self, hit->object->id()});
+                    dies = true;
+                }
+            }
+            dies = dies || grounded;
+        }
+        if (dies) {
+            // Swap-remove: the order changes, but the same way on every run.
+            ps[i] = ps.back();
+            ps.pop_back();
+        } else {
+            ++i;
+        }
+    }
+
+    if (rt_.emitting) {
+        double window = dt;
+        rt_.elapsed += dt;
+        if (!loop && rt_.elapsed >= duration) {
+            window = std::max(0.0, dt - (rt_.elapsed - std::max(0.0f, duration)));
+            rt_.emitting = false;
+        }
+        rt_.accumulator += static_cast<double>(nonNegative(rate)) * window;
+        double whole = std::floor(rt_.accumulator);
+        rt_.accumulator -= whole;
+        emit(static_cast<int>(std::min(whole, static_cast<double>(kMaxParticlesLimit))));
+    }
+    if (!rt_.emitting && ps.empty()) rt_.playing = false;
+}
+
+void RegisterParticleComponents() {
+    ClassRegistry::instance().add<ParticleEffect>();
+}
+
+}  // namespace lh

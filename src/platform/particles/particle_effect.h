@@ -1,0 +1,103 @@
+// Particle effects: emitters on scene objects that spray points into world space in game time, each from
+// its own generator seeded from the simulator's seed and the effect's join order, so a seeded battle
+// replays the same sprays. With collision on, a particle whose step crosses into a hit volume dies there
+// and the components of the effect's object hear OnParticleHit(body), after the step.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/component.h"
+#include "platform/random/random.h"
+
+namespace lh {
+
+class Physics;
+class ParticleSimulator;
+
+struct Particle {
+    glm::vec3 position{0.0f};  // world space; moving the emitter later does not drag it along
+    glm::vec3 velocity{0.0f};
+    float age = 0.0f;
+    float lifetime = 0.0f;
+};
+
+struct ParticleHit {
+    ObjectId effect;  // the emitting object
+    ObjectId body;    // the object of the volume the particle entered
+};
+
+class ParticleEffect : public Component {
+    LH_COMPONENT(ParticleEffect)
+public:
+    static constexpr int kMaxParticlesLimit = 100000;
+
+    float rate = 0.0f;      // particles per second while emitting; negative or NaN count as 0
+    int burst = 0;          // emitted at once by every Play()
+    float lifetime = 1.0f;  // seconds
+    float speed = 5.0f;     // units per second at emission
+    float spread = 0.0f;    // degrees between the direction and the edge of the emission cone, 0..180
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // in the object's frame; zero means its forward axis
+    float gravity = 0.0f;                   // downward acceleration, units per second squared
+    bool collision = false;                 // particles die in hit volumes (triggers too) and report the body
+    int collisionLayers = -1;               // mask of the layers particles hit; -1 is every layer
+    bool groundCollision = true;  // a particle moving down through the ground plane y = 0 dies, unreported
+    bool playOnAwake = false;     // Play() whenever the effect switches on
+    bool loop = true;             // emit until Stop(); otherwise for `duration` seconds after Play()
+    float duration = 5.0f;
+    int maxParticles = 1000;  // live particles at most; emission beyond it is dropped
+    float size = 0.2f;        // for the renderer
+    glm::vec4 color{1.0f};
+
+    ~ParticleEffect() override;
+
+    void Describe(Visitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Starts emitting from the object's current position and emits the burst. Playing again restarts the
+    // emission clock and emits another burst; live particles carry on. An effect that is not active and
+    // enabled ignores it.
+    void Play();
+    // Stops emitting; live particles finish their lives.
+    void Stop();
+    // Removes every live particle.
+    void Clear();
+    void SetRate(float particlesPerSecond);
+
+    // From Play() until Stop(); a non-looping effect stays playing until its duration is over and its last
+    // particle has died.
+    bool isPlaying() const { return rt_.playing; }
+    bool isEmitting() const { return rt_.emitting; }
+    const std::vector<Particle>& particles() const { return rt_.particles; }
+
+    // One step of `dt` game seconds: age, move, collide, then emit. Hits are appended to `hits`.
+    void simulate(float dt, const Physics* physics, std::vector<ParticleHit>& hits);
+
+private:
+    friend class ParticleSimulator;
+    void emit(int count);
+
+    // Runtime state; a copy (template clone) starts empty and stopped, and is seeded when it joins.
+    struct Runtime {
+        std::vector<Particle> particles;
+        Random rng;
+        ParticleSimulator* simulator = nullptr;
+        uint64_t serial = 0;
+        bool seeded = false;
+        bool playing = false;
+        bool emitting = false;
+        double elapsed = 0.0;      // since the last Play()
+        double accumulator = 0.0;  // fraction of a particle owed by the rate
+        Runtime() = default;
+        Runtime(const Runtime&) {}
+        Runtime& operator=(const Runtime&) { return *this; }
+    };
+    Runtime rt_;
+};
+
+// Registers ParticleEffect with the class registry. Safe to call more than once.
+void RegisterParticleComponents();
+
+}  // namespace lh

@@ -1,0 +1,51 @@
+// The particle service: steps every switched-on ParticleEffect in the physics phase and delivers the
+// particle hits after the step. Attach it after Physics, so particles test volumes moved this frame.
+// Effects join when they switch on and leave when they switch off, which also clears their particles.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/world.h"
+#include "platform/particles/particle_effect.h"
+
+namespace lh {
+
+class ParticleSimulator : public System {
+public:
+    // Every effect's generator derives from `seed` and the order in which effects first joined.
+    explicit ParticleSimulator(uint64_t seed = 0) : seed_(seed) {}
+    ~ParticleSimulator() override;
+    ParticleSimulator(const ParticleSimulator&) = delete;
+    ParticleSimulator& operator=(const ParticleSimulator&) = delete;
+
+    // Adds this as a system and as the ParticleSimulator service of `world`, taking in effects already on.
+    void attach(World& world);
+    void detach(World& world);
+
+    void onPhase(Phase phase, World& world) override;
+    void onObjectDestroyed(GameObject& obj) override;
+
+    // Moves every effect by the frame's game step, then tells the emitters what their particles hit.
+    // A hit is dropped when either object is gone or being destroyed at the time of the call.
+    void step(World& world);
+
+    void addEffect(ParticleEffect& e);
+    void removeEffect(ParticleEffect& e);
+    // Switched-on effects in the order they joined, for the renderer.
+    const std::vector<ParticleEffect*>& effects() const { return effects_; }
+    size_t liveParticles() const;
+
+private:
+    void adopt(World& world);
+    void deliver(World& world);
+
+    uint64_t seed_;
+    uint64_t nextSerial_ = 0;
+    std::vector<ParticleEffect*> effects_;
+    std::vector<ParticleHit> hits_;
+    std::vector<ParticleHit> delivering_;
+    World* adopted_ = nullptr;
+};
+
+}  // namespace lh

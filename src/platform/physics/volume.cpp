@@ -1,0 +1,108 @@
+#include "platform/physics/volume.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "platform/physics/physics.h"
+
+namespace lh {
+
+namespace {
+
+// The object's frame in world space: the linear part (rotation and scale) and the origin.
+struct Frame {
+    glm::mat3 linear{1.0f};
+    glm::vec3 origin{0.0f};
+};
+
+Frame frameOf(const GameObject& obj) {
+    const Transform& t = obj.transform();
+    Frame f;
+    if (obj.parent() == nullptr) {
+        // Roots are the common case (every enemy): skip the 4x4 product of the general path.
+        glm::mat3 r = glm::mat3_cast(t.localRotation);
+        f.linear = glm::mat3(r[0] * t.localScale.x, r[1] * t.localScale.y, r[2] * t.localScale.z);
+        f.origin = t.localPosition;
+    } else {
+        glm::mat4 m = t.localToWorld();
+        f.linear = glm::mat3(m);
+        f.origin = glm::vec3(m[3]);
+    }
+    return f;
+}
+
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+Volume::~Volume() {
+    if (link_.physics) link_.physics->removeVolume(*this);
+}
+
+void Volume::OnEnable() {
+    if (World* w = World::current())
+        if (Physics* p = w->service<Physics>()) p->addVolume(*this);
+}
+
+void Volume::OnDisable() {
+    if (link_.physics) link_.physics->removeVolume(*this);
+}
+
+uint32_t Volume::layerBit() const {
+    int l = (layer >= 0 && layer < 32) ? layer : kLayerDefault;
+    return 1u << l;
+}
+
+void BoxVolume::Describe(Visitor& v) {
+    v.field("center", center);
+    v.field("size", size);
+    v.field("isTrigger", isTrigger);
+    v.field("layer", layer);
+}
+
+WorldShape BoxVolume::worldShape() const {
+    Frame f = frameOf(gameObject());
+    WorldShape s;
+    s.sphere = false;
+    s.center = f.origin + f.linear * center;
+    glm::vec3 half = glm::abs(size) * 0.5f;
+    // Bounds of the turned box: each world axis gathers |row| . half.
+    glm::vec3 extent{0.0f};
+    for (int col = 0; col < 3; ++col) extent += glm::abs(f.linear[col]) * half[col];
+    s.min = s.center - extent;
+    s.max = s.center + extent;
+    s.valid = finite(s.min) && finite(s.max);
+    return s;
+}
+
+void SphereVolume::Describe(Visitor& v) {
+    v.field("center", center);
+    v.field("radius", radius);
+    v.field("isTrigger", isTrigger);
+    v.field("layer", layer);
+}
+
+WorldShape SphereVolume::worldShape() const {
+    Frame f = frameOf(gameObject());
+    WorldShape s;
+    s.sphere = true;
+    s.center = f.origin + f.linear * center;
+    float scale = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
+    s.radius = std::abs(radius) * scale;
+    s.min = s.center - glm::vec3(s.radius);
+    s.max = s.center + glm::vec3(s.radius);
+    s.valid = finite(s.min) && finite(s.max);
+    return s;
+}
+
+void RegisterPhysicsComponents() {
+    ClassRegistry& r = ClassRegistry::instance();
+    r.add<BoxVolume>();
+    r.add<SphereVolume>();
+}
+
+}  // namespace lh

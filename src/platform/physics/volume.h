@@ -1,0 +1,85 @@
+// Hit volumes: the box and sphere components that the physics layer tests against each other,
+// against rays and against particles. A volume counts while its component is enabled and its object
+// is active in the hierarchy; it joins the scene's Physics service on enable and leaves it on disable.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+
+namespace lh {
+
+class Physics;
+
+// Layer 2 is left out of rays cast with the default mask (reach volumes that must not shield a tap).
+constexpr int kLayerDefault = 0;
+constexpr int kLayerIgnoreRaycast = 2;
+constexpr uint32_t kAllLayers = 0xffffffffu;
+constexpr uint32_t kDefaultRaycastLayers = ~(1u << kLayerIgnoreRaycast);
+
+// A volume's shape in world space, as of the moment it was computed.
+struct WorldShape {
+    bool sphere = false;
+    bool valid = false;  // false when the transform or the fields hold NaN or infinities
+    glm::vec3 center{0.0f};
+    float radius = 0.0f;  // spheres only
+    glm::vec3 min{0.0f};  // bounds; for a box, the box itself
+    glm::vec3 max{0.0f};
+};
+
+class Volume : public Component {
+public:
+    glm::vec3 center{0.0f};  // in the object's local space, so it moves, turns and scales with it
+    bool isTrigger = false;
+    int layer = kLayerDefault;  // 0..31; anything else counts as the default layer
+
+    ~Volume() override;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    virtual WorldShape worldShape() const = 0;
+    // The layer as a mask bit, with out-of-range layers mapped to the default one.
+    uint32_t layerBit() const;
+    // Whether the Physics service currently tests this volume.
+    bool registered() const { return link_.physics != nullptr; }
+
+private:
+    friend class Physics;
+    // Runtime link to the service; a copy (template clone) starts unlinked.
+    struct Link {
+        Physics* physics = nullptr;
+        uint32_t proxy = 0;
+        Link() = default;
+        Link(const Link&) {}
+        Link& operator=(const Link&) { return *this; }
+    };
+    Link link_;
+};
+
+// An axis-aligned box in the object's frame. A turned object gets the world-aligned box that holds the
+// turned one: slightly larger, never smaller, which is all lanes and reach volumes need.
+class BoxVolume : public Volume {
+    LH_COMPONENT(BoxVolume)
+public:
+    glm::vec3 size{1.0f};  // edge lengths before scaling; negative values count as their magnitude
+
+    void Describe(Visitor& v) override;
+    WorldShape worldShape() const override;
+};
+
+// A sphere; a non-uniform scale takes its largest axis.
+class SphereVolume : public Volume {
+    LH_COMPONENT(SphereVolume)
+public:
+    float radius = 0.5f;  // before scaling; a negative radius counts as its magnitude
+
+    void Describe(Visitor& v) override;
+    WorldShape worldShape() const override;
+};
+
+// Registers the volume classes with the class registry. Safe to call more than once.
+void RegisterPhysicsComponents();
+
+}  // namespace lh

@@ -1,0 +1,269 @@
+// Particle effects in game time: emission, lifetime, the ground, hits on bodies and seeded replays.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "platform/particles/particle_simulator.h"
+#include "platform/physics/physics.h"
+
+using namespace lh;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+using Names = std::vector<std::string>;
+
+class HitLog : public Component {
+    LH_COMPONENT(HitLog)
+public:
+    Names hits;
+    std::function<void(GameObject&)> onHit;
+    void OnParticleHit(GameObject& other) override {
+        hits.push_back(other.name);
+        if (onHit) onHit(other);
+    }
+};
+
+class ParticlesTest : public ::testing::Test {
+protected:
+    ParticlesTest() {
+        physics.attach(world);
+        particles.attach(world);
+    }
+
+    // An emitter one unit above the ground aiming along +x, with a volume of its own in the way.
+    ParticleEffect& nozzle(glm::vec3 pos = {0, 1, 0}) {
+        GameObject& o = world.createObject("nozzle");
+        o.transform().localPosition = pos;
+        auto* own = o.AddComponent<SphereVolume>();
+        own->radius = 0.5f;
+        own->center = {2, 0, 0};
+        log = o.AddComponent<HitLog>();
+        auto* e = o.AddComponent<ParticleEffect>();
+        e->direction = {1, 0, 0};
+        e->speed = 20.0f;
+        e->lifetime = 3.0f;
+        e->collision = true;
+        return *e;
+    }
+    GameObject& body(const std::string& name, glm::vec3 pos, int layer = kLayerDefault) {
+        GameObject& o = world.createObject(name);
+        o.transform().localPosition = pos;
+        auto* b = o.AddComponent<BoxVolume>();
+        b->size = {1, 3, 3};
+        b->layer = layer;
+        return o;
+    }
+    void frame(int n = 1) {
+        world.awakePending();
+        for (int i = 0; i < n; ++i) world.step(kDt);
+    }
+
+    World world;
+    Physics physics;
+    ParticleSimulator particles{7};
+    HitLog* log = nullptr;
+};
+
+TEST_F(ParticlesTest, AHitNamesTheFirstBodyOnTheParticlesPath) {
+    ParticleEffect& e = nozzle();
+    e.burst = 3;
+    body("near", {5, 1, 0});
+    body("far", {10, 1, 0});
+    frame();
+    e.Play();
+    EXPECT_EQ(e.particles().size(), 3u);
+    frame(60);
+    EXPECT_EQ(log->hits, (Names{"near", "near", "near"}));
+    EXPECT_TRUE(e.particles().empty()) << "a particle dies where it hits";
+}
+
+TEST_F(ParticlesTest, CollisionLayersChooseWhatParticlesHit) {
+    ParticleEffect& e = nozzle();
+    e.burst = 1;
+    e.collisionLayers = ~(1 << 3);
+    body("ghost", {5, 1, 0}, 3);
+    body("wall", {10, 1, 0}, kLayerIgnoreRaycast);  // rays skip layer 2; particles need not
+    frame();
+    e.Play();
+    frame(60);
+    EXPECT_EQ(log->hits, Names{"wall"});
+}
+
+TEST_F(ParticlesTest, DestroyedBodiesAreNeverReported) {
+    ParticleEffect& e = nozzle();
+    e.burst = 3;  // three particles side by side reach the body in the same step
+    body("target", {5, 1, 0});
+    // A thin body that the first step crosses, destroyed earlier in that frame: its volume stays until
+    // the end of the frame, but the body is already gone and lets the particles through.
+    GameObject& doomed = body("doomed", {0.2f, 1, 0});
+    doomed.GetComponent<BoxVolume>()->size.x = 0.2f;
+    frame();
+    log->onHit = [&](GameObject& o) { world.Destroy(o); };  // later hits of the same step are dropped
+    e.Play();
+    world.afterStartsOnce([&] { world.Destroy(doomed); });
+    frame(60);
+    EXPECT_EQ(log->hits, Names{"target"});
+    EXPECT_EQ(world.findByName("target"), nullptr);
+}
+
+TEST_F(ParticlesTest, RateLifetimeStopAndCap) {
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    e.rate = 30.0f;
+    e.lifetime = 0.5f;
+    frame();
+    e.Play();
+    EXPECT_TRUE(e.isPlaying());
+    frame(60);
+    // Thirty a second, each living half a second: about fifteen alive at any time.
+    EXPECT_NEAR(static_cast<double>(e.particles().size()), 15.0, 1.0);
+    for (const Particle& p : e.particles()) EXPECT_LT(p.age, 0.5f);
+
+    e.Stop();
+    EXPECT_FALSE(e.isPlaying());
+    size_t live = e.particles().size();
+    frame();
+    EXPECT_LE(e.particles().size(), live) << "no new particles after Stop";
+    EXPECT_FALSE(e.particles().empty()) << "live ones finish their lives";
+    frame(30);
+    EXPECT_TRUE(e.particles().empty());
+
+    e.maxParticles = 5;
+    e.burst = 100;
+    e.Play();
+    EXPECT_EQ(e.particles().size(), 5u);
+    frame(10);
+    EXPECT_EQ(e.particles().size(), 5u);
+}
+
+TEST_F(ParticlesTest, ANonLoopingEffectPlaysUntilItsLastParticleDies) {
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    e.loop = false;
+    e.duration = 0.105f;  // ends in the middle of the seventh frame
+    e.rate = 60.0f;
+    e.lifetime = 1.0f;
+    frame();
+    e.Play();
+    frame(45);
+    EXPECT_FALSE(e.isEmitting());
+    EXPECT_TRUE(e.isPlaying());
+    EXPECT_EQ(e.particles().size(), 6u) << "emission ends at the duration, not with the frame that passes it";
+    frame(50);
+    EXPECT_TRUE(e.particles().empty());
+    EXPECT_FALSE(e.isPlaying());
+}
+
+TEST_F(ParticlesTest, ParticlesFallingThroughTheGroundDieUnreported) {
+    ParticleEffect& e = nozzle({0, 1, 0});
+    e.direction = {0, 1, 0};
+    e.speed = 5.0f;
+    e.gravity = 10.0f;
+    e.lifetime = 10.0f;
+    e.burst = 1;
+    frame();
+    e.Play();
+    // Up and back down: y = 1 + 5t - 5t^2 meets the ground at t = 1.17 s.
+    frame(66);
+    ASSERT_EQ(e.particles().size(), 1u);
+    frame(8);
+    EXPECT_TRUE(e.particles().empty());
+    EXPECT_TRUE(log->hits.empty());
+
+    // Skimming along the ground is not falling through it.
+    e.direction = {1, 0, 0};
+    e.gravity = 0.0f;
+    e.transform().localPosition = {0, 0, 50};
+    e.Play();
+    frame(30);
+    EXPECT_EQ(e.particles().size(), 1u);
+}
+
+// The same seeded scene twice: equal sprays; another seed: different ones.
+std::vector<glm::vec3> spray(uint64_t seed, bool extraEffect, bool ofExtra = false) {
+    World w;
+    ParticleSimulator sim(seed);
+    sim.attach(w);
+    auto make = [&](const char* name) {
+        GameObject& o = w.createObject(name);
+        auto* e = o.AddComponent<ParticleEffect>();
+        e->spread = 40.0f;
+        e->rate = 25.0f;
+        e->gravity = 3.0f;
+        e->playOnAwake = true;
+        e->groundCollision = false;
+        return e;
+    };
+    ParticleEffect* e = make("a");
+    if (extraEffect) {
+        ParticleEffect* b = make("b");
+        if (ofExtra) e = b;
+    }
+    w.awakePending();
+    for (int i = 0; i < 90; ++i) w.step(kDt);
+    std::vector<glm::vec3> out;
+    for (const Particle& p : e->particles()) out.push_back(p.position);
+    return out;
+}
+
+TEST(ParticleReplay, ASeedGivesTheSameSprayEveryRun) {
+    auto first = spray(11, false);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, spray(11, false));
+    EXPECT_EQ(first, spray(11, true)) << "a later effect has its own stream";
+    EXPECT_NE(first, spray(12, false));
+    EXPECT_NE(first, spray(11, true, true)) << "two effects side by side do not spray in lockstep";
+}
+
+TEST_F(ParticlesTest, GameTimeSwitchingOffAndCallsByName) {
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    frame();
+    ASSERT_TRUE(World::callOp(e, "SetRate", OpArg{12}));
+    EXPECT_FLOAT_EQ(e.rate, 12.0f);
+    ASSERT_TRUE(World::callOp(e, "SetRate", OpArg{-3.0f}));
+    EXPECT_FLOAT_EQ(e.rate, 0.0f) << "a negative rate is no emission";
+
+    e.burst = 2;
+    ASSERT_TRUE(World::callOp(e, "Play"));
+    world.time().timeScale = 0.0f;
+    glm::vec3 before = e.particles()[0].position;
+    frame(10);
+    EXPECT_EQ(e.particles()[0].position, before) << "paused game time holds particles still";
+    world.time().timeScale = 1.0f;
+
+    e.gameObject().SetActive(false);
+    EXPECT_TRUE(e.particles().empty());
+    EXPECT_FALSE(e.isPlaying());
+    e.Play();
+    EXPECT_TRUE(e.particles().empty()) << "a hidden effect does not play";
+    e.playOnAwake = true;
+    e.gameObject().SetActive(true);
+    EXPECT_TRUE(e.isPlaying());
+    EXPECT_EQ(e.particles().size(), 2u);
+}
+
+TEST(ParticleLifetime, ClonesStartStoppedAndEmpty) {
+    World w;
+    ParticleSimulator sim;
+    sim.attach(w);
+    GameObject& tpl = w.createObject("smoke", nullptr, true);
+    auto* e = tpl.AddComponent<ParticleEffect>();
+    e->burst = 4;
+    GameObject& live = w.Instantiate(tpl, {1, 2, 3});
+    auto* copy = live.GetComponent<ParticleEffect>();
+    EXPECT_FALSE(copy->isPlaying());
+    copy->Play();
+    ASSERT_EQ(copy->particles().size(), 4u);
+    EXPECT_EQ(copy->particles()[0].position, glm::vec3(1, 2, 3));
+    GameObject& second = w.Instantiate(live, {0, 0, 0});
+    EXPECT_TRUE(second.GetComponent<ParticleEffect>()->particles().empty());
+    EXPECT_EQ(sim.effects().size(), 2u);
+}
+
+}  // namespace
