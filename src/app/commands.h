@@ -7,8 +7,6 @@
 
 namespace lh {
 
-struct CommonOptions {};
-
 struct RunOptions {
     std::string script;
     std::string dataDir;

@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
     cli.require_subcommand(0, 1);
 
-    lh::CommonOptions common;
     std::string playScene, playScript, screenshot;
     double after = 0;
     auto* play = cli.add_subcommand("play", "Open the game in a window (the default)");

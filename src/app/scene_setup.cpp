@@ -5,6 +5,8 @@
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
+#include "platform/particles/particle_effect.h"
+#include "platform/particles/particle_simulator.h"
 #include "platform/physics/physics.h"
 #include "platform/screen/screen.h"
 #include "platform/social/social.h"
@@ -32,11 +34,12 @@ private:
 
 // The platform world of one app run. Input is attached first: every other system reads it.
 struct PlatformRun {
-    explicit PlatformRun(AppHost& app) : analytics(app.options().dataDir, app.runId(), &app.clock(), &app.log()) {}
+    explicit PlatformRun(AppHost& app) : particles(app.options().seed), analytics(app.options().dataDir, app.runId(), &app.clock(), &app.log()) {}
     Input input;
     Ui ui;
     Physics physics;
     TapDispatch tap;
+    ParticleSimulator particles;
     Navigation navigation;
     Audio audio;
     Screen screen;
@@ -65,6 +68,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     run->ui.attach(w);
     run->physics.attach(w);
     run->tap.attach(w);
+    run->particles.attach(w);  // after physics: particles test the volumes moved this frame
     run->navigation.attach(w);
     run->audio.attach(w);
     run->screen.attach(w);

@@ -28,12 +28,6 @@ bool parseDouble(const std::string& s, double& out) {
 bool isQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
 std::string unquote(const std::string& s) { return isQuoted(s) ? s.substr(1, s.size() - 2) : s; }
 
-std::string joinFrom(const std::vector<std::string>& w, size_t from) {
-    std::string out;
-    for (size_t i = from; i < w.size(); ++i) out += (i > from ? " " : "") + w[i];
-    return out;
-}
-
 // "Class.Op" or "Class[N].Op".
 struct CallTarget {
     std::string className;
