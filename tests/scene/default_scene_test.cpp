@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/game.h"
 #include "scene/scene_dump.h"
 #include "scene/scene_file.h"
 #include "scenegen/default_scene.h"
@@ -41,6 +42,7 @@ TEST(DefaultScene, TextIsStable) {
 }
 
 TEST(DefaultScene, LoadsAndHoldsTheBattlefield) {
+    RegisterGameClasses();
     auto parsed = SceneFile::ParseFile(committedScene());
     ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
     World world;

@@ -16,6 +16,7 @@ constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring
 constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
 constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
 constexpr double kGroundMargin = 8.0;     // ground beyond the lanes, the base and the spawn line
+constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at the spawn line and at the base
 
 // ---- the camera: above and behind the base, aimed at a point along the lanes ----
 constexpr double kCameraHeight = 24.0;
@@ -34,6 +35,7 @@ json camera() {
     double pitch = std::atan2(kCameraHeight, aimZ - z) * 180.0 / kPi;  // positive pitch looks down
     json cam = Object("Main Camera", {0, kCameraHeight, z});
     SetRotation(cam, {pitch, 0, 0});
+    AddComponent(cam, "Camera", {{"fieldOfView", 55.0}, {"near", 0.3}, {"far", 300.0}});
     return cam;
 }
 
@@ -47,14 +49,24 @@ json ground() {
     return g;
 }
 
-// Each lane is a strip the enemies walk down; its scale is its width and length.
+// Each lane is a strip the enemies walk down; its scale is its width and length, and it is walkable ground.
+// Two crossing bands join the lanes: one along the spawn line (the middle spawn point stands on it) and
+// one in front of the base, so that everything that walks reaches the base and nothing leaves the lanes.
 json lanes() {
     json root = Object("Lanes");
     for (int i = 0; i < kLaneCount; ++i) {
         json lane = Object("Lane" + std::to_string(i), {laneX(i), 0, kLaneLength / 2});
         SetScale(lane, {kLaneWidth, 1, kLaneLength});
+        AddComponent(lane, "NavGround", {{"size", Vector({kLaneWidth, 0, kLaneLength})}});
         AddChild(root, std::move(lane));
     }
+    double span = (kLaneCount - 1) * kLaneSpacing + kLaneWidth;
+    json far = Object("SpawnCrossing", {0, 0, spawnZ()});
+    AddComponent(far, "NavGround", {{"size", Vector({span, 0, kCrossingDepth})}});
+    AddChild(root, std::move(far));
+    json near = Object("BaseCrossing", {0, 0, baseZ() + kCrossingDepth / 4});
+    AddComponent(near, "NavGround", {{"size", Vector({span, 0, kCrossingDepth})}});
+    AddChild(root, std::move(near));
     return root;
 }
 
@@ -71,7 +83,13 @@ json spawnPoints() {
 
 json base() { return Object("Base", {0, 0, baseZ()}); }
 
-json canvas() { return Object("Canvas"); }
+// The root of the UI: a rectangle stretched over the whole screen.
+json canvas() {
+    json c = Object("Canvas");
+    AddComponent(c, "RectTransform",
+                 {{"anchorMin", Vector({0, 0, 0})}, {"anchorMax", Vector({1, 1, 0})}, {"sizeDelta", Vector({0, 0, 0})}});
+    return c;
+}
 
 }  // namespace
 
