@@ -56,12 +56,12 @@ TEST_F(CombatTest, TwentyEnemiesAtTheBaseEndTheRunOnTheTwentieth) {
 
 TEST_F(CombatTest, ABossAtTheBaseEndsTheRunAndStillCountsAndPays) {
     launch();
-    lh::Boss& boss = cloneBoss(bossTemplate(), kBasePosition);
+    const ObjectId bossId = cloneBoss(bossTemplate(), kBasePosition).gameObject().id();
     frames(1);
     EXPECT_EQ(base().health, 0);
     EXPECT_TRUE(MainBuild::Isdead);
     EXPECT_EQ(screen().deaths, 1);
-    EXPECT_TRUE(boss.isdead);
+    EXPECT_TRUE(gone(bossId));  // the last blow's attacker is removed with the frame
     EXPECT_EQ(spawn().CurrentCounter, 1);
     EXPECT_EQ(wallet().GetMoney(), 2);
     auto coins = clonesNamed("Coin(Clone)");

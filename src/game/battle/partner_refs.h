@@ -1,8 +1,7 @@
-// Handles to the battle's partners that live in later subsystems and are reached by class name: the warrior
-// an enemy or a boss fights (WarriorAttack_1) and the tutorial the spawner advances (Tutorial). A handle
-// names one component by object and slot, like Ref<T>; operations and flags are reached through the
-// partner's own description, so a call it does not describe has no effect and a flag it does not describe
-// reads false. The battle therefore needs no change the day those classes arrive.
+// Handles to battle partners of other subsystems, known by class name: the warrior an enemy or a boss
+// fights (WarriorAttack_1) and the tutorial the spawner advances (Tutorial). Like Ref<T>, a handle names one
+// component; its operations and flags are reached through the partner's own description, so a call it does
+// not describe has no effect and an undescribed flag reads false, and nothing here changes when they arrive.
 #pragma once
 
 #include <glm/glm.hpp>
