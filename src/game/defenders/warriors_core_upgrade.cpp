@@ -1,0 +1,426 @@
+#include "game/defenders/warriors_core_upgrade.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "game/battle/battle_time.h"
+#include "game/state/prefs.h"
+
+namespace lh {
+
+namespace {
+const W_UpgradesDetail kNoDetail{};
+const warriorLevel kNoStats{};
+
+template <class Row>
+const Row& rowAt(const std::vector<Row>& table, int index, const Row& none) {
+    if (table.empty()) return none;
+    return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
+}
+
+void setText(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.get()) t->text = text;
+}
+
+void show(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->SetActive(on);
+}
+}  // namespace
+
+std::string ResearchTimerText(float seconds) {
+    const double t = seconds;
+    const long long hours = static_cast<long long>(std::trunc(t / 3600.0));
+    const long long minutes = static_cast<long long>(std::trunc(t / 60.0 - static_cast<double>(hours) * 60.0));
+    const long long secs = static_cast<long long>(std::trunc(t - std::trunc(t / 60.0) * 60.0));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", hours, minutes, secs);
+    return buf;
+}
+
+glm::vec4 PriceColour(bool affordable) { return {1.0f, 1.0f, 1.0f, affordable ? 1.0f : 80.0f / 255.0f}; }
+
+void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable) {
+    const glm::vec4 c = PriceColour(affordable);
+    for (const Ref<Image>& img : images)
+        if (Image* i = img.get()) i->color = c;
+    if (label) label->color = c;
+}
+
+Wallet* FindWallet() {
+    if (Wallet* w = Wallet::Instance()) return w;
+    return world().FindObjectOfType<Wallet>(true);
+}
+
+// ================================================================ WarriorsCoreUpgrade
+
+void WarriorsCoreUpgrade::OnCreate() {
+    Store& s = Prefs();
+    currentLevel = s.getInt(key(keys::kCurrentLevel));
+    HealthLevel = s.getInt(key(keys::kHealthLevel));
+    cycleCounter = s.getInt(key(keys::kCycleCounter));
+    _unitArmor = s.getInt(key(keys::kUnitArmor));
+    counter = 1;
+    counterWarriorEnable = 1;
+}
+
+void WarriorsCoreUpgrade::OnStart() {
+    _warriorLenght = static_cast<int>(_warriors.size());
+    for (GameObject* o : world().objects())
+        if (Component* c = FindComponentByClass(*o, WindowsUIClass::kClassName)) {
+            _windowsUI = c;
+            break;
+        }
+    _wallet = FindWallet();
+    if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
+    restoreResearch();
+}
+
+void WarriorsCoreUpgrade::OnUpdate() {
+    if (_isprocess != 1) return;
+    if (CountdownRunOut(_timer)) {
+        finishResearch();
+        return;
+    }
+    const float dt = world().time().unscaledDeltaTime;
+    _timer -= dt;
+    tempTimer += dt;
+    if (ProgressBar* bar = researchProgressDisplay.get())
+        bar->SetValue(_saveCurrentTimer > 0.0f ? tempTimer / _saveCurrentTimer : 1.0f);
+    setText(timerDisplayText, ResearchTimerText(_timer));
+}
+
+// The research restore at scene start. It stores nothing: the remaining time on file stays the one that
+// belongs to the stored "LastSession", so a second scene load takes off the time since then again, not twice.
+void WarriorsCoreUpgrade::restoreResearch() {
+    Store& s = Prefs();
+    if (s.hasKey(key(keys::kCounter))) counter = s.getInt(key(keys::kCounter));
+    if (s.getInt(key(keys::kIsProcessWarrior)) > 0) {
+        _timer = s.getFloat(key(keys::kTimerWarior));
+        const double away = TimeLastSession::ResearchSecondsAway();
+        const float full = detail(currentLevel).TimeResearch;
+        if (away >= static_cast<double>(full)) {
+            UpdateLevel();
+            _isprocess = 0;
+            s.setInt(key(keys::kIsProcessWarrior), 0);
+        } else {
+            _timer = static_cast<float>(static_cast<double>(_timer) - away);
+        }
+    }
+    _saveCurrentTimer = s.getFloat(key(keys::kSaveCurrentTimer));
+    _isprocess = s.getInt(key(keys::kIsProcessWarrior));
+    // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
+    const float length = _saveCurrentTimer > 0.0f ? _saveCurrentTimer : detail(currentLevel).TimeResearch;
+    tempTimer = _isprocess > 0 ? length - _timer : 0.0f;
+    CheckWarriors(1);
+    if (s.hasKey(key(keys::kCounterWarriorEnable))) AdsCheckWarriorsEnableState();
+    CheckProcess(_isprocess);
+    UpdateText();
+}
+
+void WarriorsCoreUpgrade::finishResearch() {
+    isActive = false;
+    _isprocess = 0;
+    tempTimer = 0.0f;
+    CheckProcess(0);
+    Prefs().setInt(key(keys::kIsProcessWarrior), 0);
+    UpdateLevel();
+    UpdateText();
+}
+
+// ---------------------------------------------------------------- research starts and speed-ups
+
+void WarriorsCoreUpgrade::Upgrade() {
+    Wallet* w = _wallet.get();
+    if (isActive || currentLevel > kTopLevel || !w) return;
+    const W_UpgradesDetail& row = detail(currentLevel);
+    if (w->GetMoney() < row.Price) return;
+    // The payment and the research it buys land in the save together.
+    Store::Transaction guard(Prefs());
+    w->SetMoney(-row.Price);
+    _timer = row.TimeResearch;
+    _saveCurrentTimer = row.TimeResearch;
+    Prefs().setFloat(key(keys::kSaveCurrentTimer), _saveCurrentTimer);
+    UseUpgrade();
+    isActive = true;
+}
+
+void WarriorsCoreUpgrade::AdsUpgrade() {
+    if (currentLevel > kTopLevel) return;
+    Store::Transaction guard(Prefs());
+    _timer = kAdsResearchTime;
+    _saveCurrentTimer = kAdsResearchTime;
+    Prefs().setFloat(key(keys::kSaveCurrentTimer), _saveCurrentTimer);
+    UseUpgrade();
+}
+
+void WarriorsCoreUpgrade::UseUpgrade() {
+    Store::Transaction guard(Prefs());
+    _isprocess = 1;
+    Prefs().setInt(key(keys::kIsProcessWarrior), 1);
+    SaveTimer();
+    CheckProcess(1);
+}
+
+void WarriorsCoreUpgrade::SaveTimer() { TimeLastSession::Checkpoint(); }
+
+void WarriorsCoreUpgrade::GemUpgradeProcess() {
+    Wallet* w = _wallet.get();
+    if (!w || _isprocess != 1 || _timer <= kGemFinishTime) return;
+    const int price = detail(currentLevel).GemPrice;
+    if (w->GetGems() < price) return;
+    w->SetGems(-price);
+    _timer = kGemFinishTime;
+}
+
+void WarriorsCoreUpgrade::AdsUpgradeProcess() {
+    const float cut = details.empty() ? 0.0f : details.back().TimeResearch;
+    _timer -= cut;
+    tempTimer += cut;
+    SaveTimer();
+}
+
+void WarriorsCoreUpgrade::StoreResearchTime(Store& store) {
+    if (_isprocess == 1) store.setFloat(key(keys::kTimerWarior), _timer);
+}
+
+void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
+    if (_isprocess != 1 || !(seconds > 0.0)) return;
+    _timer = static_cast<float>(static_cast<double>(_timer) - seconds);
+    tempTimer = static_cast<float>(static_cast<double>(tempTimer) + seconds);
+}
+
+// ---------------------------------------------------------------- level-up and units
+
+void WarriorsCoreUpgrade::UpdateLevel() {
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    currentLevel += 1;
+    _unitArmor += kArmorPerLevel;
+    s.setInt(key(keys::kCurrentLevel), currentLevel);
+    s.setInt(key(keys::kUnitArmor), _unitArmor);
+    s.deleteKey(key(keys::kSaveCurrentTimer));
+    for (const Ref<WarriorAttack_1>& r : _warriors)
+        if (WarriorAttack_1* unit = r.get())
+            if (unit->groupId == counter) unit->UpgradeWarriors();
+    CheckWarriors(1);
+    counter += 1;
+    if (counter > kLastGroup) {
+        cycleCounter += 1;
+        s.setInt(key(keys::kCycleCounter), cycleCounter);
+        counter = 0;
+    }
+    CallOperation(_windowsUI.get(), "ActiveNotification");
+    s.setInt(key(keys::kCounter), counter);
+}
+
+void WarriorsCoreUpgrade::AddUnits(bool addunits) {
+    if (counterWarriorEnable <= kLastGroup) {
+        for (const Ref<WarriorAttack_1>& r : _warriors)
+            if (WarriorAttack_1* unit = r.get())
+                if (unit->groupId == counterWarriorEnable) unit->AddUnit();
+        counterWarriorEnable += 1;
+    }
+    if (addunits) {
+        HealthLevel += 1;
+        Prefs().setInt(key(keys::kHealthLevel), HealthLevel);
+    }
+    CheckWarriors(1);
+}
+
+void WarriorsCoreUpgrade::CheckWarriors(int type) {
+    const warriorLevel& row = stats(currentLevel);
+    for (const Ref<WarriorAttack_1>& r : _warriors)
+        if (WarriorAttack_1* unit = r.get())
+            if (unit->warriorEnable > 0) unit->CheckStats(squadSize(), row.Attack, row.AttackTimer, type);
+}
+
+void WarriorsCoreUpgrade::SaveCounterWarriorsEnable() {
+    Prefs().setInt(key(keys::kCounterWarriorEnable), counterWarriorEnable - 1);
+}
+
+void WarriorsCoreUpgrade::AdsCheckWarriorsEnableState() {
+    // More than the five groups there are brings nothing more in; a damaged save cannot make this spin.
+    const int n = std::clamp(Prefs().getInt(key(keys::kCounterWarriorEnable)), 0, kLastGroup);
+    for (int i = 0; i < n; ++i) AddUnits(false);
+    Prefs().deleteKey(key(keys::kCounterWarriorEnable));
+}
+
+void WarriorsCoreUpgrade::UseRampage(float cycle) {
+    for (const Ref<WarriorAttack_1>& r : _warriors)
+        if (WarriorAttack_1* unit = r.get())
+            if (unit->warriorLevel > 0) {
+                unit->_isRampage = true;
+                unit->_health = unit->_startHealth * cycle;
+                unit->_attack = static_cast<int>(static_cast<float>(unit->_startAttack) * cycle);
+            }
+}
+
+void WarriorsCoreUpgrade::StopRampage() { CheckWarriors(0); }
+
+// ---------------------------------------------------------------- panel
+
+void WarriorsCoreUpgrade::UpdateText() {
+    const W_UpgradesDetail& row = detail(currentLevel);
+    setText(priceDisplayText, std::to_string(row.Price));
+    setText(gemPriceDisplayText, std::to_string(row.GemPrice));
+    setText(attackDisplayText, std::to_string(stats(currentLevel).Attack));
+    setText(healthDisplayText, std::to_string(_unitArmor));
+    setText(levelDisplayText, std::to_string(currentLevel + 1));
+    setText(attackNextLevelDisplayText, "+" + std::to_string(stats(currentLevel + 1).Attack - stats(currentLevel).Attack));
+    setText(armorNextLevelDisplayText, "+3");
+}
+
+void WarriorsCoreUpgrade::CheckButtonState() {
+    const Wallet* w = _wallet.get();
+    const bool affordable = w && w->GetMoney() >= detail(currentLevel).Price;
+    ColourPrice(_buttonCostImages, priceDisplayText.get(), affordable);
+}
+
+void WarriorsCoreUpgrade::CheckProcess(int cheker) {
+    if (progressObjects.size() > 0) show(progressObjects[0], cheker <= 0);
+    if (progressObjects.size() > 1) show(progressObjects[1], cheker > 0);
+}
+
+int WarriorsCoreUpgrade::squadSize() const {
+    const long long size = static_cast<long long>(kWarriorsPerUnit) * (static_cast<long long>(HealthLevel) + 1);
+    return static_cast<int>(std::clamp<long long>(size, 0, 2147483647LL));
+}
+
+// Saved levels beyond the tables (a damaged save) read the last row instead of past the end.
+const W_UpgradesDetail& WarriorsCoreUpgrade::detail(int level) const { return rowAt(details, level, kNoDetail); }
+const warriorLevel& WarriorsCoreUpgrade::stats(int level) const { return rowAt(_warriorLevel, level, kNoStats); }
+
+std::string WarriorsCoreUpgrade::ValidateScene(const WarriorsCoreUpgrade& w) {
+    for (const Ref<WarriorAttack_1>& r : w._warriors)
+        if (r.isNull()) return "_warriors has an empty entry";
+    if (w.progressObjects.size() != 2) return "progressObjects needs two objects: the idle group and the research group";
+    return "";
+}
+
+void WarriorsCoreUpgrade::Describe(Visitor& v) {
+    v.field("id", id);
+    v.field("priceDisplayText", priceDisplayText);
+    v.field("gemPriceDisplayText", gemPriceDisplayText);
+    v.field("attackDisplayText", attackDisplayText);
+    v.field("healthDisplayText", healthDisplayText);
+    v.field("timerDisplayText", timerDisplayText);
+    v.field("levelDisplayText", levelDisplayText);
+    v.field("attackNextLevelDisplayText", attackNextLevelDisplayText);
+    v.field("armorNextLevelDisplayText", armorNextLevelDisplayText);
+    v.field("researchProgressDisplay", researchProgressDisplay);
+    v.field("progressObjects", progressObjects);
+    v.field("currentLevel", currentLevel, {.hidden = true});
+    v.field("HealthLevel", HealthLevel, {.hidden = true});
+    v.field("counter", counter, {.hidden = true});
+    v.field("counterWarriorEnable", counterWarriorEnable, {.hidden = true});
+    v.field("_unitArmor", _unitArmor, {.hidden = true});
+    v.field("cycleCounter", cycleCounter, {.hidden = true});
+    v.field("_warriorLevel", _warriorLevel,
+            {.minSize = kStatsRows, .note = "a stats row for every line level up to 60; the panel reads one beyond the top"});
+    v.field("details", details, {.minSize = kResearchRows, .note = "a research row for every line level up to 59"});
+    v.field("_warriors", _warriors);
+    v.field("_timer", _timer, {.hidden = true});
+    v.field("_isprocess", _isprocess, {.hidden = true});
+    v.field("tempTimer", tempTimer, {.hidden = true});
+    v.field("_wallet", _wallet, {.hidden = true});
+    v.field("_warriorLenght", _warriorLenght, {.hidden = true});
+    _windowsUI.describe(v, "_windowsUI", {.hidden = true});
+    v.field("isActive", isActive, {.hidden = true});
+    v.field("_saveCurrentTimer", _saveCurrentTimer, {.hidden = true});
+    v.field("_buttonCostImages", _buttonCostImages);
+    v.op("Upgrade", &WarriorsCoreUpgrade::Upgrade);
+    v.op("AdsUpgrade", &WarriorsCoreUpgrade::AdsUpgrade);
+    v.op("GemUpgradeProcess", &WarriorsCoreUpgrade::GemUpgradeProcess);
+    v.op("AdsUpgradeProcess", &WarriorsCoreUpgrade::AdsUpgradeProcess);
+    v.op("AddUnits", &WarriorsCoreUpgrade::AddUnits);
+    v.op("CheckWarriors", &WarriorsCoreUpgrade::CheckWarriors);
+    v.op("SaveCounterWarriorsEnable", &WarriorsCoreUpgrade::SaveCounterWarriorsEnable);
+    v.op("AdsCheckWarriorsEnableState", &WarriorsCoreUpgrade::AdsCheckWarriorsEnableState);
+    v.op("UseUpgrade", &WarriorsCoreUpgrade::UseUpgrade);
+    v.op("SaveTimer", &WarriorsCoreUpgrade::SaveTimer);
+    v.op("UpdateText", &WarriorsCoreUpgrade::UpdateText);
+    v.op("UseRampage", &WarriorsCoreUpgrade::UseRampage);
+    v.op("StopRampage", &WarriorsCoreUpgrade::StopRampage);
+}
+
+// ================================================================ AddWarriors
+
+void AddWarriors::OnCreate() {
+    _wallet = FindWallet();
+    if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
+}
+
+void AddWarriors::AddUnit() {
+    Wallet* w = _wallet.get();
+    if (!w || w->GetMoney() < kUnitPrice) return;
+    w->SetMoney(-kUnitPrice);
+    AddFunc();
+}
+
+void AddWarriors::AdsAddUnit() { AddFunc(); }
+
+void AddWarriors::AddFunc() {
+    WarriorsCoreUpgrade* l = line();
+    if (!l) return;
+    l->AddUnits(true);
+    lineCounter[static_cast<size_t>(_lineId)] += 1;
+    CheckAdsButton();
+}
+
+void AddWarriors::CheckAdsButton() {
+    WarriorsCoreUpgrade* l = line();
+    if (!l) return;
+    if (Button* b = adsButton.get()) b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
+    if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(l->HealthLevel + 1);
+    if (Text* t = _squadContainsDIsplayText.get())
+        t->text = "1 squad contains - <color=#8FFF00>" + std::to_string(l->squadSize()) + "</color> warriors";
+}
+
+void AddWarriors::ActivateWarriorButtonsWrapper(int id) {
+    // A line that the panel does not have leaves the selection as it is.
+    if (id < 0 || id >= static_cast<int>(warriors.size()) || id >= static_cast<int>(lineCounter.size())) return;
+    if (_lineId >= 0 && _lineId < static_cast<int>(_warriorsWrapperLine.size()))
+        show(_warriorsWrapperLine[static_cast<size_t>(_lineId)], false);
+    _lineId = id;
+    if (id < static_cast<int>(_warriorsWrapperLine.size())) show(_warriorsWrapperLine[static_cast<size_t>(id)], true);
+    if (Wallet* w = _wallet.get()) w->SetMoney(0);
+    show(_mainWarriorButtonsWrapper, false);
+    show(_mainWarriorButtonsWrapper, true);
+    CheckAdsButton();
+}
+
+void AddWarriors::DiactivateUI() { show(_mainWarriorButtonsWrapper, false); }
+
+void AddWarriors::CheckButtonState() {
+    const Wallet* w = _wallet.get();
+    ColourPrice(_buttonCostImages, _buttonCostText.get(), w && w->GetMoney() >= kUnitPrice);
+}
+
+WarriorsCoreUpgrade* AddWarriors::line() const {
+    if (_lineId < 0 || _lineId >= static_cast<int>(warriors.size()) || _lineId >= static_cast<int>(lineCounter.size()))
+        return nullptr;
+    return warriors[static_cast<size_t>(_lineId)].get();
+}
+
+void AddWarriors::Describe(Visitor& v) {
+    v.field("_lineId", _lineId);
+    v.field("_buttons", _buttons);
+    v.field("_warriorsWrapperLine", _warriorsWrapperLine);
+    v.field("_mainWarriorButtonsWrapper", _mainWarriorButtonsWrapper);
+    v.field("warriors", warriors, {.minSize = 2, .note = "one squad line per lane"});
+    v.field("warriorsDisplayLevel", warriorsDisplayLevel);
+    v.field("_squadContainsDIsplayText", _squadContainsDIsplayText);
+    v.field("adsButton", adsButton);
+    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostText", _buttonCostText);
+    v.field("lineCounter", lineCounter, {.hidden = true});
+    v.field("isActive", isActive, {.hidden = true});
+    v.field("_wallet", _wallet, {.hidden = true});
+    v.op("AddUnit", &AddWarriors::AddUnit);
+    v.op("AdsAddUnit", &AddWarriors::AdsAddUnit);
+    v.op("ActivateWarriorButtonsWrapper", &AddWarriors::ActivateWarriorButtonsWrapper);
+    v.op("DiactivateUI", &AddWarriors::DiactivateUI);
+}
+
+}  // namespace lh

@@ -1,0 +1,169 @@
+// The squad line of one lane (WarriorsCoreUpgrade): its level, bought with money and finished after a research
+// that counts real time also while the app is closed; the squad size that every unit bought adds to; the
+// groups of units in play in this run. AddWarriors is the panel that buys units for either line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+#include "game/battle/partner_refs.h"
+#include "game/defenders/warrior_attack.h"
+#include "game/progression/time_last_session.h"
+#include "game/state/saved_keys.h"
+#include "game/state/wallet.h"
+#include "platform/ui/widgets.h"
+
+namespace lh {
+
+// One row of a line's research table, indexed by the line level.
+struct W_UpgradesDetail {
+    int Price = 0;
+    int GemPrice = 0;
+    float TimeResearch = 0.0f;
+
+    void Describe(Visitor& v) {
+        v.field("Price", Price);
+        v.field("GemPrice", GemPrice);
+        v.field("TimeResearch", TimeResearch);
+    }
+};
+
+struct WindowsUIClass {
+    static constexpr const char* kClassName = "WindowsUI";
+};
+using WindowsUIRef = NamedRef<WindowsUIClass>;
+
+// "{0:0}:{1:00}:{2:00}" of a remaining time: hours, minutes and seconds, each cut toward zero.
+std::string ResearchTimerText(float seconds);
+
+class WarriorsCoreUpgrade : public Component, public ResearchOwner {
+    LH_COMPONENT(WarriorsCoreUpgrade)
+public:
+    static constexpr int kTopLevel = 58;          // both research starts refuse above it (the top shows as 60)
+    static constexpr int kWarriorsPerUnit = 21;   // squad size = 21 x (HealthLevel + 1)
+    static constexpr int kLastGroup = 5;
+    static constexpr float kAdsResearchTime = 5.0f;
+    static constexpr float kGemFinishTime = 0.1f;
+    static constexpr int kArmorPerLevel = 3;
+    static constexpr int kStatsRows = 61;     // a row for every level index up to 60: the next-attack label
+    static constexpr int kResearchRows = 60;  // a row for every level index up to 59
+
+    // Scene settings.
+    int id = 0;
+    Ref<Text> priceDisplayText;
+    Ref<Text> gemPriceDisplayText;
+    Ref<Text> attackDisplayText;
+    Ref<Text> healthDisplayText;
+    Ref<Text> timerDisplayText;
+    Ref<Text> levelDisplayText;
+    Ref<Text> attackNextLevelDisplayText;
+    Ref<Text> armorNextLevelDisplayText;
+    Ref<ProgressBar> researchProgressDisplay;
+    std::vector<Ref<GameObject>> progressObjects;  // [0] idle group, [1] research group
+    std::vector<warriorLevel> _warriorLevel;
+    std::vector<W_UpgradesDetail> details;
+    std::vector<Ref<WarriorAttack_1>> _warriors;
+    std::vector<Ref<Image>> _buttonCostImages;
+
+    // Saved progression and run state.
+    int currentLevel = 0;
+    int HealthLevel = 0;
+    int counter = 1;
+    int counterWarriorEnable = 1;
+    int _unitArmor = 0;
+    int cycleCounter = 0;
+    float _timer = 0.0f;
+    int _isprocess = 0;
+    float tempTimer = 0.0f;
+    Ref<Wallet> _wallet;
+    int _warriorLenght = 0;
+    WindowsUIRef _windowsUI;
+    bool isActive = false;
+    float _saveCurrentTimer = 0.0f;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+
+    void Upgrade();
+    void AdsUpgrade();
+    // Charges only while a research runs that is not already set to finish.
+    void GemUpgradeProcess();
+    void AdsUpgradeProcess();
+    void AddUnits(bool addunits);
+    void CheckWarriors(int type);
+    void SaveCounterWarriorsEnable();
+    void AdsCheckWarriorsEnableState();
+    void UseUpgrade();
+    // Stores the remaining time through the research checkpoint, with "LastSession" beside it.
+    void SaveTimer();
+    void UpdateText();
+    void UseRampage(float cycle);
+    void StopRampage();
+
+    void StoreResearchTime(Store& store) override;
+    void TakeTimeAway(double seconds) override;
+
+    int squadSize() const;
+    const W_UpgradesDetail& detail(int level) const;
+    const warriorLevel& stats(int level) const;
+
+    static std::string ValidateScene(const WarriorsCoreUpgrade& w);
+    void Describe(Visitor& v) override;
+
+private:
+    void UpdateLevel();
+    void CheckProcess(int cheker);
+    void CheckButtonState();
+    void finishResearch();
+    void restoreResearch();
+    std::string key(std::string_view prefix) const { return keys::Key(prefix, id); }
+};
+
+class AddWarriors : public Component {
+    LH_COMPONENT(AddWarriors)
+public:
+    static constexpr int kUnitPrice = 500;
+    static constexpr int kAdsPurchasesPerScene = 5;
+
+    // Scene settings.
+    int _lineId = 0;
+    std::vector<Ref<GameObject>> _buttons;
+    std::vector<Ref<GameObject>> _warriorsWrapperLine;
+    Ref<GameObject> _mainWarriorButtonsWrapper;
+    std::vector<Ref<WarriorsCoreUpgrade>> warriors;
+    Ref<Text> warriorsDisplayLevel;
+    Ref<Text> _squadContainsDIsplayText;
+    Ref<Button> adsButton;
+    std::vector<Ref<Image>> _buttonCostImages;
+    Ref<Text> _buttonCostText;
+
+    // Run state.
+    std::vector<int> lineCounter = std::vector<int>(2, 0);
+    bool isActive = false;
+    Ref<Wallet> _wallet;
+
+    void OnCreate() override;
+
+    void AddUnit();
+    void AdsAddUnit();
+    void ActivateWarriorButtonsWrapper(int id);
+    void DiactivateUI();
+
+    void Describe(Visitor& v) override;
+
+private:
+    void AddFunc();
+    void CheckAdsButton();
+    void CheckButtonState();
+    WarriorsCoreUpgrade* line() const;
+};
+
+// White, with alpha 80 of 255 when the price cannot be paid.
+glm::vec4 PriceColour(bool affordable);
+void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable);
+// The wallet in use: the surviving instance, else the scene's.
+Wallet* FindWallet();
+
+}  // namespace lh
