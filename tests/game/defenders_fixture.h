@@ -86,10 +86,10 @@ protected:
         w.reset();
         physics.reset();
     }
-    // The scene load of a continue or a restart; its first frame runs.
+    // The scene load of a continue or a restart, at the end of a frame; then the new scene's first frame.
     void reload() {
         w->LoadScene(0);
-        frames(1);
+        frames(2);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
