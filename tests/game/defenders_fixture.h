@@ -28,6 +28,7 @@
 #include "platform/animation/animator.h"
 #include "platform/clock/clock.h"
 #include "platform/particles/particle_effect.h"
+#include "platform/particles/particle_simulator.h"
 #include "platform/physics/physics.h"
 #include "platform/random/random.h"
 #include "platform/store/store.h"
