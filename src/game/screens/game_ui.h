@@ -1,20 +1,76 @@
-// GameUI: the in-game screen. For now it holds only the kill count of the current scene, which every
-// counted enemy death raises; the labels, the defeat window (PlayerDeath), pause, mute and restart arrive
-// with the screen itself. Callers reach PlayerDeath by name, so that call has no effect until then.
+// GameUI: the in-game screen. Shows level, money, gems and the kill count of the run; keeps the game
+// counter and the running time that the run-end report carries; opens the defeat window when the base
+// falls; pauses, mutes and restarts; pays the one-time starting capital once the tutorial is over; and
+// picks the render resolution when the scene starts. The battle reaches PlayerDeath by name.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/world.h"
+#include "game/state/player_data.h"
+#include "game/state/wallet.h"
+#include "platform/ui/widgets.h"
 
 namespace lh {
+
+class AppMetEvents;
 
 class GameUI : public Component {
     LH_COMPONENT(GameUI)
 public:
-    // Enemies killed in the current scene. Outlives scene loads; the screen restarts it at scene start.
-    static inline int countUnit = 0;
+    static constexpr int kStartMoney = 2000;
+    static constexpr int kStartGems = 10;
 
-    static void DescribeStatics(Visitor& v) { v.field("countUnit", countUnit); }
-    static void ResetStatics() { countUnit = 0; }
+    // Scene settings.
+    Ref<Text> _countDisplayText;       // "12 KILLS" during play
+    Ref<Text> _countDeadDisplayText;   // the same on the defeat window
+    Ref<Text> _levelDisplayText;       // "7"
+    Ref<Text> _levelDeadDisplayText;   // "Level 7" on the defeat window
+    Ref<Text> _moneyDisplayText;
+    Ref<Text> _gemsDisplayText;
+    Ref<GameObject> DeadWindow;
+    Ref<GameObject> PauseWindow;
+    Ref<Toggle> _soundToggle;
+
+    // Partners and run state.
+    Ref<PlayerData> _playerData;
+    Ref<AppMetEvents> _appMetEvents;
+    Ref<Wallet> _wallet;
+    bool _isPause = false;
+    float resWidth = 0.0f;
+    float _gameTimer = 0.0f;  // game seconds since the scene started; runs on after the defeat
+
+    // Enemies killed in the current scene; every counted death raises it, every scene start clears it.
+    static inline int countUnit = 0;
+    // Runs started, saved under "gameCouner"; 1 on a fresh installation.
+    static inline int gameCouner = 0;
+    // 1 while the sound is muted, saved under "_soundCheck".
+    static inline int _soundCheck = 0;
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    // Clears every listener of the level, money and gems events, other controllers' too: the wallet
+    // outlives the scene, and its listeners must not outlive their screens.
+    void OnDisable() override;
+
+    void PlayerDeath();
+    void AddGameCounter(int value);
+    // place > 0: from the defeat window ("lose"); otherwise from the pause window ("restart").
+    void RestartGame(int place);
+    void PauseActive();
+    void MuseAudio();
+    void UpdateCurrencyGemText();
+
+    // The render size for a screen of width x height: 1280, 1400, 1700 or 2048 pixels wide by the
+    // width class, at the screen's aspect. Empty for a degenerate screen.
+    static glm::ivec2 RenderResolutionFor(int width, int height);
+
+    void Describe(Visitor& v) override;
+    static void DescribeStatics(Visitor& v);
+    static void ResetStatics();
+
+private:
+    void SetResolution();
+    void ShowCurrency();
 };
 
 }  // namespace lh

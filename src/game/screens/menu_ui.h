@@ -1,19 +1,51 @@
-// MenuUI: the menu that starts a run. For now it holds only the class-wide run flag that the wave director
-// and the mortars read. StartGame is not declared here: the spawner and the director call it by name
-// through the menu's description, which names no such operation yet, so a continue resumes no run until
-// the menu itself arrives (World::findOp is the pointer that is empty until then).
+// MenuUI: the menu the game scene opens on. It shows the record level, shows the tutorial screen instead
+// until the tutorial is done, and starts a run: the level-start report, the wave routine (or the tutorial
+// wave), the switch to the game screen and the delayed music. It owns the class-wide run flag. The spawner
+// and the level-table director reach StartGame by name when a continued run resumes at scene start.
 #pragma once
 
-#include "engine/component.h"
+#include <vector>
+
+#include "engine/world.h"
+#include "game/state/player_data.h"
+#include "platform/ui/widgets.h"
 
 namespace lh {
+
+class AppMetEvents;
+class GameUI;
+class MusicDelay;
+class Spawn;
 
 class MenuUI : public Component {
     LH_COMPONENT(MenuUI)
 public:
-    // A run is active: false when the scene starts, true once StartGame has run. Outlives scene loads.
+    // Scene settings.
+    Ref<GameObject> GameUIWrapper;
+    Ref<GameObject> MenuUIWrapper;
+    Ref<MusicDelay> _musicDelay;
+    Ref<Text> RecordLevelDispalyText;
+    Ref<Spawn> _spawn;  // unset: the scene's single spawner, taken on creation
+    Ref<GameObject> tutorialWrapper;
+
+    // Partners.
+    Ref<GameUI> _gameUI;
+    Ref<PlayerData> _playerData;
+    Ref<AppMetEvents> _appMetEvents;
+    std::vector<Ref<Button>> _buttons;  // every button of the scene, hidden ones too
+
+    // A run is active: false from the scene's creation, true once StartGame has run. Outlives scene loads.
     static inline bool IsGame = false;
 
+    void OnCreate() override;
+    // Needs PlayerData's scene start first: the record shown is the one it loaded.
+    void OnStart() override;
+
+    // A new run counts a game and reports its start; a continue (its key saved, the tutorial done) only
+    // resumes the waves.
+    void StartGame();
+
+    void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v) { v.field("IsGame", IsGame); }
     static void ResetStatics() { IsGame = false; }
 };
