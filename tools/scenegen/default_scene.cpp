@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "scenegen/defenders.h"
+
 namespace lh::scenegen {
 
 namespace {
@@ -123,7 +125,9 @@ json BuildDefaultScene() {
     objects.push_back(spawnPoints());
     objects.push_back(base());
     objects.push_back(canvas());
-    return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", json::array()}};
+    json templates = json::array();
+    AddDefenders(objects, templates);
+    return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};
 }
 
 namespace {

@@ -66,11 +66,7 @@ void WarriorsCoreUpgrade::OnCreate() {
 
 void WarriorsCoreUpgrade::OnStart() {
     _warriorLenght = static_cast<int>(_warriors.size());
-    for (GameObject* o : world().objects())
-        if (Component* c = FindComponentByClass(*o, WindowsUIClass::kClassName)) {
-            _windowsUI = c;
-            break;
-        }
+    _windowsUI = world().FindObjectOfType<WindowsUI>(true);
     _wallet = FindWallet();
     if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
     restoreResearch();
@@ -210,7 +206,7 @@ void WarriorsCoreUpgrade::UpdateLevel() {
         s.setInt(key(keys::kCycleCounter), cycleCounter);
         counter = 0;
     }
-    CallOperation(_windowsUI.get(), "ActiveNotification");
+    if (WindowsUI* windows = _windowsUI.get()) windows->ActiveNotification();
     s.setInt(key(keys::kCounter), counter);
 }
 
@@ -325,7 +321,7 @@ void WarriorsCoreUpgrade::Describe(Visitor& v) {
     v.field("tempTimer", tempTimer, {.hidden = true});
     v.field("_wallet", _wallet, {.hidden = true});
     v.field("_warriorLenght", _warriorLenght, {.hidden = true});
-    _windowsUI.describe(v, "_windowsUI", {.hidden = true});
+    v.field("_windowsUI", _windowsUI, {.hidden = true});
     v.field("isActive", isActive, {.hidden = true});
     v.field("_saveCurrentTimer", _saveCurrentTimer, {.hidden = true});
     v.field("_buttonCostImages", _buttonCostImages);

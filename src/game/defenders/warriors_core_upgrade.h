@@ -10,6 +10,7 @@
 #include "game/battle/partner_refs.h"
 #include "game/defenders/warrior_attack.h"
 #include "game/progression/time_last_session.h"
+#include "game/screens/windows_ui.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/ui/widgets.h"
@@ -28,11 +29,6 @@ struct W_UpgradesDetail {
         v.field("TimeResearch", TimeResearch);
     }
 };
-
-struct WindowsUIClass {
-    static constexpr const char* kClassName = "WindowsUI";
-};
-using WindowsUIRef = NamedRef<WindowsUIClass>;
 
 // "{0:0}:{1:00}:{2:00}" of a remaining time: hours, minutes and seconds, each cut toward zero.
 std::string ResearchTimerText(float seconds);
@@ -78,7 +74,7 @@ public:
     float tempTimer = 0.0f;
     Ref<Wallet> _wallet;
     int _warriorLenght = 0;
-    WindowsUIRef _windowsUI;
+    Ref<WindowsUI> _windowsUI;
     bool isActive = false;
     float _saveCurrentTimer = 0.0f;
 
