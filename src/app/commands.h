@@ -20,6 +20,12 @@ struct PlayOptions {
     std::string script;
     std::string screenshot;
     double after = 0;
+    // The window.
+    int width = 540;
+    int height = 1170;
+    bool fullscreen = false;
+    bool vsync = true;
+    int frameCap = 60;  // 30, 60 or 120
 };
 
 int RunScript(const RunOptions& options);

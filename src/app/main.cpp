@@ -1,6 +1,7 @@
 // lanehold: the game's one executable. `play` opens the window (the default), `run` plays a script
 // headless, `sim` plays bots for balance work, `analytics` reads the events the game reported.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -20,6 +21,17 @@ std::filesystem::path defaultDataDir() {
     return std::filesystem::path(".lanehold");
 }
 
+// "540x1170": a window size in pixels.
+bool parseSize(const std::string& s, int& w, int& h) {
+    char x = 0, rest = 0;
+    int a = 0, b = 0;
+    if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+    w = a;
+    h = b;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +48,16 @@ int main(int argc, char** argv) {
     play->add_option("--screenshot", screenshot, "Render offscreen and write a PNG to FILE");
     play->add_option("--after", after, "Seconds of play before the screenshot");
     play->add_option("--script", playScript, "Script to play before the screenshot");
+    lh::PlayOptions window;
+    std::string size = "540x1170";
+    play->add_option("--size", size, "Window size in pixels, WIDTHxHEIGHT (default 540x1170)")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            return parseSize(s, w, h) ? std::string() : std::string("expected WIDTHxHEIGHT, such as 540x1170");
+        });
+    play->add_flag("--fullscreen", window.fullscreen, "Fill the display");
+    play->add_flag("--vsync,!--no-vsync", window.vsync, "Wait for the display's refresh (default on)");
+    play->add_option("--fps", window.frameCap, "Frame cap: 30, 60 or 120 (default 60)")->check(CLI::IsMember({30, 60, 120}));
 
     lh::RunOptions run;
     auto* runCmd = cli.add_subcommand("run", "Play a script headless: taps, presses, waits, dumps and checks of state");
@@ -68,6 +90,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (*analytics) return lh::PrintAnalytics(data.string(), summary);
-    lh::PlayOptions p{data.string(), playScene, playScript, screenshot, after};
+    lh::PlayOptions p = window;
+    p.dataDir = data.string();
+    p.scene = playScene;
+    p.script = playScript;
+    p.screenshot = screenshot;
+    p.after = after;
+    parseSize(size, p.width, p.height);
     return lh::Play(p);
 }

@@ -1,8 +1,9 @@
-// `lanehold run` and, until the window lands, the headless fallback of `lanehold play`.
+// `lanehold run`, and the script queries that `lanehold play` hands to its scripts too.
 #include <fstream>
 #include <iostream>
 
 #include "app/commands.h"
+#include "app/play_command.h"
 #include "app/scene_setup.h"
 #include "app/script_runner.h"
 #include "scene/json_path.h"
@@ -82,22 +83,7 @@ int RunScript(const RunOptions& options) {
     return runner.run(script, options.script);
 }
 
-int Play(const PlayOptions& options) {
-    auto scene = LoadOrReport(options.scene);
-    if (!scene) return 2;
-    std::cout << "lanehold: the window front end is not built yet; playing 10 s of the scene headless instead\n";
-    AppOptions appOptions;
-    appOptions.dataDir = options.dataDir;
-    AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
-    app.onLaunch = InstallPlatform;
-    app.launch();
-    for (int i = 0; i < 600 && app.running(); ++i) app.frame(ScriptRunner::kFrameStep);
-    size_t objects = app.world() ? app.world()->objects().size() : 0;
-    std::cout << "played " << (app.world() ? app.world()->time().frameCount : 0) << " frames; " << objects
-              << " objects in the scene\n";
-    app.quit();
-    return 0;
-}
+int Play(const PlayOptions& options) { return PlayGame(options, Queries()); }
 
 const char* ScriptHelp() {
     return R"(Script language: one command a line; # starts a comment.

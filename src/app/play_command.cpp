@@ -1,0 +1,215 @@
+// `lanehold play`: opens the window and runs the app's frame loop on it; with --screenshot renders offscreen
+// after a script and some seconds of play and writes a PNG; without a display plays the headless default.
+#include "app/play_command.h"
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/scene_setup.h"
+#include "frontend/frontend.h"
+#include "platform/look/look.h"
+#include "scene/scene_checks.h"
+
+namespace lh {
+
+namespace {
+
+constexpr double kHeadlessSeconds = 10.0;
+
+std::shared_ptr<GameScene> LoadScene(const std::string& given) {
+    // Looks are drawn only here, but scene files carry them for every command.
+    RegisterLookComponents();
+    registerSceneClass<Look>();
+    std::string error;
+    auto scene = GameScene::Load(ResolveScenePath(given), error);
+    if (!scene) std::cerr << "lanehold: " << error << "\n";
+    return scene;
+}
+
+AppHost::SceneBuilder builderOf(std::shared_ptr<GameScene> scene) {
+    return [scene](World& w, int index) { scene->build(w, index); };
+}
+
+void progressBar(std::ostream& out, double done, double total, bool live) {
+    constexpr int kWidth = 30;
+    int filled = static_cast<int>(std::lround(std::clamp(done / total, 0.0, 1.0) * kWidth));
+    char line[96];
+    std::snprintf(line, sizeof line, "[%s%s] %4.1f/%.0f s", std::string(static_cast<size_t>(filled), '#').c_str(),
+                  std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, total);
+    out << (live ? "\r" : "") << line << std::flush;
+}
+
+// The fallback when there is no display: ten seconds of the scene at full speed, a progress bar, a summary.
+int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
+    AppOptions appOptions;
+    appOptions.dataDir = options.dataDir;
+    AppHost app(appOptions, builderOf(scene));
+    app.onLaunch = InstallPlatform;
+    app.launch();
+    const bool live = isatty(STDOUT_FILENO);
+    const int frames = static_cast<int>(kHeadlessSeconds / ScriptRunner::kFrameStep + 0.5);
+    for (int i = 0; i < frames && app.running(); ++i) {
+        app.frame(ScriptRunner::kFrameStep);
+        if (live && i % 30 == 29) progressBar(std::cout, (i + 1) * ScriptRunner::kFrameStep, kHeadlessSeconds, true);
+        if (app.quitRequested()) break;
+    }
+    World* w = app.world();
+    long long played = w ? w->time().frameCount : 0;
+    progressBar(std::cout, static_cast<double>(played) * ScriptRunner::kFrameStep, kHeadlessSeconds, live);
+    std::cout << "\n";
+    size_t objects = w ? w->objects().size() : 0;
+    size_t looks = w ? w->FindObjectsOfType<Look>().size() : 0;
+    std::cout << "played " << played << " frames (" << (w ? w->time().time : 0.0) << " s of game time); " << objects
+              << " objects in the scene, " << looks << " with a look\n";
+    app.quit();
+    return 0;
+}
+
+bool envIs(const char* name, std::initializer_list<const char*> values) {
+    const char* v = std::getenv(name);
+    if (!v) return false;
+    for (const char* x : values)
+        if (std::strcmp(v, x) == 0) return true;
+    return false;
+}
+
+struct RunServices {
+    std::shared_ptr<void> platform;
+    std::shared_ptr<void> window;
+};
+
+FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
+    FrontendOptions f;
+    f.window.width = o.width;
+    f.window.height = o.height;
+    f.window.fullscreen = o.fullscreen && !screenshot;
+    f.window.vsync = o.vsync && !screenshot;
+    f.window.frameCap = o.frameCap;
+    f.window.hidden = screenshot;
+    f.audio = !screenshot;
+    return f;
+}
+
+int Screenshot(AppHost& app, Frontend& fe, const PlayOptions& o) {
+    const int frames = static_cast<int>(std::lround(std::max(0.0, o.after) / ScriptRunner::kFrameStep));
+    for (int i = 0; i < frames && app.running(); ++i) {
+        fe.pumpEvents(app.world());
+        app.frame(ScriptRunner::kFrameStep);
+        if (app.quitRequested()) break;
+    }
+    if (!app.running() || !app.world()) {
+        std::cerr << "lanehold: the app quit before the screenshot\n";
+        return 1;
+    }
+    fe.render(*app.world());
+    std::string error;
+    if (!fe.writePng(o.screenshot, error)) {
+        std::cerr << "lanehold: " << error << "\n";
+        return 1;
+    }
+    const FrameStats& s = fe.lastFrame();
+    std::cout << "lanehold: wrote " << o.screenshot << " (" << s.screenSize.x << "x" << s.screenSize.y << ", "
+              << s.drawCalls << " draw calls, " << s.instances << " mesh instances)\n";
+    return 0;
+}
+
+int WindowLoop(AppHost& app, Frontend& fe, double limitSeconds) {
+    uint64_t freq = SDL_GetPerformanceFrequency();
+    uint64_t last = SDL_GetPerformanceCounter();
+    double played = 0;
+    while (app.running()) {
+        if (!fe.pumpEvents(app.world())) break;
+        uint64_t now = SDL_GetPerformanceCounter();
+        // A stall (a dragged window, a debugger) is not played as one long frame.
+        double dt = std::min(static_cast<double>(now - last) / static_cast<double>(freq), 0.1);
+        last = now;
+        app.frame(dt);
+        played += dt;
+        if (app.quitRequested() || !app.world()) break;
+        fe.render(*app.world());
+        fe.present();
+        fe.waitForNextFrame();
+        if (limitSeconds > 0 && played >= limitSeconds) break;
+    }
+    app.quit();
+    return 0;
+}
+
+}  // namespace
+
+int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
+    auto scene = LoadScene(o.scene);
+    if (!scene) return 2;
+    const bool screenshot = !o.screenshot.empty();
+    const bool askedOffscreen = envIs("SDL_VIDEODRIVER", {"offscreen", "dummy"});
+    if (screenshot && !askedOffscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+#ifdef __linux__
+    // Without a display server to talk to, say so before SDL probes them all and prints its own complaints.
+    if (!screenshot && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::cout << "lanehold: no display found; playing the headless default instead\n";
+        return PlayHeadless(scene, o);
+    }
+#endif
+    if (SDL_Init(0) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::cout << "lanehold: no display (" << SDL_GetError() << "); playing the headless default instead\n";
+        SDL_Quit();
+        return PlayHeadless(scene, o);
+    }
+    // SDL falls back to its offscreen driver when no display answers; that is no window for a player.
+    if (!screenshot && !askedOffscreen && HeadlessVideoDriver()) {
+        std::cout << "lanehold: no display found; playing the headless default instead\n";
+        SDL_Quit();
+        return PlayHeadless(scene, o);
+    }
+    struct SdlQuit {
+        ~SdlQuit() { SDL_Quit(); }
+    } sdlQuit;  // after the window and the mixer have gone
+    Frontend fe(frontendOptions(o, screenshot));
+    std::string error;
+    if (!fe.open(error)) {
+        std::cerr << "lanehold: cannot open the window: " << error << "\n";
+        if (screenshot) return 1;
+        std::cout << "lanehold: playing the headless default instead\n";
+        return PlayHeadless(scene, o);
+    }
+    if (!fe.audioError().empty() && !screenshot) std::cerr << "lanehold: playing silent (" << fe.audioError() << ")\n";
+
+    AppOptions appOptions;
+    appOptions.dataDir = o.dataDir;
+    appOptions.manualClock = screenshot;  // a screenshot is the same on every run
+    AppHost app(appOptions, builderOf(scene));
+    app.onLaunch = [&fe](AppHost& a) {
+        auto run = std::make_shared<RunServices>();
+        run->platform = InstallPlatform(a);
+        run->window = fe.attach(*a.world());
+        return std::shared_ptr<void>(run);
+    };
+    fe.onFocus = [&app](bool focused) { app.focus(focused); };
+    fe.onPause = [&app](bool paused) { app.pause(paused); };
+
+    if (!o.script.empty()) {
+        std::ifstream script(o.script);
+        if (!script) {
+            std::cerr << "lanehold: cannot read the script '" << o.script << "'\n";
+            return 2;
+        }
+        ScriptRunner runner(app, queries, std::cout, std::cerr);
+        if (int rc = runner.run(script, o.script); rc != 0) return rc;
+    }
+    if (!app.running()) app.launch();
+    if (screenshot) return Screenshot(app, fe, o);
+    // With an offscreen driver asked for, the loop runs a bounded time: there is nobody to close the window.
+    double limit = askedOffscreen ? (o.after > 0 ? o.after : kHeadlessSeconds) : 0.0;
+    return WindowLoop(app, fe, limit);
+}
+
+}  // namespace lh

@@ -1,0 +1,121 @@
+#include "frontend/mixer_audio.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/synth.h"
+
+namespace lh {
+
+namespace {
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+MixerAudio::~MixerAudio() { close(); }
+
+bool MixerAudio::open(std::string& error) {
+    if (open_) return true;
+    std::map<std::string, std::vector<float>> samples;
+    for (const std::string& name : SynthClipNames()) {
+        samples[name] = SynthesizeClip(name);
+        lengths_[name] = static_cast<double>(samples[name].size()) / kSynthRate;
+    }
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("no audio: ") + SDL_GetError();
+            return false;
+        }
+        ownsAudioSubsystem_ = true;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        error = std::string("no audio device: ") + Mix_GetError();
+        if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        ownsAudioSubsystem_ = false;
+        return false;
+    }
+    Mix_AllocateChannels(kChannels);
+    for (const std::string& name : SynthClipNames()) {
+        std::vector<unsigned char> wav = EncodeWav(samples[name]);
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[name] = c;
+    }
+    open_ = true;
+    return true;
+}
+
+void MixerAudio::close() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    Mix_CloseAudio();
+    if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownsAudioSubsystem_ = false;
+    open_ = false;
+    channelOf_.clear();
+    std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
+}
+
+void MixerAudio::stopAll() {
+    if (open_) Mix_HaltChannel(-1);
+    channelOf_.clear();
+    std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
+}
+
+std::string MixerAudio::synthFor(const std::string& clip) {
+    auto it = resolved_.find(clip);
+    if (it != resolved_.end()) return it->second;
+    std::string synth = ResolveSynthClip(clip);
+    if (synth.empty()) {
+        unknown_.insert(clip);
+        synth = "click";
+    }
+    resolved_[clip] = synth;
+    if (onClipLength) onClipLength(clip, lengths_.count(synth) ? lengths_[synth] : 0.1);
+    return synth;
+}
+
+double MixerAudio::lengthOf(const std::string& clip) const {
+    std::string synth = ResolveSynthClip(clip);
+    auto it = lengths_.find(synth.empty() ? "click" : synth);
+    return it == lengths_.end() ? 0.0 : it->second;
+}
+
+void MixerAudio::play(int voice, const std::string& clip, float volume, bool loop) {
+    std::string synth = synthFor(clip);
+    ++plays_;
+    if (!open_) return;
+    auto it = chunks_.find(synth);
+    if (it == chunks_.end()) return;
+    // All channels busy: the newest sound is dropped, as a phone's mixer does.
+    int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return;
+    if (int old = voiceOn_[static_cast<size_t>(ch)]) channelOf_.erase(old);
+    voiceOn_[static_cast<size_t>(ch)] = voice;
+    channelOf_[voice] = ch;
+    Mix_Volume(ch, mixVolume(volume));
+}
+
+void MixerAudio::stop(int voice) {
+    auto it = channelOf_.find(voice);
+    if (it == channelOf_.end()) return;
+    // A channel that has since been given to another voice is left alone.
+    if (open_ && voiceOn_[static_cast<size_t>(it->second)] == voice) {
+        Mix_HaltChannel(it->second);
+        voiceOn_[static_cast<size_t>(it->second)] = 0;
+    }
+    channelOf_.erase(it);
+}
+
+void MixerAudio::setVolume(int voice, float volume) {
+    auto it = channelOf_.find(voice);
+    if (it == channelOf_.end() || !open_) return;
+    if (voiceOn_[static_cast<size_t>(it->second)] == voice) Mix_Volume(it->second, mixVolume(volume));
+}
+
+}  // namespace lh

@@ -1,0 +1,130 @@
+// The game's sounds: synthesised clips, names mapped onto them, and voices played on SDL2_mixer's channels.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "frontend/mixer_audio.h"
+#include "frontend/synth.h"
+#include "frontend_fixture.h"
+
+namespace lh::test {
+namespace {
+
+TEST(SynthTest, EveryClipIsShortLoudEnoughAndInRange) {
+    for (const std::string& name : SynthClipNames()) {
+        std::vector<float> s = SynthesizeClip(name);
+        ASSERT_FALSE(s.empty()) << name;
+        float peak = 0;
+        for (float v : s) peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, 1.0f) << name;
+        EXPECT_GT(peak, 0.3f) << name;
+        double seconds = static_cast<double>(s.size()) / kSynthRate;
+        if (name == "music") EXPECT_NEAR(seconds, 16 * 60.0 / 112.0, 0.01);  // four bars of four beats
+        else EXPECT_LT(seconds, 1.5) << name;
+    }
+    EXPECT_TRUE(SynthesizeClip("nothing").empty());
+    EXPECT_EQ(SynthesizeClip("hit"), SynthesizeClip("hit"));  // the same sounds on every start
+}
+
+TEST(SynthTest, SceneClipNamesMapOntoSynthClips) {
+    struct Case {
+        const char* name;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {"hit", "hit"},          {"EnemyHit", "hit"},         {"CritHit", "crit"},   {"shoot_gun", "shot"},
+        {"MortarFire", "shot"},  {"FireRain", "spell"},       {"BombExplosion", "explosion"},
+        {"coin_pickup", "coin"}, {"ButtonClick", "click"},    {"MainMusic", "music"}, {"DailyReward", "reward"},
+        {"SwordSwing", "swing"}, {"Defeat", "defeat"},        {"Heal", "heal"},      {"xyzzy", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveSynthClip(c.name), c.clip) << c.name;
+}
+
+TEST(SynthTest, WavImagesCarryTheSamples) {
+    std::vector<unsigned char> w = EncodeWav({0.0f, 1.0f, -1.0f});
+    ASSERT_EQ(w.size(), 44u + 6u);
+    EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
+    EXPECT_EQ(w[44 + 2] | (w[44 + 3] << 8), 32767);
+}
+
+class MixerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+};
+
+TEST_F(MixerTest, VoicesPlayOnChannelsWithTheirVolume) {
+    MixerAudio mixer;
+    std::string error;
+    ASSERT_TRUE(mixer.open(error)) << error;
+    mixer.play(1, "EnemyHit", 0.5f, false);
+    mixer.play(2, "MainMusic", 1.0f, true);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+    // The channel of voice 1 plays at half volume.
+    int halfVolume = 0;
+    for (int ch = 0; ch < MixerAudio::kChannels; ++ch)
+        if (Mix_Playing(ch) && Mix_Volume(ch, -1) == MIX_MAX_VOLUME / 2) ++halfVolume;
+    EXPECT_EQ(halfVolume, 1);
+    mixer.setVolume(1, 0.0f);
+    mixer.stop(2);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    mixer.stop(2);  // twice: harmless
+    mixer.stop(99);
+    mixer.play(3, "xyzzy", 1.0f, false);
+    EXPECT_EQ(mixer.unknownClips().count("xyzzy"), 1u);
+    EXPECT_EQ(mixer.plays(), 3);
+    mixer.stopAll();
+    EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(MixerTest, WithoutADeviceTheGamePlaysSilent) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    MixerAudio mixer;
+    std::string error;
+    EXPECT_FALSE(mixer.open(error));
+    EXPECT_FALSE(error.empty());
+    mixer.play(1, "hit", 1.0f, false);
+    mixer.setVolume(1, 0.2f);
+    mixer.stop(1);
+    EXPECT_EQ(mixer.plays(), 1);
+    EXPECT_GT(mixer.lengthOf("explosion"), 0.5);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The window's run: the Audio service plays through the mixer, muted sources go silent, and isPlaying ends
+// with the real length of the synthesised clip.
+class WindowAudioTest : public FrontendTest {};
+
+TEST_F(WindowAudioTest, TheAudioServicePlaysThroughTheMixer) {
+    open({}, GlFlavour::Auto, true);
+    ASSERT_TRUE(fe->mixer().isOpen()) << fe->audioError();
+    load("small.json");
+    Audio* audio = world().service<Audio>();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_NE(audio, &run->audio);  // replaced by the window's own
+    EXPECT_EQ(&audio->backend(), static_cast<AudioBackend*>(&fe->mixer()));
+    GameObject& o = world().createObject("Speaker");
+    auto* src = o.AddComponent<AudioSource>();
+    src->clip = "EnemyHit";
+    world().awakePending();
+    frames(1);
+    fe->render(world());  // learns the clip lengths of the scene
+    src->Play();
+    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_TRUE(src->isPlaying());
+    frames(static_cast<int>(fe->mixer().lengthOf("hit") * 60.0) + 2);
+    EXPECT_FALSE(src->isPlaying());
+    Mix_HaltChannel(-1);  // the frames ran faster than the dummy device plays: end the hit by hand
+    src->loop = true;
+    src->Play();
+    audio->setVolume(0.0f);
+    frames(1);
+    int loud = 0;
+    for (int ch = 0; ch < MixerAudio::kChannels; ++ch)
+        if (Mix_Playing(ch) && Mix_Volume(ch, -1) > 0) ++loud;
+    EXPECT_EQ(loud, 0);
+}
+
+}  // namespace
+}  // namespace lh::test
