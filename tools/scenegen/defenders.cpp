@@ -37,6 +37,10 @@ constexpr double kShellHeight = 7.0;
 constexpr double kFlameFromBase = 2.0;
 constexpr double kBayonetFromBase = 4.5;
 
+// Reach volumes stay out of tap rays and of the shells' and flames' particles, which hit bodies only.
+constexpr int kReachLayer = 2;
+constexpr int kParticleLayers = ~(1 << kReachLayer);
+
 const std::string kRoot = "Defenders";
 const std::string kUi = "Canvas/DefendersUI";
 
@@ -154,7 +158,7 @@ json warriorUnit(int line, int group, int k, const Field& f) {
     const double z = f.along(kFrontFromBase) - group * kGroupSpacing - (ranged ? 1.2 : 0.0);
     const double x = f.laneX[static_cast<size_t>(line)] + (ranged ? 0.0 : (k == 0 ? -1.2 : 1.2));
     json u = Object("Unit" + std::to_string(k), {x, 0, z});
-    u["components"].push_back(Reach(kUnitReach, false));
+    u["components"].push_back(Reach(kUnitReach, false, kReachLayer));
     const std::string self = unitPath(line, group, k);
     json fields{{"id", unitId(line, group, k)},
                 {"groupId", group},
@@ -304,7 +308,7 @@ json guns(const Field& f) {
         json gun = Object("Gun" + std::to_string(i), {x, 0, f.along(kSpotAlong)});
         SetActive(gun, false);
         gun["components"].push_back(json{{"class", "SphereVolume"},
-                                         {"fields", {{"radius", kGunReach}, {"isTrigger", true}, {"layer", 2}}}});
+                                         {"fields", {{"radius", kGunReach}, {"isTrigger", true}, {"layer", kReachLayer}}}});
         AddComponent(gun, "Animator", json{{"controller", "turret"}});
         AddComponent(gun, "AudioSource", json{{"clip", "turret_shot"}, {"volume", 0.6}});
         const std::string self = gunPath(i);
@@ -360,7 +364,8 @@ json towers(const Field& f) {
         json shell = Object("Shell", over);
         AddComponent(shell, "ParticleEffect",
                      json{{"burst", 40}, {"loop", false}, {"duration", 0.2}, {"lifetime", 2.0}, {"speed", 4},
-                          {"direction", Vector({0, -1, 0})}, {"spread", 35}, {"gravity", 6}, {"collision", true}});
+                          {"direction", Vector({0, -1, 0})}, {"spread", 35}, {"gravity", 6}, {"collision", true},
+                          {"collisionLayers", kParticleLayers}});
         AddComponent(shell, "ParticleCollisionDamage");
         AddChild(t, std::move(shell));
         AddChild(root, std::move(t));
@@ -407,6 +412,7 @@ json closeDefence(const Field& f) {
         json flame = Object("Flamethrower" + std::to_string(i), {x, 0.5, f.baseZ + kFlameFromBase});
         AddComponent(flame, "ParticleEffect",
                      json{{"rate", 12}, {"lifetime", 0.6}, {"speed", 9}, {"spread", 12}, {"collision", true},
+                          {"collisionLayers", kParticleLayers},
                           {"playOnAwake", true}, {"loop", true}});
         json anim{{"class", "Animator"}, {"enabled", false}, {"fields", {{"controller", "flamethrower"}}}};
         flame["components"].push_back(std::move(anim));
