@@ -13,7 +13,6 @@ constexpr float kPi = 3.14159265358979f;
 
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kGold{1.0f, 0.78f, 0.15f, 1.0f};
-const glm::vec4 kGreen{0.35f, 0.9f, 0.4f, 1.0f};
 const glm::vec4 kRed{0.95f, 0.27f, 0.3f, 1.0f};
 const glm::vec4 kDark{0.22f, 0.2f, 0.24f, 1.0f};
 
@@ -197,16 +196,16 @@ void draw(const Pen& g, Icon icon) {
             g.line(0.18f, 0.5f, 0.82f, 0.5f, 0.16f, kWhite);
             return;
         case Icon::Check:
-            g.line(0.18f, 0.52f, 0.42f, 0.76f, 0.13f, kGreen);
-            g.line(0.38f, 0.76f, 0.84f, 0.26f, 0.13f, kGreen);
+            g.line(0.18f, 0.52f, 0.42f, 0.76f, 0.13f, kWhite);
+            g.line(0.38f, 0.76f, 0.84f, 0.26f, 0.13f, kWhite);
             return;
         case Icon::Ad:
             g.rect(0.1f, 0.22f, 0.8f, 0.56f, glm::vec4(0.95f, 0.35f, 0.35f, 1), 0.12f);
             g.poly({{0.42f, 0.35f}, {0.66f, 0.5f}, {0.42f, 0.65f}}, kWhite);
             return;
         case Icon::Upgrade:
-            g.poly({{0.5f, 0.12f}, {0.84f, 0.48f}, {0.16f, 0.48f}}, kGreen);
-            g.rect(0.37f, 0.46f, 0.26f, 0.4f, kGreen);
+            g.poly({{0.5f, 0.12f}, {0.84f, 0.48f}, {0.16f, 0.48f}}, kWhite);
+            g.rect(0.37f, 0.46f, 0.26f, 0.4f, kWhite);
             return;
         case Icon::Clock:
             g.arc(0.5f, 0.5f, 0.36f, 0.0f, 2.0f * kPi, 0.09f, kWhite);

@@ -7,8 +7,8 @@ namespace lh {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSides = 10;     // around cylinders, cones and spheres
-constexpr int kRings = 6;      // from pole to pole of a sphere
+constexpr int kSides = 8;      // around cylinders, cones and spheres
+constexpr int kRings = 5;      // from pole to pole of a sphere
 
 uint16_t push(MeshData& m, glm::vec3 p) {
     m.positions.push_back(p);

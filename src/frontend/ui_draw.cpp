@@ -16,7 +16,8 @@ namespace lh {
 
 namespace {
 
-const glm::vec4 kPlate{0.16f, 0.22f, 0.34f, 1.0f};  // behind an icon on a control
+const glm::vec4 kPlate{0.16f, 0.22f, 0.34f, 1.0f};   // behind an icon on a control
+const glm::vec4 kButton{0.25f, 0.5f, 0.85f, 1.0f};   // a button with no image of its own
 const glm::vec4 kSwitchOff{0.45f, 0.46f, 0.5f, 1.0f};
 const glm::vec4 kSwitchOn{0.3f, 0.78f, 0.4f, 1.0f};
 
@@ -89,8 +90,16 @@ struct Painter {
         Icon icon = IconForSprite(img.sprite);
         if (icon != Icon::None) {
             if (control) {
-                plate(r, PanelShape::Rounded, kPlate * glm::vec4(glm::vec3(tint), color.a), pressed);
-                DrawIcon(canvas, icon, iconBox(r, 0.66f) + glm::vec4(0, pressed ? 1.5f : 0.0f, 0, 0), color);
+                // A coloured image colours the button and its icon keeps its own colours; a white one gets
+                // the house plate, and tints the icon.
+                bool coloured = glm::any(glm::lessThan(glm::vec3(img.color), glm::vec3(0.98f)));
+                glm::vec4 face = coloured ? color : kPlate * glm::vec4(glm::vec3(tint), color.a);
+                glm::vec4 iconTint = coloured ? glm::vec4(glm::vec3(tint), color.a) : color;
+                plate(r, PanelShape::Rounded, face, pressed);
+                glm::vec4 box = iconBox(r, 0.66f) + glm::vec4(0, pressed ? 1.5f : 0.0f, 0, 0);
+                DrawIcon(canvas, icon, box + glm::vec4(0, std::max(1.0f, box.w * 0.03f), 0, 0),
+                         glm::vec4(0, 0, 0, 0.3f * iconTint.a));
+                DrawIcon(canvas, icon, box, iconTint);
             } else {
                 DrawIcon(canvas, icon, iconBox(r, 1.0f), color);
             }
@@ -193,7 +202,7 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
         bool drew = false;
         if (img) drew = paint.image(*img, r, tint, control != nullptr, down);
         else if (button) {
-            paint.plate(r, PanelShape::Rounded, tint, down);
+            paint.plate(r, PanelShape::Rounded, kButton * tint, down);
             drew = true;
         }
         if (toggle) {
