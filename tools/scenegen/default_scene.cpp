@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "scenegen/battle.h"
 #include "scenegen/defenders.h"
 
 namespace lh::scenegen {
@@ -126,6 +127,7 @@ json BuildDefaultScene() {
     objects.push_back(base());
     objects.push_back(canvas());
     json templates = json::array();
+    AddBattle(objects, templates);
     AddDefenders(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};
 }

@@ -1,0 +1,589 @@
+#include "scenegen/battle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace lh::scenegen {
+
+namespace {
+
+using Colour = std::array<double, 4>;
+
+// ================================================================ the numbers a designer retunes
+
+// ---- ordinary enemies: one template per level; levels past the last reuse it ----
+// A clone multiplies the template's health by (1 + level) and adds attack x level / 2 to its attack, so the
+// template values below only add the growth of the enemy itself on top of that.
+constexpr int kEnemyLevels = 40;
+constexpr double kEnemyHealthAtLevel1 = 10.0;
+constexpr double kEnemyHealthGrowth = 1.05;  // per level
+constexpr double kEnemyAttackAtLevel1 = 2.0;
+constexpr double kEnemyAttackGrowth = 1.04;      // per level
+constexpr double kEnemyCadenceAtLevel1 = 1.4;    // seconds between blows
+constexpr double kEnemyCadenceAtLastLevel = 0.8;  // ... falling evenly to this at kEnemyLevels
+constexpr double kEnemySpeed = 3.5;               // the spawner sets it again on every template
+constexpr double kEnemyTurnSpeed = 540.0;         // degrees per second, to face where they walk
+
+// ---- bosses, in order of appearance: one with every fifth level-up, the last one again after the list ----
+constexpr int kLevelUpsPerBoss = 5;
+constexpr double kBossHealthInEnemies = 30.0;  // a boss's template health: this many enemies of its level
+constexpr double kBossAttackInEnemies = 4.0;
+constexpr double kBossCadenceFirst = 2.2;  // seconds between blows of the first boss
+constexpr double kBossCadenceStep = 0.1;   // ... each later boss swings this much faster
+constexpr double kBossSpeed = 2.2;         // bosses keep their own speed: the spawner does not set it
+
+// ---- the tutorial's three waves: weak enemies that teach the first taps ----
+struct TutorialEnemy {
+    const char* name;
+    int health;
+    int attack;
+};
+constexpr TutorialEnemy kTutorialEnemies[] = {{"TutorialSkeleton", 4, 1}, {"TutorialGoblin", 6, 1}, {"TutorialOrc", 9, 2}};
+constexpr double kTutorialCadence = 1.5;
+
+// ---- the base ----
+constexpr int kBaseHealth = 20;
+constexpr double kGateWidth = 13.0;   // across the whole crossing in front of the base
+constexpr double kGateDepth = 4.0;
+constexpr double kGateReach = 2.5;    // the gate's front edge stands this far in front of the base
+constexpr double kGateHeight = 3.0;
+
+// ---- the level-table director's scene ----
+constexpr int kDirectorRows = 60;               // rows 55 and later are replayed at random past the end
+constexpr int kDirectorWavesAtFirst = 2;        // waves of the first levels
+constexpr int kDirectorLevelsPerExtraWave = 10;
+constexpr int kDirectorMaxWaves = 6;
+constexpr int kDirectorBossEvery = 5;           // every fifth level has a boss
+constexpr int kDirectorTierLevels = 10;         // the wave templates grow stronger every ten levels
+constexpr int kDirectorSmallestGroup = 2;       // enemies in a group of a level's first wave
+constexpr int kDirectorLargestGroup = 5;        // ... one more with every later wave, up to this
+constexpr double kDirectorGroupSpacing = 1.3;   // between the members of a group
+constexpr int kDirectorMoneyPerLevel = 50;
+constexpr int kDirectorGemsEvery = 10;          // levels that pay kDirectorGems
+constexpr int kDirectorGems = 5;
+
+// ---- where things are named ----
+const std::string kSpawnObject = "Spawn";
+const std::string kDirectorObject = "QuestManager";
+const std::string kDeathEffect = "DeadParticles";
+const std::string kBaseObject = "Base";
+const std::string kPointsObject = "SpawnPoints";
+// The progress display and the boss banner sit in one group that the game screen may take in.
+const std::string kHudParent = "Canvas";
+const std::string kHudGroup = "BattleHud";
+std::string hudPath(const std::string& rest) { return kHudParent + "/" + kHudGroup + "/" + rest; }
+
+// ================================================================ looks
+
+json Colour4(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
+
+json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
+          const std::string& limb = "", const Vec3& rotation = {0, 0, 0}) {
+    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", Colour4(colour)}};
+    if (!limb.empty()) p["limb"] = limb;
+    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
+    return p;
+}
+
+enum class Weapon { Sword, Dagger, Axe, Club, Staff };
+
+// A walking figure: legs, body, head and arms, the weapon in the right hand.
+struct Figure {
+    std::string material;  // also the name of its hit flash, with "_hit"
+    double height;         // to the top of the head
+    double width;          // shoulders, 1 for a man
+    Colour skin, cloth, trim, steel, eyes;
+    Weapon weapon;
+    bool shield = false;
+    bool horns = false;
+    bool crown = false;
+};
+
+const Colour kGold{0.95, 0.78, 0.25, 1};
+
+json FigureParts(const Figure& f) {
+    const double h = f.height / 1.8, w = f.width;
+    const double shoulder = 0.25 * w + 0.08 * w;
+    json parts = json::array();
+    // Each limb's first part sets its pivot (its top centre): hips and shoulders.
+    parts.push_back(Part("box", {-0.12 * w, 0.4 * h, 0}, {0.2 * w, 0.8 * h, 0.22 * w}, f.cloth, "leftLeg"));
+    parts.push_back(Part("box", {0.12 * w, 0.4 * h, 0}, {0.2 * w, 0.8 * h, 0.22 * w}, f.cloth, "rightLeg"));
+    parts.push_back(Part("box", {0, 1.11 * h, 0}, {0.5 * w, 0.62 * h, 0.3 * w}, f.cloth));
+    parts.push_back(Part("box", {0, 0.84 * h, 0}, {0.52 * w, 0.08 * h, 0.32 * w}, f.trim));
+    const double headY = 1.6 * h, headSize = 0.32 * h;
+    parts.push_back(Part("sphere", {0, headY, 0}, {headSize, headSize, headSize}, f.skin, "head"));
+    for (double side : {-1.0, 1.0})
+        parts.push_back(Part("sphere", {side * 0.06 * h, headY + 0.02 * h, 0.14 * h}, {0.05 * h, 0.05 * h, 0.03 * h},
+                             f.eyes, "head"));
+    if (f.horns)
+        for (double side : {-1.0, 1.0})
+            parts.push_back(Part("cone", {side * 0.13 * h, headY + 0.18 * h, 0}, {0.07 * h, 0.2 * h, 0.07 * h},
+                                 f.trim, "head", {0, 0, -side * 25}));
+    if (f.crown)
+        parts.push_back(Part("cylinder", {0, headY + 0.15 * h, 0}, {0.26 * h, 0.08 * h, 0.26 * h}, kGold, "head"));
+    parts.push_back(Part("box", {-shoulder, 1.12 * h, 0}, {0.14 * w, 0.6 * h, 0.16 * w}, f.skin, "leftArm"));
+    if (f.shield)
+        parts.push_back(Part("cylinder", {-shoulder - 0.1 * w, 1.0 * h, 0.12 * w}, {0.5 * w, 0.06, 0.5 * w}, f.trim,
+                             "leftArm", {90, 0, 0}));
+    parts.push_back(Part("box", {shoulder, 1.12 * h, 0}, {0.14 * w, 0.6 * h, 0.16 * w}, f.skin, "rightArm"));
+    const double handY = 0.84 * h;
+    switch (f.weapon) {
+        case Weapon::Sword:
+            parts.push_back(Part("box", {shoulder, handY + 0.35 * h, 0.12 * h}, {0.06, 0.75 * h, 0.12}, f.steel,
+                                 "rightArm", {20, 0, 0}));
+            break;
+        case Weapon::Dagger:
+            parts.push_back(Part("box", {shoulder, handY + 0.15 * h, 0.08 * h}, {0.05, 0.32 * h, 0.1}, f.steel,
+                                 "rightArm", {20, 0, 0}));
+            break;
+        case Weapon::Axe:
+            parts.push_back(Part("cylinder", {shoulder, handY + 0.3 * h, 0.1 * h}, {0.07, 0.9 * h, 0.07}, f.trim,
+                                 "rightArm", {20, 0, 0}));
+            parts.push_back(Part("box", {shoulder, handY + 0.7 * h, 0.25 * h}, {0.06, 0.26 * h, 0.34 * h}, f.steel,
+                                 "rightArm", {20, 0, 0}));
+            break;
+        case Weapon::Club:
+            parts.push_back(Part("cone", {shoulder, handY + 0.35 * h, 0.1 * h}, {0.22 * h, 0.8 * h, 0.22 * h}, f.trim,
+                                 "rightArm", {200, 0, 0}));
+            break;
+        case Weapon::Staff:
+            parts.push_back(Part("cylinder", {shoulder, handY + 0.2 * h, 0.08 * h}, {0.06, 1.4 * h, 0.06}, f.trim,
+                                 "rightArm"));
+            parts.push_back(Part("sphere", {shoulder, handY + 0.92 * h, 0.08 * h}, {0.16 * h, 0.16 * h, 0.16 * h},
+                                 f.eyes, "rightArm"));
+            break;
+    }
+    return parts;
+}
+
+// The figures go into the scene once every command of the app knows the Look class: today only the window
+// registers it, and `lanehold run`, the tests and the benchmarks would refuse a scene that carries them.
+constexpr bool kLooks = false;
+
+void AddLook(json& object, json parts) {
+    if (kLooks) AddComponent(object, "Look", {{"parts", std::move(parts)}});
+}
+
+// ---- the kinds of enemy, each a band of levels ----
+const Figure kSkeleton{"skeleton", 1.75, 0.8, {0.9, 0.88, 0.8, 1}, {0.72, 0.7, 0.62, 1}, {0.45, 0.3, 0.2, 1},
+                       {0.55, 0.45, 0.4, 1}, {1, 0.15, 0.1, 1}, Weapon::Sword};
+const Figure kGoblin{"goblin", 1.35, 0.85, {0.45, 0.7, 0.3, 1}, {0.5, 0.35, 0.2, 1}, {0.3, 0.22, 0.12, 1},
+                     {0.7, 0.7, 0.72, 1}, {1, 0.9, 0.2, 1}, Weapon::Dagger};
+const Figure kOrc{"orc", 2.0, 1.15, {0.35, 0.5, 0.25, 1}, {0.3, 0.22, 0.15, 1}, {0.55, 0.4, 0.25, 1},
+                  {0.6, 0.6, 0.62, 1}, {1, 0.3, 0.1, 1}, Weapon::Axe};
+const Figure kKnight{"knight", 1.9, 1.0, {0.62, 0.64, 0.68, 1}, {0.6, 0.12, 0.12, 1}, {0.85, 0.7, 0.3, 1},
+                     {0.85, 0.86, 0.9, 1}, {0.2, 0.2, 0.25, 1}, Weapon::Sword, true};
+const Figure kOgre{"ogre", 2.5, 1.5, {0.75, 0.6, 0.45, 1}, {0.45, 0.32, 0.2, 1}, {0.4, 0.28, 0.16, 1},
+                   {0.5, 0.5, 0.5, 1}, {0.9, 0.8, 0.1, 1}, Weapon::Club};
+
+struct KindBand {
+    int lastLevel;
+    const Figure* figure;
+};
+const KindBand kKindBands[] = {{8, &kSkeleton}, {16, &kGoblin}, {24, &kOrc}, {32, &kKnight}, {kEnemyLevels, &kOgre}};
+
+const Figure& KindAt(int level) {
+    for (const KindBand& b : kKindBands)
+        if (level <= b.lastLevel) return *b.figure;
+    return *std::end(kKindBands)[-1].figure;
+}
+
+// ---- the bosses, each a larger, crowned or horned figure ----
+struct BossKind {
+    const char* name;
+    Figure figure;
+};
+
+Figure Grown(Figure f, const std::string& material, double scale, bool crown, bool horns) {
+    f.material = material;
+    f.height *= scale;
+    f.width *= scale;
+    f.crown = crown;
+    f.horns = horns;
+    return f;
+}
+
+std::vector<BossKind> BossKinds() {
+    Figure lich = Grown(kSkeleton, "lich", 1.9, true, false);
+    lich.cloth = {0.3, 0.15, 0.4, 1};
+    lich.eyes = {0.4, 1, 0.6, 1};
+    lich.weapon = Weapon::Staff;
+    Figure blackKnight = Grown(kKnight, "blackknight", 1.8, false, true);
+    blackKnight.skin = {0.2, 0.2, 0.24, 1};
+    blackKnight.cloth = {0.12, 0.12, 0.15, 1};
+    blackKnight.eyes = {1, 0.2, 0.1, 1};
+    return {{"BossBoneLord", Grown(kSkeleton, "bonelord", 1.9, true, false)},
+            {"BossGoblinKing", Grown(kGoblin, "goblinking", 2.3, true, false)},
+            {"BossOrcWarchief", Grown(kOrc, "orcwarchief", 1.8, false, true)},
+            {"BossBlackKnight", blackKnight},
+            {"BossOgreTyrant", Grown(kOgre, "ogretyrant", 1.6, true, true)},
+            {"BossLich", lich}};
+}
+
+// ================================================================ scene pieces
+
+json* FindRoot(json& objects, const std::string& name) {
+    for (json& o : objects)
+        if (o.value("name", "") == name) return &o;
+    return nullptr;
+}
+
+json& Root(json& objects, const std::string& name) {
+    if (json* o = FindRoot(objects, name)) return *o;
+    throw std::runtime_error("scenegen: the battle needs a root object '" + name + "'");
+}
+
+std::vector<std::string> SpawnPointPaths(json& objects) {
+    std::vector<std::string> paths;
+    for (const json& p : Root(objects, kPointsObject).value("children", json::array()))
+        paths.push_back(kPointsObject + "/" + p.at("name").get<std::string>());
+    if (paths.size() < 2) throw std::runtime_error("scenegen: the spawner needs at least two spawn points");
+    return paths;
+}
+
+json Rect(const Vec3& anchorMin, const Vec3& anchorMax, const Vec3& pivot, const Vec3& position, const Vec3& size) {
+    return json{{"anchorMin", Vector(anchorMin)},
+                {"anchorMax", Vector(anchorMax)},
+                {"pivot", Vector(pivot)},
+                {"anchoredPosition", Vector(position)},
+                {"sizeDelta", Vector(size)}};
+}
+json Stretched() { return Rect({0, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {0, 0, 0}); }
+// A strip hanging from the top edge of the screen, centred, `top` reference pixels down.
+json TopStrip(double top, double width, double height) {
+    return Rect({0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0, top, 0}, {width, height, 0});
+}
+
+// A bar with its label written over it.
+json BarWithLabel(const std::string& name, json rect, const Colour& fill, const std::string& text) {
+    json group = Object(name);
+    AddComponent(group, "RectTransform", std::move(rect));
+    json bar = Object("Bar");
+    AddComponent(bar, "RectTransform", Stretched());
+    AddComponent(bar, "ProgressBar", {{"color", Colour4(fill)}, {"backgroundColor", Colour4({0.08, 0.08, 0.1, 0.7})}});
+    AddChild(group, std::move(bar));
+    json label = Object("Label");
+    AddComponent(label, "RectTransform", Stretched());
+    AddComponent(label, "Text", {{"text", text}, {"fontSize", 32}, {"color", Colour4({1, 1, 1, 1})}});
+    AddChild(group, std::move(label));
+    return group;
+}
+
+// The level progress, the base's health and the boss banner.
+json BattleHud() {
+    json hud = Object(kHudGroup);
+    AddComponent(hud, "RectTransform", Stretched());
+    // Filled by the spawner when the scene starts.
+    AddChild(hud, BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, ""));
+    AddChild(hud, BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
+                               std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth)));
+    // The banner's animation ("show") brings its label up; until then it draws nothing.
+    json banner = Object("BossBanner");
+    AddComponent(banner, "RectTransform", Rect({0.5, 0.3, 0}, {0.5, 0.3, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {900, 180, 0}));
+    AddComponent(banner, "Animator", {{"controller", "bossBanner"}});
+    json label = Object("Label");
+    AddComponent(label, "RectTransform", Stretched());
+    AddComponent(label, "Text", {{"text", "BOSS INCOMING!"}, {"fontSize", 84}, {"color", Colour4({1, 0.3, 0.2, 1})}});
+    label["components"].back()["enabled"] = false;
+    AddChild(banner, std::move(label));
+    AddChild(hud, std::move(banner));
+    return hud;
+}
+
+json BaseLook() {
+    const Colour stone{0.62, 0.6, 0.56, 1}, darkStone{0.45, 0.44, 0.42, 1}, roof{0.62, 0.16, 0.12, 1},
+        wood{0.35, 0.22, 0.12, 1}, flag{0.2, 0.4, 0.9, 1};
+    json parts = json::array();
+    parts.push_back(Part("box", {0, 1.3, 0}, {6, 2.6, 3}, stone));
+    parts.push_back(Part("box", {0, 0.9, 1.52}, {1.6, 1.8, 0.1}, wood));  // the gate faces the lanes
+    for (double side : {-1.0, 1.0}) {
+        parts.push_back(Part("cylinder", {side * 3, 1.8, 0}, {1.4, 3.6, 1.4}, darkStone));
+        parts.push_back(Part("cone", {side * 3, 4.3, 0}, {1.8, 1.4, 1.8}, roof));
+    }
+    parts.push_back(Part("box", {0, 3.4, -0.3}, {2.6, 1.6, 2}, stone));
+    parts.push_back(Part("cone", {0, 4.9, -0.3}, {3, 1.4, 3}, roof));
+    parts.push_back(Part("cylinder", {0, 6.2, -0.3}, {0.08, 1.6, 0.08}, wood));
+    parts.push_back(Part("box", {0.45, 6.7, -0.3}, {0.9, 0.5, 0.04}, flag));
+    return parts;
+}
+
+json DeathEffect() {
+    json fx = Object(kDeathEffect);
+    // One puff of bone dust that the dying enemy moves to where it fell.
+    AddComponent(fx, "ParticleEffect",
+                 {{"burst", 24},
+                  {"rate", 0.0},
+                  {"loop", false},
+                  {"duration", 0.3},
+                  {"lifetime", 0.8},
+                  {"speed", 3.0},
+                  {"spread", 70.0},
+                  {"direction", Vector({0, 1, 0})},
+                  {"gravity", 6.0},
+                  {"size", 0.15},
+                  {"maxParticles", 600},
+                  {"color", Colour4({0.9, 0.88, 0.8, 1})}});
+    return fx;
+}
+
+// ---- enemy and boss templates ----
+
+struct Stats {
+    int health;
+    int attack;
+    double cadence;
+};
+
+Stats EnemyStatsAt(int level) {
+    const int l = std::clamp(level, 1, kEnemyLevels);
+    const double t = static_cast<double>(l - 1) / (kEnemyLevels - 1);
+    return {static_cast<int>(std::lround(kEnemyHealthAtLevel1 * std::pow(kEnemyHealthGrowth, l - 1))),
+            static_cast<int>(std::lround(kEnemyAttackAtLevel1 * std::pow(kEnemyAttackGrowth, l - 1))),
+            kEnemyCadenceAtLevel1 + (kEnemyCadenceAtLastLevel - kEnemyCadenceAtLevel1) * t};
+}
+
+// The animated body: controller, renderer with its normal and hit materials, and the look.
+json Body(const Figure& f, bool animatorEnabled) {
+    json body = Object("Body");
+    AddComponent(body, "Animator", {{"controller", "enemy"}});
+    if (!animatorEnabled) body["components"].back()["enabled"] = false;
+    AddComponent(body, "Renderer", {{"materials", json::array({f.material, f.material + "_hit"})}, {"material", f.material}});
+    AddLook(body, FigureParts(f));
+    return body;
+}
+
+// Navigation agent and hit volume sized to the figure.
+void AddWalker(json& o, const Figure& f, double speed) {
+    AddComponent(o, "NavMeshAgent",
+                 {{"speed", Round(speed)}, {"angularSpeed", kEnemyTurnSpeed}, {"radius", Round(0.35 * f.width)}});
+    AddComponent(o, "BoxVolume", {{"center", Vector({0, f.height / 2, 0})}, {"size", Vector({0.7 * f.width, f.height, 0.7 * f.width})}});
+}
+
+// `path` is the template path of the enemy object itself (it may sit inside a group).
+json EnemyObject(const std::string& name, const std::string& path, const Figure& f, const Stats& s, int level = 0) {
+    json e = Object(name);
+    json fields{{"_animator", TemplateRef(path + "/Body")},
+                {"_bodyRenderer", TemplateRef(path + "/Body")},
+                {"_enemyMaterial", json::array({f.material, f.material + "_hit"})},
+                {"_agent", TemplateRef(path)},
+                {"_health", s.health},
+                {"_attack", s.attack},
+                {"_attackTimer", Round(s.cadence)}};
+    if (level > 0) fields["level"] = level;
+    AddComponent(e, "Enemy", std::move(fields));
+    AddWalker(e, f, kEnemySpeed);
+    // The template holds its animations off: the enemy switches them on a moment after it appears.
+    AddChild(e, Body(f, false));
+    return e;
+}
+
+std::string EnemyName(int level) {
+    std::string n = std::to_string(level);
+    return "Enemy" + std::string(n.size() < 2 ? 2 - n.size() : 0, '0') + n;
+}
+
+json BossObject(const BossKind& kind, int index) {
+    const int level = 1 + kLevelUpsPerBoss * (index + 1);  // the level at which the spawner brings it
+    const Stats enemy = EnemyStatsAt(level);
+    json b = Object(kind.name);
+    AddComponent(b, "Boss",
+                 {{"_animator", TemplateRef(std::string(kind.name) + "/Body")},
+                  {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
+                  {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
+                  {"_health", static_cast<int>(std::lround(kBossHealthInEnemies * enemy.health))},
+                  {"_attack", static_cast<int>(std::lround(kBossAttackInEnemies * enemy.attack))},
+                  {"_attackTimer", Round(std::max(kBossCadenceFirst - kBossCadenceStep * index, 1.0))},
+                  // The coin pickup belongs to the spell effects and comes with them.
+                  {"coinPickup", nullptr}});
+    AddWalker(b, kind.figure, kBossSpeed);
+    AddChild(b, Body(kind.figure, true));
+    return b;
+}
+
+// ---- director ----
+
+int DirectorWaves(int row) {
+    return std::min(kDirectorWavesAtFirst + row / kDirectorLevelsPerExtraWave, kDirectorMaxWaves);
+}
+int DirectorTier(int row) { return row / kDirectorTierLevels; }
+int DirectorGroupSize(int wave) { return std::min(kDirectorSmallestGroup + wave, kDirectorLargestGroup); }
+// The tier's enemies are those of its first level, and scale by it when cloned.
+int DirectorTierLevel(int tier) { return std::max(1, tier * kDirectorTierLevels); }
+std::string DirectorGroupName(int tier, int size) {
+    return "WaveTier" + std::to_string(tier + 1) + "Of" + std::to_string(size);
+}
+
+// A group of enemies in ranks of three, the first rank at the spawn point, the rest behind it.
+json DirectorGroup(int tier, int size) {
+    const std::string name = DirectorGroupName(tier, size);
+    const int level = DirectorTierLevel(tier);
+    const Figure& f = KindAt(std::min(level, kEnemyLevels));
+    json group = Object(name);
+    for (int i = 0; i < size; ++i) {
+        const int rank = i / 3, file = i % 3;
+        const int inRank = std::min(size - rank * 3, 3);
+        const double x = (file - (inRank - 1) / 2.0) * kDirectorGroupSpacing;
+        const std::string member = "Enemy" + std::to_string(i + 1);
+        json e = EnemyObject(member, name + "/" + member, f, EnemyStatsAt(level), level);
+        e["transform"]["position"] = Vector({x, 0, rank * kDirectorGroupSpacing});
+        AddChild(group, std::move(e));
+    }
+    return group;
+}
+
+json DirectorTable(const std::vector<std::string>& bosses) {
+    json rows = json::array();
+    for (int r = 0; r < kDirectorRows; ++r) {
+        const int waves = DirectorWaves(r);
+        json templates = json::array();
+        int enemies = 0;
+        for (int w = 0; w < waves; ++w) {
+            templates.push_back(TemplateRef(DirectorGroupName(DirectorTier(r), DirectorGroupSize(w))));
+            enemies += 3 * DirectorGroupSize(w);
+        }
+        const bool boss = r > 0 && r % kDirectorBossEvery == 0 && !bosses.empty();
+        json row{{"Wave", waves},
+                 {"Boss", boss ? 1 : 0},
+                 {"TapKillEnemy", enemies / 4},
+                 {"money", kDirectorMoneyPerLevel * r},
+                 {"gem", r > 0 && r % kDirectorGemsEvery == 0 ? kDirectorGems : 0},
+                 {"WaveTemplates", std::move(templates)},
+                 {"GeneralsTemplates", json::array()},
+                 {"BossTemplate", nullptr}};
+        if (boss) row["BossTemplate"] = TemplateRef(bosses[(r / kDirectorBossEvery - 1) % bosses.size()]);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Clears every component field that names `path` or an object below it.
+void DropReferencesTo(json& object, const std::string& path) {
+    for (json& c : object["components"]) {
+        if (!c.contains("fields")) continue;
+        std::vector<json*> stack{&c["fields"]};
+        while (!stack.empty()) {
+            json* v = stack.back();
+            stack.pop_back();
+            for (auto& [key, e] : v->items()) {
+                if (e.is_string()) {
+                    const std::string s = e.get<std::string>();
+                    if (s == path || s.rfind(path + "/", 0) == 0) e = nullptr;
+                } else if (e.is_structured()) {
+                    stack.push_back(&e);
+                }
+            }
+        }
+    }
+    if (object.contains("children"))
+        for (json& child : object["children"]) DropReferencesTo(child, path);
+    if (object["components"].empty()) object.erase("components");
+}
+
+}  // namespace
+
+void AddBattle(json& objects, json& templates) {
+    const std::vector<std::string> points = SpawnPointPaths(objects);
+
+    // The base: the enemies' destination, and the gate that takes their blows.
+    json& base = Root(objects, kBaseObject);
+    AddComponent(base, "MainBuild",
+                 {{"health", kBaseHealth},
+                  {"_healthDisplayText", hudPath("BaseHealth/Label")},
+                  {"healthProgress", hudPath("BaseHealth/Bar")}});
+    // Layer 2: a tap's ray passes through the gate to the enemies walking in it.
+    AddComponent(base, "BoxVolume",
+                 {{"center", Vector({0, kGateHeight / 2, kGateReach - kGateDepth / 2})},
+                  {"size", Vector({kGateWidth, kGateHeight, kGateDepth})},
+                  {"isTrigger", true},
+                  {"layer", 2}});
+    AddLook(base, BaseLook());
+
+    json& canvas = Root(objects, kHudParent);
+    AddChild(canvas, BattleHud());
+    objects.push_back(DeathEffect());
+
+    json enemies = json::array();
+    for (int level = 1; level <= kEnemyLevels; ++level) {
+        const std::string name = EnemyName(level);
+        templates.push_back(EnemyObject(name, name, KindAt(level), EnemyStatsAt(level)));
+        enemies.push_back(TemplateRef(name));
+    }
+    json bosses = json::array();
+    const std::vector<BossKind> kinds = BossKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        templates.push_back(BossObject(kinds[i], static_cast<int>(i)));
+        bosses.push_back(TemplateRef(kinds[i].name));
+    }
+    json tutorial = json::array();
+    const Figure* tutorialKinds[] = {&kSkeleton, &kGoblin, &kOrc};
+    for (size_t i = 0; i < std::size(kTutorialEnemies); ++i) {
+        const TutorialEnemy& t = kTutorialEnemies[i];
+        templates.push_back(EnemyObject(t.name, t.name, *tutorialKinds[i], {t.health, t.attack, kTutorialCadence}));
+        tutorial.push_back(TemplateRef(t.name));
+    }
+
+    json spawn = Object(kSpawnObject);
+    AddComponent(spawn, "Spawn",
+                 {{"_levelProgress", hudPath("LevelProgress/Bar")},
+                  {"_levelProgressTextInfo", hudPath("LevelProgress/Label")},
+                  {"_bossBanner", hudPath("BossBanner")},
+                  {"deadParticles", kDeathEffect},
+                  {"EnemyTutorial", std::move(tutorial)},
+                  {"Target", kBaseObject},
+                  {"_points", points},
+                  {"Enemys", std::move(enemies)},
+                  {"Boss", std::move(bosses)}});
+    objects.push_back(std::move(spawn));
+}
+
+json BuildDirectorScene() {
+    json scene = BuildDefaultScene();
+    json& objects = scene["objects"];
+    json& templates = scene["templates"];
+    const std::vector<std::string> points = SpawnPointPaths(objects);
+
+    // No spawner, and no display of its kill counts; whatever named them names nothing now.
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const json& o) { return o.value("name", "") == kSpawnObject; }),
+                  objects.end());
+    for (json& o : objects) DropReferencesTo(o, kSpawnObject);
+    if (json* canvas = FindRoot(objects, kHudParent))
+        for (json& group : (*canvas)["children"])
+            if (group.value("name", "") == kHudGroup) {
+                json& parts = group["children"];
+                parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                           [](const json& p) { return p.value("name", "") == "LevelProgress"; }),
+                            parts.end());
+            }
+
+    // The director writes no level into its templates: the groups carry the level of their tier, and each
+    // boss the level of the first row that brings it.
+    std::vector<std::string> bosses;
+    const std::vector<BossKind> kinds = BossKinds();
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        bosses.push_back(kinds[i].name);
+        for (json& t : templates)
+            if (t.value("name", "") == kinds[i].name)
+                t["components"][0]["fields"]["level"] = kDirectorBossEvery * static_cast<int>(i + 1);
+    }
+    const int tiers = DirectorTier(kDirectorRows - 1) + 1;
+    for (int tier = 0; tier < tiers; ++tier)
+        for (int size = kDirectorSmallestGroup; size <= kDirectorLargestGroup; ++size)
+            templates.push_back(DirectorGroup(tier, size));
+
+    json director = Object(kDirectorObject);
+    AddComponent(director, "QuestManager",
+                 {{"Target", kBaseObject},
+                  {"_points", points},
+                  {"deadParticles", kDeathEffect},
+                  {"_quest", DirectorTable(bosses)}});
+    objects.push_back(std::move(director));
+    return scene;
+}
+
+std::string DirectorSceneText() { return SceneText(BuildDirectorScene()); }
+
+}  // namespace lh::scenegen
