@@ -63,9 +63,8 @@ bool Frontend::open(std::string& error) {
     frame_ = std::make_unique<RenderTarget>();
     uiRenderer_ = std::make_unique<UiRenderer>();
     if (!uiRenderer_->init(window_->glslVersion(), font_, error)) return false;
-    if (options_.audio && !mixer_.open(audioError_)) {
-        // Silent play: the Audio service still keeps time on a backend that makes no sound.
-    }
+    // A failure leaves the mixer silent: the Audio service still keeps time on it and the game plays on.
+    if (options_.audio) mixer_.open(audioError_);
     lastFrameTicks_ = SDL_GetPerformanceCounter();
     return true;
 }

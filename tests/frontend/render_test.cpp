@@ -1,6 +1,12 @@
 // Offscreen renders of a small scene, checked by probing pixels where things stand.
 #include <gtest/gtest.h>
 
+#include <stb/stb_image.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "frontend/gl.h"
 #include "frontend_fixture.h"
 #include "platform/animation/animator.h"
@@ -29,6 +35,35 @@ TEST_F(RenderTest, ObjectsShowTheirColourWhereTheyStand) {
     Rgba front = pixel(screenOf(glm::vec3(0, 0.6f, -1)));
     EXPECT_TRUE(reddish(top) && reddish(front));
     EXPECT_GT(top.r, front.r);
+}
+
+TEST_F(RenderTest, ScreenshotsAreThePixelsOfTheFrameTopRowFirst) {
+    open();
+    load("small.json");
+    frames(1);
+    render();
+    auto path = std::filesystem::temp_directory_path() / ("lanehold_shot_" + std::to_string(getpid()) + ".png");
+    std::string error;
+    ASSERT_TRUE(fe->writePng(path.string(), error)) << error;
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(w, size.x);
+    EXPECT_EQ(h, size.y);
+    for (glm::vec2 p : {screenOf(glm::vec3(0, 1, 0)), glm::vec2(20, 20), glm::vec2(500, 1100)}) {
+        Rgba a = pixel(p);
+        const unsigned char* b = png + (static_cast<size_t>(p.y) * static_cast<size_t>(w) + static_cast<size_t>(p.x)) * 4;
+        EXPECT_EQ(a.r, b[0]);
+        EXPECT_EQ(a.g, b[1]);
+        EXPECT_EQ(a.b, b[2]);
+        EXPECT_EQ(b[3], 255);
+    }
+    // The top bar is dark, the field below it is not: the image is not upside down.
+    const unsigned char* top = png + (static_cast<size_t>(30) * static_cast<size_t>(w) + 270) * 4;
+    EXPECT_LT(top[0] + top[1] + top[2], 200);
+    stbi_image_free(png);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(fe->writePng("/no/such/folder/shot.png", error));
 }
 
 TEST_F(RenderTest, TheDesktopCoreContextDrawsTheSameScene) {
