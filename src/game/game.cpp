@@ -14,6 +14,10 @@
 #include "game/defenders/turret.h"
 #include "game/defenders/warrior_attack.h"
 #include "game/defenders/warriors_core_upgrade.h"
+#include "game/powers/bomber.h"
+#include "game/powers/spell_effects.h"
+#include "game/powers/spells.h"
+#include "game/powers/tap_attack.h"
 #include "game/progression/time_last_session.h"
 #include "game/screens/button_info.h"
 #include "game/screens/game_ui.h"
@@ -84,6 +88,20 @@ void RegisterGameClasses() {
     r.add<ParticleCollisionDamage>();
     r.add<FiremanCombat>();
     r.add<Bayonet>();
+    // Player powers.
+    r.add<TapDamage>();
+    r.add<TouchAttack>();
+    registerSceneClass<SpellsWrapper>(r);
+    r.add<spellButton>();
+    r.add<SpellTranslate>();
+    r.add<Bomb>();
+    r.add<FireRain>();
+    r.add<BombWrapper>();
+    r.add<ParticleBombDamage>();
+    r.add<ParticleFireRainDamage>();
+    r.add<PowerUp>();
+    r.add<BombDrop>();
+    r.add<BombFall>();
     // Progression.
     r.add<TimeLastSession>();
     // Screens, ad bonuses and analytics.
