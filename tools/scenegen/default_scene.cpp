@@ -6,6 +6,7 @@
 
 #include "scenegen/battle.h"
 #include "scenegen/defenders.h"
+#include "scenegen/screens.h"
 
 namespace lh::scenegen {
 
@@ -126,6 +127,7 @@ json BuildDefaultScene() {
     objects.push_back(spawnPoints());
     objects.push_back(base());
     objects.push_back(canvas());
+    AddScreens(objects);
     json templates = json::array();
     AddBattle(objects, templates);
     AddDefenders(objects, templates);
