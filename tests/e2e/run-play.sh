@@ -6,12 +6,14 @@
 #   #! exit: N            the exit code the run must end with (default 0)
 #   #! stderr: TEXT       text the run's error output must contain
 #   #! no-save            the run must leave no save file behind (a rejected scene touches nothing)
+#   #! file-contains: FILE TEXT   FILE in the data folder must contain TEXT (any number of these lines)
 set -u
 lanehold=$1 play=$2 data=$3
 dir=$(dirname "$play")
 rm -rf "$data" && mkdir -p "$data"
 args=(run --script "$play" --data-dir "$data")
 want_exit=0 want_err="" no_save=0
+file_checks=()
 while IFS= read -r line; do
   case "$line" in
     "#! scene: "*) args+=(--scene "$dir/${line#\#! scene: }") ;;
@@ -19,6 +21,7 @@ while IFS= read -r line; do
     "#! exit: "*) want_exit=${line#\#! exit: } ;;
     "#! stderr: "*) want_err=${line#\#! stderr: } ;;
     "#! no-save") no_save=1 ;;
+    "#! file-contains: "*) file_checks+=("${line#\#! file-contains: }") ;;
     "#!"*) echo "run-play: unknown header: $line" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -35,6 +38,12 @@ fi
 if [ "$no_save" = 1 ] && [ -e "$data/save.db" ]; then
   echo "run-play: a save file was written"; status=1
 fi
+for check in "${file_checks[@]+"${file_checks[@]}"}"; do
+  file=${check%% *} text=${check#* }
+  if ! grep -qF -- "$text" "$data/$file" 2>/dev/null; then
+    echo "run-play: $file lacks: $text"; status=1
+  fi
+done
 if [ "$status" != 0 ]; then
   echo "--- stderr"; cat "$data/stderr.txt"
 fi

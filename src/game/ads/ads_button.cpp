@@ -42,7 +42,8 @@ void AdsButton::UseingBonus(int id) {
         _timer[id] -= world().time().unscaledDeltaTime;
         if (static_cast<size_t>(id) < timerProgess.size())
             if (Image* bar = timerProgess[id].get())
-                bar->SetFillAmount(generalSpellTimers[id] > 0.0f ? _timer[id] / generalSpellTimers[id] : 0.0f);
+                bar->SetFillAmount(generalSpellTimers[id] > 0.0f ? _timer[id] / generalSpellTimers[id]
+                                                                 : 0.0f);
         return;
     }
     _timer[id] = 0.0f;
@@ -78,9 +79,12 @@ void AdsButton::showIndicator(int id, bool on) {
 }
 
 void AdsButton::Describe(Visitor& v) {
-    v.field("generalSpellTimers", generalSpellTimers, {.minSize = 2, .note = "one duration per bonus: 0 speed, 1 money"});
-    v.field("spellObjects", spellObjects, {.minSize = 2, .note = "one indicator per bonus: 0 speed, 1 money"});
-    v.field("timerProgess", timerProgess, {.minSize = 2, .note = "one timer image per bonus: 0 speed, 1 money"});
+    v.field("generalSpellTimers", generalSpellTimers,
+            {.minSize = 2, .note = "one duration per bonus: 0 speed, 1 money"});
+    v.field("spellObjects", spellObjects,
+            {.minSize = 2, .note = "one indicator per bonus: 0 speed, 1 money"});
+    v.field("timerProgess", timerProgess,
+            {.minSize = 2, .note = "one timer image per bonus: 0 speed, 1 money"});
     v.field("_timer", _timer, {.hidden = true});
     v.field("_wallet", _wallet, {.hidden = true});
     v.field("_isTimeBonus", _isTimeBonus, {.hidden = true});

@@ -21,7 +21,7 @@ public:
     static constexpr int kBonusMoney = 3;
 
     // Scene settings, indexed by bonus number.
-    std::vector<float> generalSpellTimers;     // seconds of real time each bonus lasts
+    std::vector<float> generalSpellTimers;      // seconds of real time each bonus lasts
     std::vector<Ref<GameObject>> spellObjects;  // shown while the bonus runs
     std::vector<Ref<Image>> timerProgess;       // fill = remaining share of the bonus
 

@@ -31,8 +31,8 @@ void AppMetEvents::LevelStartEvent(const std::string& type, int _level, int _gam
     report("level_start");
 }
 
-void AppMetEvents::LevelFinishEvent(const std::string& type, int _level, const std::string& _result, int _gameCount,
-                                    float _gametimer, int loop) {
+void AppMetEvents::LevelFinishEvent(const std::string& type, int _level, const std::string& _result,
+                                    int _gameCount, float _gametimer, int loop) {
     put("level_type", type);
     put("level_number", std::to_string(_level));
     put("result", _result);
@@ -53,7 +53,8 @@ void AppMetEvents::VideoAdsAvailable(const std::string& adType, const std::strin
     report("video_ads_available");
 }
 
-void AppMetEvents::VideoAdsStartded(const std::string& adType, const std::string& _placement, int connection) {
+void AppMetEvents::VideoAdsStartded(const std::string& adType, const std::string& _placement,
+                                    int connection) {
     put("ad_type", adType);
     put("placement", _placement);
     put("result", "start");
@@ -80,9 +81,13 @@ std::string AppMetEvents::FormatSeconds(float seconds) {
     return text;
 }
 
-void AppMetEvents::put(const char* key, std::string value) { eventParameters.emplace_back(key, std::move(value)); }
+void AppMetEvents::put(const char* key, std::string value) {
+    eventParameters.emplace_back(key, std::move(value));
+}
 
-void AppMetEvents::put(const char* key, int value) { eventParameters.emplace_back(key, value); }
+void AppMetEvents::put(const char* key, int value) {
+    eventParameters.emplace_back(key, value);
+}
 
 void AppMetEvents::report(const char* name) {
     if (Analytics* sdk = world().service<Analytics>()) sdk->ReportEvent(name, eventParameters);

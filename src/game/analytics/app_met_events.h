@@ -26,8 +26,8 @@ public:
     void LevelStartEvent(const std::string& type, int _level, int _gameCount, int loop);
     void LevelFinishEvent(const std::string& type, int _level, const std::string& _result, int _gameCount,
                           float _gametimer, int loop);
-    void VideoAdsAvailable(const std::string& adType, const std::string& _placement, const std::string& _result,
-                           int connection);
+    void VideoAdsAvailable(const std::string& adType, const std::string& _placement,
+                           const std::string& _result, int connection);
     void VideoAdsStartded(const std::string& adType, const std::string& _placement, int connection);
     void VideoAdsWatch(int level, const std::string& adType, const std::string& _result,
                        const std::string& _placement, int connection);

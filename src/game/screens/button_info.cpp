@@ -2,7 +2,9 @@
 
 namespace lh {
 
-void ButtonInfo::OnStart() { _wallet = world().FindObjectOfType<Wallet>(true); }
+void ButtonInfo::OnStart() {
+    _wallet = world().FindObjectOfType<Wallet>(true);
+}
 
 void ButtonInfo::Describe(Visitor& v) {
     v.field("price", price);

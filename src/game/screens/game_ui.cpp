@@ -15,7 +15,9 @@ namespace lh {
 
 namespace {
 
-std::string KillsText(int count) { return std::to_string(count) + " KILLS"; }
+std::string KillsText(int count) {
+    return std::to_string(count) + " KILLS";
+}
 
 void SetText(const Ref<Text>& label, const std::string& text) {
     if (Text* t = label.get()) t->text = text;
@@ -58,13 +60,16 @@ void GameUI::OnStart() {
     if (player) {
         player->LevelChange.AddListener(
             [this](int) {
-                if (PlayerData* p = _playerData.get()) SetText(_levelDisplayText, std::to_string(p->GetLevel()));
+                if (PlayerData* p = _playerData.get())
+                    SetText(_levelDisplayText, std::to_string(p->GetLevel()));
             },
             this);
     }
     if (wallet) {
-        wallet->MoneyChange.AddListener([this](int money) { SetText(_moneyDisplayText, std::to_string(money)); }, this);
-        wallet->GemsChange.AddListener([this](int gems) { SetText(_gemsDisplayText, std::to_string(gems)); }, this);
+        wallet->MoneyChange.AddListener(
+            [this](int money) { SetText(_moneyDisplayText, std::to_string(money)); }, this);
+        wallet->GemsChange.AddListener([this](int gems) { SetText(_gemsDisplayText, std::to_string(gems)); },
+                                       this);
     }
     if (_soundCheck > 0) {
         SetVolume(0.0f);
@@ -107,7 +112,8 @@ void GameUI::RestartGame(int place) {
     const int level = p ? p->GetLevel() : 0;
     const int loop = p ? p->LevelLoopValue() : LevelLoopOf(level);
     if (AppMetEvents* events = _appMetEvents.get())
-        events->LevelFinishEvent("normal", level, place > 0 ? "lose" : "restart", gameCouner, _gameTimer, loop);
+        events->LevelFinishEvent("normal", level, place > 0 ? "lose" : "restart", gameCouner, _gameTimer,
+                                 loop);
     world().time().timeScale = AdsButton::TimeScaleValue;
     world().LoadScene(0);
 }
@@ -129,7 +135,9 @@ void GameUI::MuseAudio() {
     Prefs().setInt(keys::kSoundCheck, _soundCheck);
 }
 
-void GameUI::UpdateCurrencyGemText() { ShowCurrency(); }
+void GameUI::UpdateCurrencyGemText() {
+    ShowCurrency();
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -137,13 +145,17 @@ glm::ivec2 GameUI::RenderResolutionFor(int width, int height) {
     if (width < 1 || height < 1) return {0, 0};
     const float r = static_cast<float>(width) / static_cast<float>(height);
     int target = 1280;
-    if (width >= 2048) target = 2048;
-    else if (width >= 1700) target = 1700;
-    else if (width >= 1400) target = 1400;
+    if (width >= 2048)
+        target = 2048;
+    else if (width >= 1700)
+        target = 1700;
+    else if (width >= 1400)
+        target = 1400;
     // A very tall screen would overflow the height: it gets the largest height there is.
     const float h = static_cast<float>(target) / r;
-    const int renderHeight =
-        h >= static_cast<float>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : static_cast<int>(h);
+    const int renderHeight = h >= static_cast<float>(std::numeric_limits<int>::max())
+                                 ? std::numeric_limits<int>::max()
+                                 : static_cast<int>(h);
     return {target, renderHeight};
 }
 

@@ -20,10 +20,10 @@ public:
     static constexpr int kStartGems = 10;
 
     // Scene settings.
-    Ref<Text> _countDisplayText;       // "12 KILLS" during play
-    Ref<Text> _countDeadDisplayText;   // the same on the defeat window
-    Ref<Text> _levelDisplayText;       // "7"
-    Ref<Text> _levelDeadDisplayText;   // "Level 7" on the defeat window
+    Ref<Text> _countDisplayText;      // "12 KILLS" during play
+    Ref<Text> _countDeadDisplayText;  // the same on the defeat window
+    Ref<Text> _levelDisplayText;      // "7"
+    Ref<Text> _levelDeadDisplayText;  // "Level 7" on the defeat window
     Ref<Text> _moneyDisplayText;
     Ref<Text> _gemsDisplayText;
     Ref<GameObject> DeadWindow;

@@ -2,9 +2,13 @@
 
 namespace lh {
 
-void MusicDelay::OnStart() { _auidoSource = gameObject().GetComponent<AudioSource>(); }
+void MusicDelay::OnStart() {
+    _auidoSource = gameObject().GetComponent<AudioSource>();
+}
 
-void MusicDelay::StartMusic() { StartRoutine(PlayMusic()); }
+void MusicDelay::StartMusic() {
+    StartRoutine(PlayMusic());
+}
 
 Routine MusicDelay::PlayMusic() {
     co_await WaitSeconds{_delayTimer};

@@ -12,8 +12,8 @@ namespace lh {
 class MusicDelay : public Component {
     LH_COMPONENT(MusicDelay)
 public:
-    float _delayTimer = 0.0f;            // game seconds from the start of the run; scene data
-    Ref<AudioSource> _auidoSource;       // the source on this object, taken at scene start
+    float _delayTimer = 0.0f;       // game seconds from the start of the run; scene data
+    Ref<AudioSource> _auidoSource;  // the source on this object, taken at scene start
 
     void OnStart() override;
     void StartMusic();

@@ -69,8 +69,8 @@ void WindowsUI::ResumeUnlessHeld(bool otherOpen) {
 
 std::string WindowsUI::ValidateScene(const WindowsUI& w) {
     if (w._buttonActive.size() != w.UpgradeWindows.size())
-        return "_buttonActive needs one marker per page of UpgradeWindows (" + std::to_string(w.UpgradeWindows.size()) +
-               "), has " + std::to_string(w._buttonActive.size());
+        return "_buttonActive needs one marker per page of UpgradeWindows (" +
+               std::to_string(w.UpgradeWindows.size()) + "), has " + std::to_string(w._buttonActive.size());
     return "";
 }
 
@@ -79,7 +79,8 @@ void WindowsUI::Describe(Visitor& v) {
     v.field("globalWindow", globalWindow);
     v.field("rewardFreeGoldWindow", rewardFreeGoldWindow);
     v.field("UpgradeWindows", UpgradeWindows);
-    v.field("ShopWindow", ShopWindow, {.minSize = 1, .note = "window 0 opens for a player short of money or gems"});
+    v.field("ShopWindow", ShopWindow,
+            {.minSize = 1, .note = "window 0 opens for a player short of money or gems"});
     v.field("notification", notification);
     v.field("_isFreeGoldOpen", _isFreeGoldOpen, {.hidden = true});
     v.field("_isopengem", _isopengem, {.hidden = true});

@@ -16,12 +16,12 @@ class WindowsUI : public Component {
     LH_COMPONENT(WindowsUI)
 public:
     // Scene settings.
-    std::vector<Ref<GameObject>> _buttonActive;   // one marker per tab, shown on the selected one
-    Ref<GameObject> globalWindow;                 // the upgrade window
+    std::vector<Ref<GameObject>> _buttonActive;  // one marker per tab, shown on the selected one
+    Ref<GameObject> globalWindow;                // the upgrade window
     Ref<GameObject> rewardFreeGoldWindow;
     std::vector<Ref<GameObject>> UpgradeWindows;  // the tab pages
     std::vector<Ref<GameObject>> ShopWindow;
-    Ref<Animator> notification;                   // the badge, driven by its flag "notification"
+    Ref<Animator> notification;  // the badge, driven by its flag "notification"
 
     bool _isFreeGoldOpen = false;
     bool _isopengem = false;  // one flag for every shop window
