@@ -2,10 +2,12 @@
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
+#include "platform/look/look.h"
 #include "platform/navigation/nav_components.h"
 #include "platform/particles/particle_effect.h"
 #include "platform/physics/volume.h"
 #include "platform/ui/ui.h"
+#include "scene/scene_checks.h"
 
 namespace lh {
 
@@ -17,6 +19,7 @@ void RegisterPlatformClasses() {
     RegisterAnimationClasses();
     RegisterAudioClasses();
     RegisterUiClasses();
+    registerSceneClass<Look>();  // with its load check of shape and limb names
 }
 
 }  // namespace lh
