@@ -1,6 +1,5 @@
 #include "scenegen/screens.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -432,21 +431,6 @@ std::vector<json> holders() {
 }
 
 }  // namespace
-
-bool AddToGameScreen(json& objects, json widget) {
-    for (json& root : objects) {
-        if (root.value("name", "") != kCanvas || !root.contains("children")) continue;
-        for (json& screen : root["children"]) {
-            if (screen.value("name", "") != "GameScreen" || !screen.contains("children")) continue;
-            json& children = screen["children"];
-            auto firstWindow = std::find_if(children.begin(), children.end(),
-                                            [](const json& c) { return c.value("name", "") == "PauseWindow"; });
-            children.insert(firstWindow, std::move(widget));
-            return true;
-        }
-    }
-    return false;
-}
 
 void AddScreens(json& objects) {
     for (json& o : objects) {

@@ -9,8 +9,5 @@ namespace lh::scenegen {
 
 // Fills the root object "Canvas" of `objects` with the screens and appends the screen controllers' roots.
 void AddScreens(json& objects);
-// Puts `widget` on the game screen (shown during a run only), under its windows; false when `objects`
-// has no game screen yet.
-bool AddToGameScreen(json& objects, json widget);
 
 }  // namespace lh::scenegen
