@@ -14,6 +14,7 @@
 #include "game/battle/spawn.h"
 #include "game/game.h"
 #include "platform/animation/animator.h"
+#include "platform/look/look.h"
 #include "platform/navigation/nav_components.h"
 #include "platform/physics/volume.h"
 #include "scene/scene_dump.h"
@@ -128,6 +129,7 @@ void ExpectBody(const GameObject& t, const Renderer* body, const std::vector<std
     EXPECT_FALSE(box->isTrigger);
     EXPECT_NE(box->layer, kLayerIgnoreRaycast);
     ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->gameObject().GetComponent<Look>(), nullptr);  // the window draws it with the flash tint
     ASSERT_EQ(materials.size(), 2u);
     EXPECT_NE(materials[0], materials[1]);
     for (const std::string& m : materials)

@@ -50,6 +50,7 @@ constexpr double kGateWidth = 13.0;   // across the whole crossing in front of t
 constexpr double kGateDepth = 4.0;
 constexpr double kGateReach = 2.5;    // the gate's front edge stands this far in front of the base
 constexpr double kGateHeight = 3.0;
+constexpr double kBaseLookScale = 0.75;  // the keep is drawn this size; it must leave the crossing in sight
 
 // ---- the level-table director's scene ----
 constexpr int kDirectorRows = 60;               // rows 55 and later are replayed at random past the end
@@ -71,10 +72,10 @@ const std::string kDirectorObject = "QuestManager";
 const std::string kDeathEffect = "DeadParticles";
 const std::string kBaseObject = "Base";
 const std::string kPointsObject = "SpawnPoints";
-// The progress display and the boss banner sit in one group that the game screen may take in.
-const std::string kHudParent = "Canvas";
+// The progress display and the boss banner sit in one group on the game screen, shown while a run is on;
+// a scene without a game screen gets them on the canvas itself.
+const std::string kHudParents[] = {"Canvas/GameScreen", "Canvas"};
 const std::string kHudGroup = "BattleHud";
-std::string hudPath(const std::string& rest) { return kHudParent + "/" + kHudGroup + "/" + rest; }
 
 // ================================================================ looks
 
@@ -159,13 +160,7 @@ json FigureParts(const Figure& f) {
     return parts;
 }
 
-// The figures go into the scene once every command of the app knows the Look class: today only the window
-// registers it, and `lanehold run`, the tests and the benchmarks would refuse a scene that carries them.
-constexpr bool kLooks = false;
-
-void AddLook(json& object, json parts) {
-    if (kLooks) AddComponent(object, "Look", {{"parts", std::move(parts)}});
-}
+void AddLook(json& object, json parts) { AddComponent(object, "Look", {{"parts", std::move(parts)}}); }
 
 // ---- the kinds of enemy, each a band of levels ----
 const Figure kSkeleton{"skeleton", 1.75, 0.8, {0.9, 0.88, 0.8, 1}, {0.72, 0.7, 0.62, 1}, {0.45, 0.3, 0.2, 1},
@@ -236,6 +231,35 @@ json& Root(json& objects, const std::string& name) {
     throw std::runtime_error("scenegen: the battle needs a root object '" + name + "'");
 }
 
+// The object at a path of names from a root ("Canvas/GameScreen"); nullptr when there is none.
+json* FindPath(json& objects, const std::string& path) {
+    json* level = &objects;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        json* found = nullptr;
+        for (json& o : *level)
+            if (o.value("name", "") == name) {
+                found = &o;
+                break;
+            }
+        if (!found || end == path.size()) return found;
+        auto children = found->find("children");
+        if (children == found->end()) return nullptr;
+        level = &*children;
+        start = end + 1;
+    }
+}
+
+// Where the battle's display goes, and the path of a part of it.
+std::string HudParent(json& objects) {
+    for (const std::string& p : kHudParents)
+        if (FindPath(objects, p)) return p;
+    throw std::runtime_error("scenegen: the battle's display needs a root object 'Canvas'");
+}
+std::string HudPath(const std::string& parent, const std::string& rest) { return parent + "/" + kHudGroup + "/" + rest; }
+
 std::vector<std::string> SpawnPointPaths(json& objects) {
     std::vector<std::string> paths;
     for (const json& p : Root(objects, kPointsObject).value("children", json::array()))
@@ -293,20 +317,25 @@ json BattleHud() {
     return hud;
 }
 
+// A keep with two towers, its gate toward the lanes; kBaseLookScale sizes the whole of it.
 json BaseLook() {
     const Colour stone{0.62, 0.6, 0.56, 1}, darkStone{0.45, 0.44, 0.42, 1}, roof{0.62, 0.16, 0.12, 1},
         wood{0.35, 0.22, 0.12, 1}, flag{0.2, 0.4, 0.9, 1};
     json parts = json::array();
-    parts.push_back(Part("box", {0, 1.3, 0}, {6, 2.6, 3}, stone));
-    parts.push_back(Part("box", {0, 0.9, 1.52}, {1.6, 1.8, 0.1}, wood));  // the gate faces the lanes
+    auto add = [&parts](const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& c) {
+        const double k = kBaseLookScale;
+        parts.push_back(Part(shape, {offset[0] * k, offset[1] * k, offset[2] * k}, {size[0] * k, size[1] * k, size[2] * k}, c));
+    };
+    add("box", {0, 1.3, 0}, {6, 2.6, 3}, stone);
+    add("box", {0, 0.9, 1.52}, {1.6, 1.8, 0.1}, wood);
     for (double side : {-1.0, 1.0}) {
-        parts.push_back(Part("cylinder", {side * 3, 1.8, 0}, {1.4, 3.6, 1.4}, darkStone));
-        parts.push_back(Part("cone", {side * 3, 4.3, 0}, {1.8, 1.4, 1.8}, roof));
+        add("cylinder", {side * 3, 1.8, 0}, {1.4, 3.6, 1.4}, darkStone);
+        add("cone", {side * 3, 4.3, 0}, {1.8, 1.4, 1.8}, roof);
     }
-    parts.push_back(Part("box", {0, 3.4, -0.3}, {2.6, 1.6, 2}, stone));
-    parts.push_back(Part("cone", {0, 4.9, -0.3}, {3, 1.4, 3}, roof));
-    parts.push_back(Part("cylinder", {0, 6.2, -0.3}, {0.08, 1.6, 0.08}, wood));
-    parts.push_back(Part("box", {0.45, 6.7, -0.3}, {0.9, 0.5, 0.04}, flag));
+    add("box", {0, 3.4, -0.3}, {2.6, 1.6, 2}, stone);
+    add("cone", {0, 4.9, -0.3}, {3, 1.4, 3}, roof);
+    add("cylinder", {0, 6.2, -0.3}, {0.08, 1.6, 0.08}, wood);
+    add("box", {0.45, 6.7, -0.3}, {0.9, 0.5, 0.04}, flag);
     return parts;
 }
 
@@ -396,7 +425,7 @@ json BossObject(const BossKind& kind, int index) {
                   {"_health", static_cast<int>(std::lround(kBossHealthInEnemies * enemy.health))},
                   {"_attack", static_cast<int>(std::lround(kBossAttackInEnemies * enemy.attack))},
                   {"_attackTimer", Round(std::max(kBossCadenceFirst - kBossCadenceStep * index, 1.0))},
-                  // The coin pickup belongs to the spell effects and comes with them.
+                  // The coin it drops is the player powers' pickup; their rules give every boss its template.
                   {"coinPickup", nullptr}});
     AddWalker(b, kind.figure, kBossSpeed);
     AddChild(b, Body(kind.figure, true));
@@ -486,13 +515,14 @@ void DropReferencesTo(json& object, const std::string& path) {
 
 void AddBattle(json& objects, json& templates) {
     const std::vector<std::string> points = SpawnPointPaths(objects);
+    const std::string hud = HudParent(objects);
 
     // The base: the enemies' destination, and the gate that takes their blows.
     json& base = Root(objects, kBaseObject);
     AddComponent(base, "MainBuild",
                  {{"health", kBaseHealth},
-                  {"_healthDisplayText", hudPath("BaseHealth/Label")},
-                  {"healthProgress", hudPath("BaseHealth/Bar")}});
+                  {"_healthDisplayText", HudPath(hud, "BaseHealth/Label")},
+                  {"healthProgress", HudPath(hud, "BaseHealth/Bar")}});
     // Layer 2: a tap's ray passes through the gate to the enemies walking in it.
     AddComponent(base, "BoxVolume",
                  {{"center", Vector({0, kGateHeight / 2, kGateReach - kGateDepth / 2})},
@@ -501,8 +531,7 @@ void AddBattle(json& objects, json& templates) {
                   {"layer", 2}});
     AddLook(base, BaseLook());
 
-    json& canvas = Root(objects, kHudParent);
-    AddChild(canvas, BattleHud());
+    AddChild(*FindPath(objects, hud), BattleHud());
     objects.push_back(DeathEffect());
 
     json enemies = json::array();
@@ -527,9 +556,9 @@ void AddBattle(json& objects, json& templates) {
 
     json spawn = Object(kSpawnObject);
     AddComponent(spawn, "Spawn",
-                 {{"_levelProgress", hudPath("LevelProgress/Bar")},
-                  {"_levelProgressTextInfo", hudPath("LevelProgress/Label")},
-                  {"_bossBanner", hudPath("BossBanner")},
+                 {{"_levelProgress", HudPath(hud, "LevelProgress/Bar")},
+                  {"_levelProgressTextInfo", HudPath(hud, "LevelProgress/Label")},
+                  {"_bossBanner", HudPath(hud, "BossBanner")},
                   {"deadParticles", kDeathEffect},
                   {"EnemyTutorial", std::move(tutorial)},
                   {"Target", kBaseObject},
@@ -550,14 +579,12 @@ json BuildDirectorScene() {
                                  [](const json& o) { return o.value("name", "") == kSpawnObject; }),
                   objects.end());
     for (json& o : objects) DropReferencesTo(o, kSpawnObject);
-    if (json* canvas = FindRoot(objects, kHudParent))
-        for (json& group : (*canvas)["children"])
-            if (group.value("name", "") == kHudGroup) {
-                json& parts = group["children"];
-                parts.erase(std::remove_if(parts.begin(), parts.end(),
-                                           [](const json& p) { return p.value("name", "") == "LevelProgress"; }),
-                            parts.end());
-            }
+    if (json* group = FindPath(objects, HudParent(objects) + "/" + kHudGroup)) {
+        json& parts = (*group)["children"];
+        parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                   [](const json& p) { return p.value("name", "") == "LevelProgress"; }),
+                    parts.end());
+    }
 
     // The director writes no level into its templates: the groups carry the level of their tier, and each
     // boss the level of the first row that brings it.
