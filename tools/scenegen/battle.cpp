@@ -220,17 +220,6 @@ std::vector<BossKind> BossKinds() {
 
 // ================================================================ scene pieces
 
-json* FindRoot(json& objects, const std::string& name) {
-    for (json& o : objects)
-        if (o.value("name", "") == name) return &o;
-    return nullptr;
-}
-
-json& Root(json& objects, const std::string& name) {
-    if (json* o = FindRoot(objects, name)) return *o;
-    throw std::runtime_error("scenegen: the battle needs a root object '" + name + "'");
-}
-
 // The object at a path of names from a root ("Canvas/GameScreen"); nullptr when there is none.
 json* FindPath(json& objects, const std::string& path) {
     json* level = &objects;
@@ -250,6 +239,11 @@ json* FindPath(json& objects, const std::string& path) {
         level = &*children;
         start = end + 1;
     }
+}
+
+json& Root(json& objects, const std::string& name) {
+    if (json* o = FindPath(objects, name)) return *o;
+    throw std::runtime_error("scenegen: the battle needs a root object '" + name + "'");
 }
 
 // Where the battle's display goes, and the path of a part of it.
