@@ -203,6 +203,7 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
             return 2;
         }
         ScriptRunner runner(app, queries, std::cout, std::cerr);
+        runner.quitAtEnd = false;  // the window or the screenshot goes on from where the script left the game
         if (int rc = runner.run(script, o.script); rc != 0) return rc;
     }
     if (!app.running()) app.launch();

@@ -120,7 +120,7 @@ int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
         if (r == Result::ScriptError) return 2;
         if (r == Result::ExpectFailed) exitCode = 1;
     }
-    if (app_.running()) app_.quit();
+    if (quitAtEnd && app_.running()) app_.quit();
     return exitCode;
 }
 

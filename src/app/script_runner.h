@@ -28,8 +28,10 @@ public:
 
     ScriptRunner(AppHost& app, StateQueries queries, std::ostream& out, std::ostream& err);
 
-    // Runs the whole script; returns the exit code.
+    // Runs the whole script; returns the exit code. A script run alone ends by quitting the app; one that
+    // prepares a window or a screenshot leaves it running (`quitAtEnd` false).
     int run(std::istream& script, const std::string& scriptName);
+    bool quitAtEnd = true;
 
     static constexpr double kFrameStep = 1.0 / 60.0;
 
