@@ -6,6 +6,7 @@
 
 #include "scenegen/battle.h"
 #include "scenegen/defenders.h"
+#include "scenegen/powers.h"
 #include "scenegen/screens.h"
 
 namespace lh::scenegen {
@@ -131,6 +132,7 @@ json BuildDefaultScene() {
     json templates = json::array();
     AddBattle(objects, templates);
     AddDefenders(objects, templates);
+    AddPowers(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};
 }
 

@@ -251,6 +251,8 @@ void SpellsWrapper::setRainRate(float rate) {
 }
 
 std::string SpellsWrapper::ValidateScene(const SpellsWrapper& s) {
+    if (s.spellQty.size() < static_cast<size_t>(kSpellCount))
+        return "spellQty needs at least five entries, one per spell id 0 to 4";
     if (s.spellQty.size() < s._spellPricesInBottom.size())
         return "spellQty has fewer entries than _spellPricesInBottom: every price label needs a charge count";
     if (s._pricesInner.size() < s._spellPricesInBottom.size())
@@ -262,7 +264,8 @@ void SpellsWrapper::Describe(Visitor& v) {
     static constexpr FieldInfo kBySpell{.minSize = kSpellCount, .note = "one entry per spell id 0 to 4"};
     v.field("_id", _id, {.hidden = true});
     v.field("_price", _price, {.hidden = true});
-    v.field("spellQty", spellQty, kBySpell);
+    // Nine empty counts unless the scene gives its own; the check below wants at least five.
+    v.field("spellQty", spellQty);
     v.field("_wallet", _wallet, {.hidden = true});
     v.field("spawnPoint", spawnPoint);
     v.field("_warriorsCoreUpgrade", _warriorsCoreUpgrade, {.hidden = true});

@@ -1,0 +1,506 @@
+#include "scenegen/powers.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <stdexcept>
+#include <vector>
+
+namespace lh::scenegen {
+
+namespace {
+
+using Colour = std::array<double, 4>;
+
+// ================================================================ the numbers a designer retunes
+
+// ---- the spells, by id: 0 heal, 1 turret, 2 bomber, 3 slow, 4 fire rain ----
+struct Spell {
+    const char* name;   // of its button and its window panel
+    const char* sprite;
+    const char* title;
+    const char* description;
+    int price;          // money for a cast without a charge
+    bool timed;         // shows a countdown over its button
+};
+constexpr std::array<Spell, 5> kSpells{{
+    {"Heal", "heal", "HEAL", "Every fallen warrior of both lines stands up again, and all of them are at full health.",
+     300, false},
+    {"Turret", "turret", "TURRET", "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.",
+     500, false},
+    {"Bomber", "bomber", "BOMBER", "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.",
+     400, false},
+    {"Slow", "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", 250, true},
+    {"FireRain", "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.", 450, true},
+}};
+
+// ---- the bomber: it crosses the field over the middle of the lanes and leaves beyond x = 40 ----
+constexpr double kBomberHeight = 14.0;
+constexpr double kBomberAlong = 0.45;     // fraction of the way from the base to the spawn line
+constexpr double kBomberStartX = -40.0;
+constexpr double kBomberTargetX = 46.0;  // past 40, where the flight ends
+constexpr double kBomberSpeed = 14.0;
+constexpr int kBombsPerFlight = 6;
+constexpr double kBombInterval = 0.15;   // 2.1 units apart at the bomber's speed
+constexpr double kBombFuse = 13.0;
+constexpr double kBombRest = 0.35;       // height of a bomb's centre on the ground
+constexpr double kBombTapRadius = 0.9;   // more than the bomb itself: a finger is wide
+
+// ---- fire rain: one emitter high above the middle of each lane ----
+constexpr double kRainHeight = 22.0;
+constexpr double kRainSpread = 22.0;     // degrees: the cone covers about half a lane's length
+
+// ---- the coin a boss drops: in front of the body, toward the camera, so a touch reaches it at once ----
+constexpr double kCoinHeight = 1.3;
+constexpr double kCoinTowardBase = 2.5;
+
+// Bombs and coins sit on their own layer: taps reach them, the particles of the spells pass them by.
+constexpr int kPickupLayer = 1;
+constexpr int kBodyLayers = 1;  // the spells' particles hit bodies on the default layer only
+
+// ---- the palette ----
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr Colour kShade{0, 0, 0, 0.6};
+constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
+constexpr Colour kGold{1, 0.84, 0.22, 1};
+constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
+constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
+constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
+constexpr Colour kCooldown{0.05, 0.07, 0.12, 0.6};
+
+// ---- the reference screen (1080 x 2340) ----
+constexpr double kSpellButton = 180;
+constexpr double kSpellSpacing = 200;
+constexpr double kBarFromBottom = 200;  // centre of the buttons above the bottom edge
+constexpr double kWindowWidth = 900;
+constexpr double kWindowTallHeight = 680;  // what the controller sets again for every spell
+
+// ---- where things are named ----
+const std::string kRoot = "Powers";
+const std::string kSpellsObject = "SpellsWrapper";  // the rewarded-ad broker joins this object
+const std::string kGame = "Canvas/GameScreen";
+const std::string kBar = kGame + "/SpellBar";
+const std::string kWindowPath = "Canvas/SpellWindow";
+const std::string kPanel = kWindowPath + "/Panel";
+const std::string kBomberTemplate = "Bomber";
+const std::string kBombTemplate = "BomberBomb";
+const std::string kCoinTemplate = "CoinPickup";
+const std::string kTurretSpots = "Defenders/TurretSpots";
+
+std::string at(const std::string& root, const std::string& rest) { return root + "/" + rest; }
+
+// ================================================================ reading the battlefield
+
+const json& RootNamed(const json& objects, const std::string& name) {
+    for (const json& o : objects)
+        if (o.value("name", "") == name) return o;
+    throw std::runtime_error("scenegen: the powers need a root object " + name);
+}
+json& RootNamed(json& objects, const std::string& name) {
+    return const_cast<json&>(RootNamed(static_cast<const json&>(objects), name));
+}
+json& ChildNamed(json& parent, const std::string& name) {
+    for (json& c : parent["children"])
+        if (c.value("name", "") == name) return c;
+    throw std::runtime_error("scenegen: the powers need " + parent.value("name", "") + "/" + name);
+}
+Vec3 PositionOf(const json& o) {
+    Vec3 p{0, 0, 0};
+    if (o.contains("transform") && o["transform"].contains("position"))
+        for (size_t i = 0; i < 3; ++i) p[i] = o["transform"]["position"][i].get<double>();
+    return p;
+}
+
+struct Field {
+    std::vector<double> laneX;
+    double laneWidth = 5.0;
+    double baseZ = 0.0;
+    double spawnZ = 36.0;
+    double along(double fraction) const { return baseZ + (spawnZ - baseZ) * fraction; }
+    double leftEdge() const { return *std::min_element(laneX.begin(), laneX.end()) - laneWidth / 2; }
+    double rightEdge() const { return *std::max_element(laneX.begin(), laneX.end()) + laneWidth / 2; }
+};
+
+Field ReadField(const json& objects) {
+    Field f;
+    for (const json& lane : RootNamed(objects, "Lanes").at("children")) {
+        const std::string name = lane.value("name", "");
+        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 || !std::isdigit(static_cast<unsigned char>(name[4])))
+            continue;
+        f.laneX.push_back(PositionOf(lane)[0]);
+        if (lane.contains("transform") && lane["transform"].contains("scale"))
+            f.laneWidth = lane["transform"]["scale"][0].get<double>();
+    }
+    if (f.laneX.empty()) throw std::runtime_error("scenegen: the powers need at least one lane");
+    f.baseZ = PositionOf(RootNamed(objects, "Base"))[2];
+    const json& points = RootNamed(objects, "SpawnPoints");
+    if (points.contains("children") && !points["children"].empty()) f.spawnZ = PositionOf(points["children"][0])[2];
+    return f;
+}
+
+// ================================================================ small builders
+
+json Colour4(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
+json Flat(double x, double y) { return Vector({x, y, 0}); }
+
+// A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent.
+json Rect(double ax, double ay, double x, double y, double w, double h) {
+    return json{{"anchorMin", Flat(ax, ay)}, {"anchorMax", Flat(ax, ay)}, {"anchoredPosition", Flat(x, y)},
+                {"sizeDelta", Flat(w, h)}};
+}
+json Fill() { return json{{"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(0, 0)}}; }
+
+json Widget(const std::string& name, json rect) {
+    json o{{"name", name}};
+    AddComponent(o, "RectTransform", std::move(rect));
+    return o;
+}
+void AddImage(json& o, const std::string& sprite, const Colour& colour, bool blocksTaps = true) {
+    json fields{{"sprite", sprite}, {"color", Colour4(colour)}};
+    if (!blocksTaps) fields["raycastTarget"] = false;
+    AddComponent(o, "Image", std::move(fields));
+}
+json Label(const std::string& name, json rect, const std::string& text, int fontSize, const Colour& colour = kWhite) {
+    json o = Widget(name, std::move(rect));
+    AddComponent(o, "Text", json{{"text", text}, {"fontSize", fontSize}, {"color", Colour4(colour)}});
+    return o;
+}
+json Call(const std::string& call, const std::string& target = "") {
+    json b{{"call", call}};
+    if (!target.empty()) b["target"] = target;
+    return b;
+}
+json ButtonWidget(const std::string& name, json rect, const std::string& sprite, const Colour& colour, json binding) {
+    json o = Widget(name, std::move(rect));
+    AddImage(o, sprite, colour);
+    AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
+    return o;
+}
+
+json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
+          const Vec3& rotation = {0, 0, 0}) {
+    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", Colour4(colour)}};
+    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
+    return p;
+}
+void AddLook(json& o, json parts, double shadowRadius = -1.0) {
+    json fields{{"parts", std::move(parts)}};
+    if (shadowRadius >= 0) fields["shadowRadius"] = Round(shadowRadius);
+    AddComponent(o, "Look", std::move(fields));
+}
+void AddSphere(json& o, double radius, int layer) {
+    AddComponent(o, "SphereVolume", json{{"radius", Round(radius)}, {"layer", layer}});
+}
+
+json Effect(const std::string& name, const Vec3& position, json fields) {
+    json o = Object(name, position);
+    AddComponent(o, "ParticleEffect", std::move(fields));
+    return o;
+}
+
+// ================================================================ the battle side
+
+// The tap effects: a small spray for an ordinary hit, a larger burst with its sound for a critical one.
+std::vector<json> TapControllers() {
+    std::vector<json> out;
+    json damage = Object("TapDamage");
+    AddComponent(damage, "TapDamage");
+    out.push_back(std::move(damage));
+    json attack = Object("TouchAttack");
+    AddComponent(attack, "TouchAttack",
+                 json{{"tapParticleDamage", at(kRoot, "TapHit")}, {"_criticalParticleSystem", at(kRoot, "TapCrit")}});
+    out.push_back(std::move(attack));
+    out.push_back(Effect("TapHit", {0, 0, 0},
+                         json{{"burst", 10}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.35}, {"speed", 4.0},
+                              {"spread", 60.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 6.0}, {"size", 0.12},
+                              {"maxParticles", 200}, {"color", Colour4({1, 0.95, 0.7, 1})}}));
+    json crit = Effect("TapCrit", {0, 0, 0},
+                       json{{"burst", 30}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.5}, {"speed", 7.0},
+                            {"spread", 80.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 8.0}, {"size", 0.22},
+                            {"maxParticles", 300}, {"color", Colour4({1, 0.3, 0.15, 1})}});
+    AddComponent(crit, "AudioSource", json{{"clip", "crit"}, {"volume", 0.9}});
+    out.push_back(std::move(crit));
+    return out;
+}
+
+// The holders of the bomb's and the fire rain's damage: the targets of their timed upgrades.
+std::vector<json> DamageHolders() {
+    std::vector<json> out;
+    json bomb = Object("BombDamage");
+    AddComponent(bomb, "Bomb", json{{"_bombDamageDisplayText", at(kPanel, "Upgrades/Bomber/Value")}});
+    out.push_back(std::move(bomb));
+    json rain = Object("FireRainDamage");
+    AddComponent(rain, "FireRain", json{{"_fireRainDamageDisplayText", at(kPanel, "Upgrades/FireRain/Value")}});
+    out.push_back(std::move(rain));
+    return out;
+}
+
+// The emitters wait at rate 0; the spell opens them to 3 a second for its 20 s.
+std::vector<json> FireRainEmitters(const Field& f) {
+    std::vector<json> out;
+    for (size_t i = 0; i < f.laneX.size() && i < 2; ++i) {
+        json e = Effect("FireRain" + std::to_string(i), {f.laneX[i], kRainHeight, f.along(0.5)},
+                        json{{"rate", 0.0}, {"playOnAwake", true}, {"loop", true}, {"lifetime", 3.0}, {"speed", 12.0},
+                             {"spread", kRainSpread}, {"direction", Vector({0, -1, 0})}, {"gravity", 8.0},
+                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"size", 0.35},
+                             {"maxParticles", 200}, {"color", Colour4({1, 0.45, 0.1, 1})}});
+        AddComponent(e, "ParticleFireRainDamage");
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+json SlowMist(const Field& f) {
+    return Effect("SlowMist", {0, 0.4, f.along(0.5)},
+                  json{{"rate", 30.0}, {"loop", true}, {"lifetime", 2.5}, {"speed", 1.2}, {"spread", 180.0},
+                       {"size", 0.6}, {"maxParticles", 200}, {"color", Colour4({0.55, 0.8, 1, 0.45})}});
+}
+
+json PowersRoot(const Field& f) {
+    json root = Object(kRoot);
+    for (json& o : TapControllers()) AddChild(root, std::move(o));
+    for (json& o : DamageHolders()) AddChild(root, std::move(o));
+    const double z = f.along(kBomberAlong);
+    AddChild(root, Object("BomberStart", {kBomberStartX, kBomberHeight, z}));
+    AddChild(root, Object("BomberTarget", {kBomberTargetX, kBomberHeight, z}));
+    for (json& o : FireRainEmitters(f)) AddChild(root, std::move(o));
+    AddChild(root, SlowMist(f));
+    return root;
+}
+
+// ---- templates ----
+
+json BomberTemplate(const Field& f) {
+    json bomber = Object(kBomberTemplate);
+    AddComponent(bomber, "SpellTranslate", json{{"point", at(kRoot, "BomberTarget")}, {"_speed", kBomberSpeed}});
+    AddComponent(bomber, "BombDrop",
+                 json{{"bomb", TemplateRef(kBombTemplate)},
+                      {"_bombs", kBombsPerFlight},
+                      {"_interval", kBombInterval},
+                      {"_dropMinX", Round(f.leftEdge())},
+                      {"_dropMaxX", Round(f.rightEdge())}});
+    const Colour body{0.35, 0.42, 0.3, 1}, dark{0.2, 0.24, 0.18, 1}, glass{0.6, 0.8, 0.95, 1};
+    // It flies along +x: the fuselage lies on that axis, the wings across it.
+    json parts = json::array();
+    parts.push_back(Part("capsule", {0, 0, 0}, {0.9, 4.2, 0.9}, body, {0, 0, 90}));
+    parts.push_back(Part("box", {-0.2, 0, 0}, {1.2, 0.12, 6.4}, body));
+    parts.push_back(Part("box", {-1.9, 0.1, 0}, {0.6, 0.1, 2.2}, dark));
+    parts.push_back(Part("box", {-1.9, 0.55, 0}, {0.6, 0.9, 0.1}, dark));
+    parts.push_back(Part("sphere", {1.5, 0.25, 0}, {0.6, 0.45, 0.55}, glass));
+    for (double side : {-1.0, 1.0}) parts.push_back(Part("cylinder", {0.4, -0.2, side * 1.8}, {0.5, 1.0, 0.5}, dark, {0, 0, 90}));
+    AddLook(bomber, std::move(parts), 0);
+    return bomber;
+}
+
+// The explosion carries the bomb: it is the root, with the damage and the sound, so it plays on and is
+// heard after the bomb below it is gone.
+json BombTemplate() {
+    json root = Object(kBombTemplate);
+    AddComponent(root, "ParticleEffect",
+                 json{{"burst", 70}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.4}, {"speed", 11.0},
+                      {"spread", 180.0}, {"direction", Vector({0, 1, 0})}, {"collision", true},
+                      {"collisionLayers", kBodyLayers}, {"size", 0.35}, {"maxParticles", 200},
+                      {"color", Colour4({1, 0.55, 0.15, 1})}});
+    AddComponent(root, "ParticleBombDamage");
+    AddComponent(root, "AudioSource", json{{"clip", "explosion"}});
+    json bomb = Object("Bomb");
+    AddComponent(bomb, "BombWrapper",
+                 json{{"boolParticle", TemplateRef(kBombTemplate)},
+                      {"_audioSource", TemplateRef(kBombTemplate)},
+                      {"_timer", kBombFuse}});
+    AddSphere(bomb, kBombTapRadius, kPickupLayer);
+    AddComponent(bomb, "BombFall", json{{"_groundHeight", kBombRest}});
+    json parts = json::array();
+    parts.push_back(Part("sphere", {0, 0, 0}, {0.7, 0.7, 0.7}, {0.12, 0.12, 0.14, 1}));
+    parts.push_back(Part("cylinder", {0, 0.42, 0}, {0.18, 0.2, 0.18}, {0.3, 0.3, 0.32, 1}));
+    parts.push_back(Part("sphere", {0, 0.58, 0}, {0.14, 0.14, 0.14}, {1, 0.6, 0.1, 1}));
+    AddLook(bomb, std::move(parts));
+    AddChild(root, std::move(bomb));
+    return root;
+}
+
+json CoinTemplate() {
+    json group = Object(kCoinTemplate);
+    json coin = Object("Coin", {0, kCoinHeight, -kCoinTowardBase});
+    AddComponent(coin, "PowerUp",
+                 json{{"_parentObjects", TemplateRef(kCoinTemplate)},
+                      {"pickupEffect", TemplateRef(at(kCoinTemplate, "PickupEffect"))}});
+    AddSphere(coin, 1.0, kPickupLayer);
+    json parts = json::array();
+    parts.push_back(Part("cylinder", {0, 0, 0}, {1.2, 0.18, 1.2}, {0.95, 0.78, 0.2, 1}, {90, 0, 0}));
+    parts.push_back(Part("cylinder", {0, 0, -0.1}, {0.8, 0.04, 0.8}, {1, 0.9, 0.45, 1}, {90, 0, 0}));
+    AddLook(coin, std::move(parts), 0.5);
+    AddChild(group, std::move(coin));
+    json effect = Effect("PickupEffect", {0, kCoinHeight, -kCoinTowardBase},
+                         json{{"burst", 30}, {"playOnAwake", true}, {"loop", false}, {"duration", 0.2},
+                              {"lifetime", 0.6}, {"speed", 5.0}, {"spread", 60.0}, {"direction", Vector({0, 1, 0})},
+                              {"gravity", 8.0}, {"size", 0.2}, {"maxParticles", 100}, {"color", Colour4(kGold)}});
+    AddComponent(effect, "AudioSource", json{{"clip", "coin"}, {"playOnAwake", true}});
+    SetActive(effect, false);
+    AddChild(group, std::move(effect));
+    return group;
+}
+
+// ================================================================ the screens
+
+// Five buttons along the bottom: a tap casts at once, the small info button opens the window.
+json SpellBar() {
+    json bar = Widget("SpellBar", json{{"anchorMin", Flat(0, 1)}, {"anchorMax", Flat(1, 1)}, {"pivot", Flat(0.5, 1)},
+                                       {"anchoredPosition", Flat(0, 0)}, {"sizeDelta", Flat(0, 2 * kBarFromBottom)}});
+    const double first = -kSpellSpacing * (kSpells.size() - 1) / 2.0;
+    for (size_t i = 0; i < kSpells.size(); ++i) {
+        const Spell& s = kSpells[i];
+        const std::string self = at(kBar, s.name);
+        json b = ButtonWidget(s.name, Rect(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton,
+                                           kSpellButton),
+                              s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
+        AddComponent(b, "ButtonInfo", json{{"price", s.price}});
+        AddComponent(b, "spellButton", json{{"id", static_cast<int>(i)}});
+        if (s.timed) {
+            json cooldown = Widget("Cooldown", Fill());
+            AddComponent(cooldown, "Image",
+                         json{{"sprite", "clock"}, {"color", Colour4(kCooldown)}, {"fillMethod", "radial"},
+                              {"raycastTarget", false}});
+            SetActive(cooldown, false);
+            AddChild(b, std::move(cooldown));
+        }
+        AddChild(b, Label("Price", Rect(0.5, 1, 0, 28, 200, 50), std::to_string(s.price), 38, kGold));
+        AddChild(b, ButtonWidget("Info", Rect(1, 0, -16, 16, 64, 64), "info", kBlue, Call("spellButton.OpenWindow", self)));
+        AddChild(bar, std::move(b));
+    }
+    return bar;
+}
+
+// Each spell's own part of the window, between the description and the buttons; the tall spells use it.
+json SpellPanels() {
+    json panels = Widget("Upgrades", Rect(0.5, 0, 0, 330, 800, 160));
+    for (const Spell& s : kSpells) {
+        json p = Widget(s.name, Fill());
+        const std::string n = s.name;
+        if (n == "Turret") {
+            AddChild(p, Label("Caption", Rect(0.5, 0.5, 0, -30, 760, 60), "GUN TIME", 40, kMuted));
+            AddChild(p, Label("Value", Rect(0.5, 0.5, 0, 35, 760, 70), "60 s", 56, kGold));
+        } else if (n == "Bomber" || n == "FireRain") {
+            AddChild(p, Label("Caption", Rect(0.5, 0.5, 0, -30, 760, 60), n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE",
+                              40, kMuted));
+            AddChild(p, Label("Value", Rect(0.5, 0.5, 0, 35, 760, 70), "", 56, kGold));
+        }
+        SetActive(p, false);
+        AddChild(panels, std::move(p));
+    }
+    return panels;
+}
+
+json SpellWindow() {
+    json window = Widget("SpellWindow", Fill());
+    AddImage(window, "shade", kShade);
+    json panel = Widget("Panel", Rect(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
+    AddImage(panel, "window", kWindow);
+    AddChild(panel, Label("Title", Rect(0.5, 0, 0, 70, 700, 90), "", 72));
+    AddChild(panel, Label("Description", Rect(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));
+    AddChild(panel, SpellPanels());
+    json cast = ButtonWidget("CastButton", Rect(0.5, 1, -200, -110, 340, 150), "button", kGreen,
+                             Call("SpellsWrapper.ButtonSpell"));
+    AddChild(cast, Label("Caption", Rect(0.5, 0.5, 0, -32, 300, 60), "CAST", 44));
+    json coin = Widget("Coin", Rect(0.5, 0.5, -70, 32, 56, 56));
+    AddImage(coin, "coin", kWhite, false);
+    AddChild(cast, std::move(coin));
+    AddChild(cast, Label("Price", Rect(0.5, 0.5, 30, 32, 180, 56), "", 40, kGold));
+    AddChild(panel, std::move(cast));
+    json ad = ButtonWidget("AdButton", Rect(0.5, 1, 200, -110, 340, 150), "ad", kBlue, Call("SpellsWrapper.ButtonAdsSpell"));
+    AddChild(ad, Label("Caption", Rect(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
+    AddChild(panel, std::move(ad));
+    AddChild(panel, ButtonWidget("CloseButton", Rect(1, 0, -70, 70, 100, 100), "close", kWhite,
+                                 Call("SpellsWrapper.DeactiveWindow")));
+    AddChild(window, std::move(panel));
+    SetActive(window, false);
+    return window;
+}
+
+// The bar goes under the game screen, before the screen's windows so that they cover it. The spell window
+// is modal and goes last on the whole canvas, over the controls of the other screens.
+void AddToScreens(json& objects) {
+    json& canvas = RootNamed(objects, "Canvas");
+    json& game = ChildNamed(canvas, "GameScreen");
+    json& children = game["children"];
+    auto firstWindow = std::find_if(children.begin(), children.end(), [](const json& c) {
+        const std::string n = c.value("name", "");
+        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
+    });
+    children.insert(firstWindow, SpellBar());
+    AddChild(canvas, SpellWindow());
+}
+
+json PathList(const std::vector<std::string>& paths) {
+    json out = json::array();
+    for (const std::string& p : paths) out.push_back(p);
+    return out;
+}
+
+json SpellsController(const Field& f) {
+    std::vector<std::string> titles, descriptions, priceLabels, panels, cooldowns;
+    json prices = json::array(), cooldownRefs = json::array();
+    for (const Spell& s : kSpells) {
+        titles.push_back(s.title);
+        descriptions.push_back(s.description);
+        priceLabels.push_back(at(kBar, std::string(s.name) + "/Price"));
+        panels.push_back(at(kPanel, std::string("Upgrades/") + s.name));
+        prices.push_back(s.price);
+        if (s.timed)
+            cooldownRefs.push_back(at(kBar, std::string(s.name) + "/Cooldown"));
+        else
+            cooldownRefs.push_back(nullptr);
+    }
+    json o = Object(kSpellsObject);
+    AddComponent(o, "SpellsWrapper",
+                 json{{"spawnPoint", at(kRoot, "BomberStart")},
+                      {"TurellActivator", kTurretSpots},
+                      {"meteorActivator", PathList({at(kRoot, "FireRain0"), at(kRoot, f.laneX.size() > 1 ? "FireRain1" : "FireRain0")})},
+                      {"bomberWrapper", TemplateRef(kBomberTemplate)},
+                      {"textTitle", PathList(titles)},
+                      {"textDescription", PathList(descriptions)},
+                      {"spellDisplayTexts", PathList({at(kPanel, "Title"), at(kPanel, "Description"),
+                                                      at(kPanel, "CastButton/Price")})},
+                      {"_buttonCostImages", PathList({at(kPanel, "CastButton"), at(kPanel, "CastButton/Coin")})},
+                      {"_buttonCostText", at(kPanel, "CastButton/Caption")},
+                      {"_spellPricesInBottom", PathList(priceLabels)},
+                      {"_spellWindow", kWindowPath},
+                      {"_slowDownParticleSystem", at(kRoot, "SlowMist")},
+                      {"_spellUpgardes", PathList(panels)},
+                      {"_spellPopupWrapper", kPanel},
+                      {"_pricesInner", std::move(prices)},
+                      {"_timerCooldown", std::move(cooldownRefs)}});
+    return o;
+}
+
+bool HasTemplate(const json& templates, const std::string& name) {
+    for (const json& t : templates)
+        if (t.value("name", "") == name) return true;
+    return false;
+}
+
+// Every boss template drops the coin where it falls.
+void GiveBossesTheirCoin(json& templates) {
+    for (json& t : templates) {
+        if (!t.contains("components")) continue;
+        for (json& c : t["components"])
+            if (c.value("class", "") == "Boss") c["fields"]["coinPickup"] = TemplateRef(kCoinTemplate);
+    }
+}
+
+}  // namespace
+
+void AddPowers(json& objects, json& templates) {
+    const Field f = ReadField(objects);
+    RootNamed(objects, "Defenders");  // the turret spell shows its build spots
+    AddToScreens(objects);
+    objects.push_back(PowersRoot(f));
+    objects.push_back(SpellsController(f));
+    templates.push_back(BomberTemplate(f));
+    templates.push_back(BombTemplate());
+    // The battle's rules may bring the coin along with the bosses; then theirs is the one.
+    if (!HasTemplate(templates, kCoinTemplate)) templates.push_back(CoinTemplate());
+    GiveBossesTheirCoin(templates);
+}
+
+}  // namespace lh::scenegen
