@@ -399,15 +399,24 @@ json SpellWindow() {
     AddChild(panel, Label("Title", Rect(0.5, 0, 0, 70, 700, 90), "", 72));
     AddChild(panel, Label("Description", Rect(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));
     AddChild(panel, SpellPanels());
+    // The controller tints the cast button's pictures and caption white, dimmed while the cast cannot be
+    // paid: they sit on the green plate as icons, which keep their own colours under a white tint.
     json cast = ButtonWidget("CastButton", Rect(0.5, 1, -200, -110, 340, 150), "button", kGreen,
                              Call("SpellsWrapper.ButtonSpell"));
-    AddChild(cast, Label("Caption", Rect(0.5, 0.5, 0, -32, 300, 60), "CAST", 44));
+    json spark = Widget("Icon", Rect(0.5, 0.5, -95, -32, 56, 56));
+    AddImage(spark, "lightning", kWhite, false);
+    AddChild(cast, std::move(spark));
+    AddChild(cast, Label("Caption", Rect(0.5, 0.5, 25, -32, 200, 60), "CAST", 44));
     json coin = Widget("Coin", Rect(0.5, 0.5, -70, 32, 56, 56));
     AddImage(coin, "coin", kWhite, false);
     AddChild(cast, std::move(coin));
     AddChild(cast, Label("Price", Rect(0.5, 0.5, 30, 32, 180, 56), "", 40, kGold));
     AddChild(panel, std::move(cast));
-    json ad = ButtonWidget("AdButton", Rect(0.5, 1, 200, -110, 340, 150), "ad", kBlue, Call("SpellsWrapper.ButtonAdsSpell"));
+    json ad = ButtonWidget("AdButton", Rect(0.5, 1, 200, -110, 340, 150), "button", kBlue,
+                           Call("SpellsWrapper.ButtonAdsSpell"));
+    json video = Widget("Icon", Rect(0.5, 0.5, 0, -32, 64, 64));
+    AddImage(video, "ad", kWhite, false);
+    AddChild(ad, std::move(video));
     AddChild(ad, Label("Caption", Rect(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
     AddChild(panel, std::move(ad));
     AddChild(panel, ButtonWidget("CloseButton", Rect(1, 0, -70, 70, 100, 100), "close", kWhite,
@@ -461,7 +470,7 @@ json SpellsController(const Field& f) {
                       {"textDescription", PathList(descriptions)},
                       {"spellDisplayTexts", PathList({at(kPanel, "Title"), at(kPanel, "Description"),
                                                       at(kPanel, "CastButton/Price")})},
-                      {"_buttonCostImages", PathList({at(kPanel, "CastButton"), at(kPanel, "CastButton/Coin")})},
+                      {"_buttonCostImages", PathList({at(kPanel, "CastButton/Icon"), at(kPanel, "CastButton/Coin")})},
                       {"_buttonCostText", at(kPanel, "CastButton/Caption")},
                       {"_spellPricesInBottom", PathList(priceLabels)},
                       {"_spellWindow", kWindowPath},
