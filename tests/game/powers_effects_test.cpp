@@ -121,17 +121,16 @@ TEST_F(EffectsTest, AKeyThatHoldsNoIntegerCountsAsMissing) {
     EXPECT_EQ(FireRain::FireRainDamage, 9);
 }
 
-TEST_F(EffectsTest, FireRainHitsDealTheCurrentDamageToEnemiesAndBossesOnly) {
+TEST_F(EffectsTest, FireRainHitsDealTheCurrentDamageToEnemiesAndBosses) {
     store.setInt(keys::kFireRainDamage, 159);
     Enemy* e = nullptr;
     lh::Boss* b = nullptr;
-    GameObject* other = nullptr;
     extra = [&](World& world) {
         e = &enemy(world, {-10, 0, 10}, 100000);
         emitterAbove(world, {-10, 1, 10}).rate = 3.0f;
         b = &boss(world, {10, 0, 10}, 100000);
         emitterAbove(world, {10, 1.5f, 10}).rate = 3.0f;
-        other = &solid(world, "Warrior", {0, 1, 30}, {2, 2, 2});
+        solid(world, "Warrior", {0, 1, 30}, {2, 2, 2});  // hits on it take nothing and break nothing
         emitterAbove(world, {0, 1, 30}).rate = 3.0f;
     };
     launch();
@@ -143,7 +142,6 @@ TEST_F(EffectsTest, FireRainHitsDealTheCurrentDamageToEnemiesAndBossesOnly) {
     EXPECT_EQ(bossLoss % 159, 0);
     // 3 a second, from the moment the first drop has fallen its 10 units (0.5 s), each on its target.
     EXPECT_NEAR(enemyLoss / 159, 13.5, 1.0);
-    (void)other;
 }
 
 TEST_F(EffectsTest, AnExplosionHurtsWhatItsParticlesHitWithTheDamageOfThatMoment) {

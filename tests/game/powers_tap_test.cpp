@@ -111,7 +111,6 @@ TEST_F(TapTest, EveryHeldFrameRollsAgain) {
 TEST_F(TapTest, OnlyTheFirstVolumeAlongTheRayCounts) {
     Enemy* front = nullptr;
     Enemy* back = nullptr;
-    GameObject* warrior = nullptr;
     Enemy* shielded = nullptr;
     Enemy* reached = nullptr;
     launchWith([&](World& world) {
@@ -121,7 +120,7 @@ TEST_F(TapTest, OnlyTheFirstVolumeAlongTheRayCounts) {
         back = &enemy(world, {-6.32f, 0, 7.4f});
         // A warrior's body in front of an enemy shields it.
         shielded = &enemy(world, {6, 0, 14});
-        warrior = &solid(world, "Warrior", {5.1f, 3, 8.9f}, {3, 6, 1});
+        solid(world, "Warrior", {5.1f, 3, 8.9f}, {3, 6, 1});
         // A volume left out of rays (layer 2, a reach) does not.
         reached = &enemy(world, {0, 0, 20});
         solid(world, "Reach", {0, 3, 16}, {6, 6, 1}, kLayerIgnoreRaycast);
@@ -134,7 +133,6 @@ TEST_F(TapTest, OnlyTheFirstVolumeAlongTheRayCounts) {
     EXPECT_EQ(shielded->GetHealth(), 1000);
     touch(reached->gameObject());
     EXPECT_EQ(reached->GetHealth(), 990);
-    (void)warrior;
 }
 
 TEST_F(TapTest, GroundWarriorsAndSkyTakeNothingAndShowNothing) {
