@@ -1,17 +1,7 @@
 #include "app/scene_setup.h"
 
 #include "game/game.h"
-#include "platform/analytics/analytics.h"
-#include "platform/audio/audio.h"
-#include "platform/input/input.h"
-#include "platform/navigation/navigation.h"
-#include "platform/particles/particle_effect.h"
-#include "platform/particles/particle_simulator.h"
-#include "platform/physics/physics.h"
-#include "platform/screen/screen.h"
-#include "platform/social/social.h"
-#include "platform/tap/tap_dispatch.h"
-#include "platform/ui/ui.h"
+#include "platform/platform_run.h"
 #include "scene/scene_file.h"
 
 namespace lh {
@@ -32,22 +22,6 @@ private:
     World::SceneBuilder builder_;
 };
 
-// The platform world of one app run. Input is attached first: every other system reads it.
-struct PlatformRun {
-    explicit PlatformRun(AppHost& app) : particles(app.options().seed), analytics(app.options().dataDir, app.runId(), &app.clock(), &app.log()) {}
-    Input input;
-    Ui ui;
-    Physics physics;
-    TapDispatch tap;
-    ParticleSimulator particles;
-    Navigation navigation;
-    Audio audio;
-    Screen screen;
-    Device device;
-    Analytics analytics;
-    Social social;
-};
-
 }  // namespace
 
 std::shared_ptr<GameScene> GameScene::Load(const std::filesystem::path& path, std::string& error) {
@@ -62,21 +36,16 @@ std::shared_ptr<GameScene> GameScene::Load(const std::filesystem::path& path, st
 }
 
 std::shared_ptr<void> InstallPlatform(AppHost& app) {
-    auto run = std::make_shared<PlatformRun>(app);
-    World& w = *app.world();
-    run->input.attach(w);
-    run->ui.attach(w);
-    run->physics.attach(w);
-    run->tap.attach(w);
-    run->particles.attach(w);  // after physics: particles test the volumes moved this frame
-    run->navigation.attach(w);
-    run->audio.attach(w);
-    run->screen.attach(w);
-    run->device.attach(w);
-    run->social.failInit = app.socialFail;
-    run->social.attach(w);
+    PlatformRunOptions o;
+    o.seed = app.options().seed;
+    o.dataDir = app.options().dataDir;
+    o.runId = app.runId();
+    o.clock = &app.clock();
+    o.log = &app.log();
+    o.socialFail = app.socialFail;
+    auto run = std::make_shared<PlatformRun>(o);
     run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.analyticsSeen.push_back(e); };
-    run->analytics.attach(w);
+    run->attach(*app.world());
     Device* device = &run->device;
     app.quitRequested_ = [device] { return device->quitRequested(); };
     return run;

@@ -8,7 +8,10 @@
 namespace lh {
 
 Analytics::Analytics(std::filesystem::path dataDir, std::string runId, const Clock* clock, Log* log)
-    : path_(std::move(dataDir) / kFileName), runId_(std::move(runId)), clock_(clock), log_(log) {}
+    : path_(dataDir.empty() ? std::filesystem::path() : std::move(dataDir) / kFileName),
+      runId_(std::move(runId)),
+      clock_(clock),
+      log_(log) {}
 
 Analytics::~Analytics() { flush(); }
 
@@ -45,6 +48,7 @@ void Analytics::ReportEvent(const std::string& name, const AnalyticsParams& para
 }
 
 void Analytics::flush() {
+    if (path_.empty()) buffer_.clear();  // no data folder: the events stay in memory only
     if (buffer_.empty()) return;
     std::ofstream out(path_, std::ios::app);
     if (out) {

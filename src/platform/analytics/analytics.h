@@ -26,7 +26,8 @@ class Analytics : public System {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
 
-    // `runId` names this app run in every line; `clock` stamps the local time.
+    // `runId` names this app run in every line; `clock` stamps the local time. An empty `dataDir` keeps
+    // the events in memory only (scene tests).
     Analytics(std::filesystem::path dataDir, std::string runId, const Clock* clock, Log* log);
     ~Analytics() override;
 
