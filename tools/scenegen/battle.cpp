@@ -525,7 +525,15 @@ void AddBattle(json& objects, json& templates) {
                   {"layer", 2}});
     AddLook(base, BaseLook());
 
-    AddChild(*FindPath(objects, hud), BattleHud());
+    // Before the screen's first window, so that a window covers the display; a bare canvas gets it last.
+    json& hudParent = *FindPath(objects, hud);
+    if (!hudParent.contains("children")) hudParent["children"] = json::array();
+    json& children = hudParent["children"];
+    auto firstWindow = std::find_if(children.begin(), children.end(), [](const json& c) {
+        const std::string n = c.value("name", "");
+        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
+    });
+    children.insert(firstWindow, BattleHud());
     objects.push_back(DeathEffect());
 
     json enemies = json::array();

@@ -6,6 +6,7 @@
 
 #include "scenegen/battle.h"
 #include "scenegen/defenders.h"
+#include "scenegen/looks.h"
 #include "scenegen/powers.h"
 #include "scenegen/screens.h"
 
@@ -24,9 +25,12 @@ constexpr double kGroundMargin = 8.0;     // ground beyond the lanes, the base a
 constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at the spawn line and at the base
 
 // ---- the camera: above and behind the base, aimed at a point along the lanes ----
-constexpr double kCameraHeight = 24.0;
-constexpr double kCameraBehindBase = 12.0;
-constexpr double kCameraAimAlongLanes = 0.4;  // fraction of the lane length
+// On a portrait screen this shows the spawn gates under the top bar, the base above the spell bar and the
+// weapons just outside the lanes' edges.
+constexpr double kCameraHeight = 26.0;
+constexpr double kCameraBehindBase = 14.0;
+constexpr double kCameraAimAlongLanes = 0.3;  // fraction of the lane length
+constexpr double kCameraFieldOfView = 60.0;   // degrees, vertical
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -40,7 +44,7 @@ json camera() {
     double pitch = std::atan2(kCameraHeight, aimZ - z) * 180.0 / kPi;  // positive pitch looks down
     json cam = Object("Main Camera", {0, kCameraHeight, z});
     SetRotation(cam, {pitch, 0, 0});
-    AddComponent(cam, "Camera", {{"fieldOfView", 55.0}, {"near", 0.3}, {"far", 300.0}});
+    AddComponent(cam, "Camera", {{"fieldOfView", kCameraFieldOfView}, {"near", 0.3}, {"far", 300.0}});
     return cam;
 }
 
@@ -133,6 +137,8 @@ json BuildDefaultScene() {
     AddBattle(objects, templates);
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
+    // Last: the looks dress what the rules above built.
+    AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};
 }
 

@@ -1,10 +1,13 @@
 #include "scenegen/defenders.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
+
+#include "scenegen/looks.h"
 
 namespace lh::scenegen {
 
@@ -29,10 +32,10 @@ constexpr double kPriceGrowth = 1.09;
 constexpr int kFirstGemPrice = 2;
 
 // ---- weapons ----
-constexpr double kSpotBesideLane = 3.0;  // build spots stand this far outside a lane's edge
-constexpr double kSpotAlong = 0.4;       // fraction of the way from the base to the spawn line
+constexpr double kSpotBesideLane = 1.2;  // build spots stand this far outside a lane's edge
+constexpr double kSpotAlong = 0.15;      // fraction of the way from the base to the spawn line
 constexpr double kGunReach = 9.0;
-constexpr double kTowerBesideLane = 4.0;
+constexpr double kTowerBesideLane = 1.2;
 constexpr double kShellHeight = 7.0;
 constexpr double kFlameFromBase = 2.0;
 constexpr double kBayonetFromBase = 4.5;
@@ -42,7 +45,9 @@ constexpr int kReachLayer = 2;
 constexpr int kParticleLayers = ~(1 << kReachLayer);
 
 const std::string kRoot = "Defenders";
-const std::string kUi = "Canvas/DefendersUI";
+// On the game screen, before its windows, so that it shows only in a run and the windows cover it.
+const std::string kScreen = "Canvas/GameScreen";
+const std::string kUi = kScreen + "/DefendersUI";
 
 // ---- reading the battlefield ----
 const json& rootNamed(const json& objects, const std::string& name) {
@@ -109,6 +114,33 @@ json Reach(double edge, bool enabled = true, int layer = 0) {
     return c;
 }
 
+// ---- the screens' palette and reference sizes (1080 x 2340 portrait, y down from the top-left) ----
+using Colour = std::array<double, 4>;
+constexpr Colour kWhite{1, 1, 1, 1};
+constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
+constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
+constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
+constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
+constexpr Colour kGold{1, 0.84, 0.22, 1};
+constexpr Colour kBonus{0.56, 1, 0, 1};        // the "+N" of the next level
+constexpr Colour kPanelColour{0.11, 0.14, 0.21, 0.97};
+constexpr Colour kTowerButton{0.55, 0.47, 0.38, 1};
+// ---- the weapons' particles ----
+constexpr Colour kSparks{1, 0.92, 0.55, 1};
+constexpr Colour kDust{0.75, 0.7, 0.62, 1};
+constexpr Colour kShellFire{1, 0.55, 0.15, 1};
+constexpr Colour kFlame{1, 0.45, 0.08, 1};
+constexpr const char* kLineNames[] = {"LEFT LANE", "RIGHT LANE"};
+constexpr const char* kLineButtonCaptions[] = {"LEFT", "RIGHT"};
+// The defenders' buttons go down the left edge, level with the window buttons on the right.
+constexpr double kSideButtonsY = 480;
+constexpr double kSideButtonStep = 140;
+constexpr double kSideButton = 124;
+constexpr double kSideInset = 100;
+
+json ColourJson(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
+
+// A rectangle of w x h centred at (x, y) from the anchor point of its parent (fractions from its top-left).
 json Rect(const Vec3& anchor, double x, double y, double w, double h) {
     return json{{"anchorMin", Vector({anchor[0], anchor[1], 0})}, {"anchorMax", Vector({anchor[0], anchor[1], 0})},
                 {"anchoredPosition", Vector({x, y, 0})}, {"sizeDelta", Vector({w, h, 0})}};
@@ -118,9 +150,15 @@ json Widget(const std::string& name, json rect) {
     AddComponent(o, "RectTransform", std::move(rect));
     return o;
 }
-json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44) {
+json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44, const Colour& colour = kWhite) {
     json o = Widget(name, std::move(rect));
-    AddComponent(o, "Text", json{{"text", text}, {"fontSize", fontSize}});
+    AddComponent(o, "Text", json{{"text", text}, {"fontSize", fontSize}, {"color", ColourJson(colour)}});
+    return o;
+}
+// A picture that lets taps through to the button under it.
+json Icon(const std::string& name, json rect, const std::string& sprite) {
+    json o = Widget(name, std::move(rect));
+    AddComponent(o, "Image", json{{"sprite", sprite}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
     return o;
 }
 json Binding(const std::string& call, const json& arg = nullptr, const std::string& target = "") {
@@ -129,18 +167,42 @@ json Binding(const std::string& call, const json& arg = nullptr, const std::stri
     if (!target.empty()) b["target"] = target;
     return b;
 }
-// A button with its art and caption. An empty call leaves it unbound: the rewarded-ad buttons get their
-// placement binding with the ad broker.
-json ButtonWidget(const std::string& name, json rect, const std::string& caption, json binding) {
+// A plate of colour `colour` with its caption. An empty call leaves it unbound: the rewarded-ad buttons
+// get their placement binding with the ad broker.
+json ButtonWidget(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
+                  double captionY = 0) {
     json o = Widget(name, std::move(rect));
-    AddComponent(o, "Image", json{{"sprite", "button"}});
+    AddComponent(o, "Image", json{{"sprite", "button"}, {"color", ColourJson(colour)}});
     AddComponent(o, "Button", binding.is_null() ? json::object() : json{{"onClick", json::array({std::move(binding)})}});
-    AddChild(o, Label("Caption", Rect({0.5, 0.5, 0}, 0, 0, 300, 80), caption, 40));
+    AddChild(o, Label("Caption", Rect({0.5, 0.5, 0}, 0, captionY, 360, 60), caption, 40));
+    return o;
+}
+// A button that costs: the caption above, the price below it beside its currency's icon. The controllers
+// tint the icon and the price white, dimmed while the price cannot be paid, so the plate keeps its colour.
+json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
+                 const std::string& priceName, const std::string& price, const std::string& currency) {
+    json o = ButtonWidget(name, std::move(rect), caption, colour, std::move(binding), -30);
+    AddChild(o, Icon("Coin", Rect({0.5, 0.5, 0}, -70, 38, 52, 52), currency));
+    json p = Label(priceName, Rect({0.5, 0.5, 0}, 30, 38, 160, 56), price, 40);
+    p["components"][1]["fields"]["alignment"] = "left";
+    AddChild(o, std::move(p));
+    return o;
+}
+// A free button paid by watching an ad.
+json AdButton(const std::string& name, json rect, const std::string& caption) {
+    json o = ButtonWidget(name, std::move(rect), caption, kBlue, nullptr, 32);
+    AddChild(o, Icon("Icon", Rect({0.5, 0.5, 0}, 0, -32, 60, 60), "ad"));
+    return o;
+}
+json CloseButton(json binding) {
+    json o = Widget("Close", Rect({1, 0, 0}, -75, 75, 110, 110));
+    AddComponent(o, "Image", json{{"sprite", "close"}, {"color", ColourJson(kWhite)}});
+    AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
     return o;
 }
 json Panel(const std::string& name, json rect, bool active) {
     json o = Widget(name, std::move(rect));
-    AddComponent(o, "Image", json{{"sprite", "panel"}, {"color", json::array({0.1, 0.12, 0.16, 0.92})}});
+    AddComponent(o, "Image", json{{"sprite", "window"}, {"color", ColourJson(kPanelColour)}});
     if (!active) SetActive(o, false);
     return o;
 }
@@ -175,11 +237,13 @@ json warriorUnit(int line, int group, int k, const Field& f) {
     AddComponent(body, "Animator", json{{"controller", ranged ? "archer" : "warrior"}});
     if (!inPlay) SetActive(body, false);
     AddChild(u, std::move(body));
-    AddChild(u, Effect("StrikeFx", {{"burst", 6}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.3}, {"spread", 40}}));
+    AddChild(u, Effect("StrikeFx", {{"burst", 6}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.3}, {"spread", 40},
+                                     {"color", ColourJson(kSparks)}}));
     AddChild(u, Effect("UpgradeFx", {{"burst", 12}, {"loop", false}, {"duration", 0.3}, {"lifetime", 0.8},
-                                     {"direction", Vector({0, 1, 0})}, {"spread", 30}, {"speed", 2}}));
+                                     {"direction", Vector({0, 1, 0})}, {"spread", 30}, {"speed", 2},
+                                     {"color", ColourJson(kGold)}}));
     AddChild(u, Effect("DeadFx", {{"burst", 20}, {"loop", false}, {"duration", 0.3}, {"lifetime", 1.0}, {"spread", 90},
-                                  {"gravity", 4}}));
+                                  {"gravity", 4}, {"color", ColourJson(kDust)}}));
     return u;
 }
 
@@ -224,7 +288,7 @@ json squadLine(int line, const Field& f) {
                       {"_warriorLevel", statsTable()},
                       {"details", researchTable()},
                       {"_warriors", std::move(warriors)},
-                      {"_buttonCostImages", json::array({ui + "/Idle/Upgrade"})}});
+                      {"_buttonCostImages", json::array({ui + "/Idle/Upgrade/Coin"})}});
     for (int g = 0; g < kGroups; ++g) {
         json group = Object("Group" + std::to_string(g));
         for (int k = 0; k < kUnitsPerGroup; ++k) AddChild(group, warriorUnit(line, g, k, f));
@@ -233,36 +297,37 @@ json squadLine(int line, const Field& f) {
     return o;
 }
 
-// The upgrade panel of one line inside the unit panel: numbers, the idle group (paid and free research),
-// the research group (timer, bar, gem finish, ad cut).
+// The upgrade panel of one line inside the unit panel: its numbers under their captions, the idle group
+// (paid and free research), the research group (timer, bar, gem finish, ad cut).
 json linePanel(int line) {
     const std::string self = linePath(line);
-    json p = Widget("Line" + std::to_string(line) + "Panel", Rect({0.5, 0.5, 0}, 0, -150, 900, 700));
+    json p = Widget("Line" + std::to_string(line) + "Panel", Rect({0.5, 0, 0}, 0, 330, 900, 560));
     if (line != 0) SetActive(p, false);
-    AddChild(p, Label("Title", Rect({0.5, 1, 0}, 0, -50, 800, 80), line == 0 ? "LEFT LANE" : "RIGHT LANE", 52));
-    AddChild(p, Label("Level", Rect({0.5, 1, 0}, -300, -140, 200, 70), "1"));
-    AddChild(p, Label("Attack", Rect({0.5, 1, 0}, -80, -140, 200, 70), "0"));
-    AddChild(p, Label("NextAttack", Rect({0.5, 1, 0}, 80, -140, 160, 70), "+0"));
-    AddChild(p, Label("Armor", Rect({0.5, 1, 0}, 240, -140, 160, 70), "0"));
-    AddChild(p, Label("NextArmor", Rect({0.5, 1, 0}, 360, -140, 120, 70), "+3"));
-    json idle = Widget("Idle", Rect({0.5, 0.5, 0}, 0, -60, 880, 200));
-    json upgrade = ButtonWidget("Upgrade", Rect({0.5, 0.5, 0}, -220, 0, 400, 160), "UPGRADE",
-                                Binding("WarriorsCoreUpgrade.Upgrade", nullptr, self));
-    AddChild(upgrade, Label("Price", Rect({0.5, 0, 0}, 0, 30, 300, 60), "0", 36));
-    AddChild(idle, std::move(upgrade));
-    AddChild(idle, ButtonWidget("FreeUpgrade", Rect({0.5, 0.5, 0}, 220, 0, 400, 160), "FREE", nullptr));
+    AddChild(p, Label("Title", Rect({0.5, 0, 0}, 0, 60, 800, 90), kLineNames[line], 60,
+                      LineColoursOf(line).crest));
+    AddChild(p, Label("LevelCaption", Rect({0.5, 0, 0}, -300, 160, 260, 50), "LEVEL", 32, kMuted));
+    AddChild(p, Label("AttackCaption", Rect({0.5, 0, 0}, 0, 160, 260, 50), "ATTACK", 32, kMuted));
+    AddChild(p, Label("ArmorCaption", Rect({0.5, 0, 0}, 300, 160, 260, 50), "ARMOR", 32, kMuted));
+    AddChild(p, Label("Level", Rect({0.5, 0, 0}, -300, 225, 200, 70), "1", 56));
+    AddChild(p, Label("Attack", Rect({0.5, 0, 0}, -25, 225, 150, 70), "0", 56));
+    AddChild(p, Label("NextAttack", Rect({0.5, 0, 0}, 75, 225, 110, 70), "+0", 40, kBonus));
+    AddChild(p, Label("Armor", Rect({0.5, 0, 0}, 275, 225, 150, 70), "0", 56));
+    AddChild(p, Label("NextArmor", Rect({0.5, 0, 0}, 375, 225, 110, 70), "+3", 40, kBonus));
+    json idle = Widget("Idle", Rect({0.5, 0, 0}, 0, 430, 880, 200));
+    AddChild(idle, PriceButton("Upgrade", Rect({0.5, 0.5, 0}, -220, 0, 400, 170), "UPGRADE", kGreen,
+                               Binding("WarriorsCoreUpgrade.Upgrade", nullptr, self), "Price", "0", "coin"));
+    AddChild(idle, AdButton("FreeUpgrade", Rect({0.5, 0.5, 0}, 220, 0, 400, 170), "FREE"));
     AddChild(p, std::move(idle));
-    json research = Widget("Research", Rect({0.5, 0.5, 0}, 0, -60, 880, 260));
+    json research = Widget("Research", Rect({0.5, 0, 0}, 0, 430, 880, 260));
     SetActive(research, false);
-    AddChild(research, Label("Timer", Rect({0.5, 1, 0}, 0, -30, 400, 70), "0:00:00"));
-    json bar = Widget("Progress", Rect({0.5, 1, 0}, 0, -90, 800, 30));
+    AddChild(research, Label("Timer", Rect({0.5, 0, 0}, 0, 35, 400, 70), "0:00:00", 48, kGold));
+    json bar = Widget("Progress", Rect({0.5, 0, 0}, 0, 95, 800, 30));
     AddComponent(bar, "ProgressBar");
     AddChild(research, std::move(bar));
-    json gems = ButtonWidget("GemFinish", Rect({0.5, 0, 0}, -220, 80, 400, 140), "FINISH",
-                             Binding("WarriorsCoreUpgrade.GemUpgradeProcess", nullptr, self));
-    AddChild(gems, Label("GemPrice", Rect({0.5, 0, 0}, 0, 25, 300, 60), "0", 36));
-    AddChild(research, std::move(gems));
-    AddChild(research, ButtonWidget("AdCut", Rect({0.5, 0, 0}, 220, 80, 400, 140), "SPEED UP", nullptr));
+    AddChild(research, PriceButton("GemFinish", Rect({0.5, 1, 0}, -220, -70, 400, 140), "FINISH", kPurple,
+                                   Binding("WarriorsCoreUpgrade.GemUpgradeProcess", nullptr, self), "GemPrice", "0",
+                                   "gem"));
+    AddChild(research, AdButton("AdCut", Rect({0.5, 1, 0}, 220, -70, 400, 140), "SPEED UP"));
     AddChild(p, std::move(research));
     return p;
 }
@@ -277,7 +342,7 @@ json addWarriors() {
                       {"warriorsDisplayLevel", ui + "/SquadLevel"},
                       {"_squadContainsDIsplayText", ui + "/SquadSize"},
                       {"adsButton", ui + "/AdsUnit"},
-                      {"_buttonCostImages", json::array({ui + "/BuyUnit"})},
+                      {"_buttonCostImages", json::array({ui + "/BuyUnit/Coin"})},
                       {"_buttonCostText", ui + "/BuyUnit/Cost"}});
     return o;
 }
@@ -319,7 +384,8 @@ json guns(const Field& f) {
                           {"lifeTimeProgress", self + "/LifeBar"},
                           {"_transform", self}});
         json tower = Object("Tower", {0, 1.2, 0});
-        AddChild(tower, Effect("Muzzle", {{"burst", 4}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.15}, {"speed", 12}}));
+        AddChild(tower, Effect("Muzzle", {{"burst", 4}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.15}, {"speed", 12},
+                                           {"color", ColourJson(kSparks)}}));
         AddChild(gun, std::move(tower));
         json bar = Object("LifeBar", {0, 2.5, 0});
         AddComponent(bar, "Image", json{{"sprite", "life_bar"}, {"fillMethod", "horizontal"}});
@@ -346,7 +412,7 @@ Vec3 towerPlace(int i, const Field& f) {
     int lane = i % 2;
     double side = lane == 0 ? -1.0 : 1.0;
     double x = f.laneX[static_cast<size_t>(lane)] + side * (f.laneWidth / 2 + kTowerBesideLane);
-    return {x, 0, f.along(i < 2 ? 0.12 : 0.28)};
+    return {x, 0, f.along(i < 2 ? 0.27 : 0.4)};
 }
 
 json towers(const Field& f) {
@@ -365,7 +431,7 @@ json towers(const Field& f) {
         AddComponent(shell, "ParticleEffect",
                      json{{"burst", 40}, {"loop", false}, {"duration", 0.2}, {"lifetime", 2.0}, {"speed", 4},
                           {"direction", Vector({0, -1, 0})}, {"spread", 35}, {"gravity", 6}, {"collision", true},
-                          {"collisionLayers", kParticleLayers}});
+                          {"collisionLayers", kParticleLayers}, {"size", 0.3}, {"color", ColourJson(kShellFire)}});
         AddComponent(shell, "ParticleCollisionDamage");
         AddChild(t, std::move(shell));
         AddChild(root, std::move(t));
@@ -397,7 +463,7 @@ json artillery() {
                       {"towersObject", std::move(towersList)},
                       {"towersSprites", std::move(markersList)},
                       {"button", kUi + "/TowersButton"},
-                      {"_buttonCostImages", json::array({kUi + "/TowersPanel/BuyTower"})},
+                      {"_buttonCostImages", json::array({kUi + "/TowersPanel/BuyTower/Coin"})},
                       {"_buttonCostText", kUi + "/TowersPanel/BuyTower/Cost"}});
     AddComponent(o, "Artillery", json{{"_damageDisplayText", kUi + "/ArtilleryStats/Damage"}, {"_particleDamage", std::move(shells)}});
     AddComponent(o, "ArtilleryAttackTImer", json{{"_artillery", std::move(mortars)}});
@@ -412,7 +478,7 @@ json closeDefence(const Field& f) {
         json flame = Object("Flamethrower" + std::to_string(i), {x, 0.5, f.baseZ + kFlameFromBase});
         AddComponent(flame, "ParticleEffect",
                      json{{"rate", 12}, {"lifetime", 0.6}, {"speed", 9}, {"spread", 12}, {"collision", true},
-                          {"collisionLayers", kParticleLayers},
+                          {"collisionLayers", kParticleLayers}, {"size", 0.35}, {"color", ColourJson(kFlame)},
                           {"playOnAwake", true}, {"loop", true}});
         json anim{{"class", "Animator"}, {"enabled", false}, {"fields", {{"controller", "flamethrower"}}}};
         flame["components"].push_back(std::move(anim));
@@ -428,42 +494,56 @@ json closeDefence(const Field& f) {
 }
 
 // ---- screens of the defenders ----
+
+// A button of the left column: its icon over its caption, on a plate of its own colour.
+json sideButton(const std::string& name, int row, const std::string& icon, const std::string& caption,
+                const Colour& colour, json binding) {
+    json o = Widget(name, Rect({0, 0, 0}, kSideInset, kSideButtonsY + row * kSideButtonStep, kSideButton, kSideButton));
+    AddComponent(o, "Image", json{{"sprite", "button"}, {"color", ColourJson(colour)}});
+    AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
+    AddChild(o, Icon("Icon", Rect({0.5, 0.5, 0}, 0, -14, 66, 66), icon));
+    AddChild(o, Label("Caption", Rect({0.5, 1, 0}, 0, -20, kSideButton, 32), caption, 24));
+    return o;
+}
+
 json defendersUi() {
     json ui = Widget("DefendersUI", json{{"anchorMin", Vector({0, 0, 0})}, {"anchorMax", Vector({1, 1, 0})},
                                          {"sizeDelta", Vector({0, 0, 0})}});
     for (int i = 0; i < kLines; ++i)
-        AddChild(ui, ButtonWidget("UnitsButton" + std::to_string(i),
-                                  Rect({i == 0 ? 0.0 : 1.0, 0.5, 0}, i == 0 ? 130 : -130, -300, 220, 160), "UNITS",
-                                  Binding("AddWarriors.ActivateWarriorButtonsWrapper", i)));
-    AddChild(ui, ButtonWidget("TowersButton", Rect({0.5, 0, 0}, 0, 420, 300, 150), "TOWERS",
-                              Binding("AddTowers.ActivateTowerButtonsWrapper", 0)));
+        AddChild(ui, sideButton("UnitsButton" + std::to_string(i), i, "sword", kLineButtonCaptions[i],
+                                LineColoursOf(i).tunic,
+                                Binding("AddWarriors.ActivateWarriorButtonsWrapper", i)));
+    AddChild(ui, sideButton("TowersButton", kLines, "mortar", "TOWERS", kTowerButton,
+                            Binding("AddTowers.ActivateTowerButtonsWrapper", 0)));
 
-    json units = Panel("AddWarriorsPanel", Rect({0.5, 0.5, 0}, 0, 0, 960, 1500), false);
-    AddChild(units, Label("SquadLevel", Rect({0.5, 1, 0}, -300, -80, 200, 80), "1", 52));
-    AddChild(units, Label("SquadSize", Rect({0.5, 1, 0}, 100, -80, 640, 80), "", 36));
-    json buy = ButtonWidget("BuyUnit", Rect({0.5, 1, 0}, -220, -260, 400, 180), "ADD UNIT", Binding("AddWarriors.AddUnit"));
-    AddChild(buy, Label("Cost", Rect({0.5, 0, 0}, 0, 30, 300, 60), "500", 36));
-    AddChild(units, std::move(buy));
-    AddChild(units, ButtonWidget("AdsUnit", Rect({0.5, 1, 0}, 220, -260, 400, 180), "FREE UNIT", nullptr));
+    // The unit panel: the chosen line's upgrades above, the squad below.
+    json units = Panel("AddWarriorsPanel", Rect({0.5, 0.5, 0}, 0, -40, 960, 1120), false);
     AddChild(units, linePanel(0));
     AddChild(units, linePanel(1));
-    AddChild(units, ButtonWidget("Close", Rect({1, 1, 0}, -70, -70, 110, 110), "X", Binding("AddWarriors.DiactivateUI")));
+    AddChild(units, Label("SquadCaption", Rect({0.5, 0, 0}, -300, 700, 260, 50), "SQUAD", 32, kMuted));
+    AddChild(units, Label("SquadLevel", Rect({0.5, 0, 0}, -300, 770, 200, 80), "1", 60));
+    AddChild(units, Label("SquadSize", Rect({0.5, 0, 0}, 110, 740, 660, 80), "", 36));
+    AddChild(units, PriceButton("BuyUnit", Rect({0.5, 0, 0}, -220, 955, 400, 170), "ADD UNIT", kGreen,
+                                Binding("AddWarriors.AddUnit"), "Cost", "500", "coin"));
+    AddChild(units, AdButton("AdsUnit", Rect({0.5, 0, 0}, 220, 955, 400, 170), "FREE UNIT"));
+    AddChild(units, CloseButton(Binding("AddWarriors.DiactivateUI")));
     AddChild(ui, std::move(units));
 
-    json towersPanel = Panel("TowersPanel", Rect({0.5, 0.5, 0}, 0, 0, 900, 600), false);
-    AddChild(towersPanel, Label("Title", Rect({0.5, 1, 0}, 0, -60, 800, 80), "ARTILLERY TOWER", 52));
-    json buyTower = ButtonWidget("BuyTower", Rect({0.5, 0.5, 0}, -210, -40, 380, 180), "BUILD", Binding("AddTowers.AddTower"));
-    AddChild(buyTower, Label("Cost", Rect({0.5, 0, 0}, 0, 30, 300, 60), "2000", 36));
-    AddChild(towersPanel, std::move(buyTower));
-    AddChild(towersPanel, ButtonWidget("AdsTower", Rect({0.5, 0.5, 0}, 210, -40, 380, 180), "FREE", nullptr));
-    AddChild(towersPanel, ButtonWidget("Close", Rect({1, 1, 0}, -70, -70, 110, 110), "X", Binding("AddTowers.DiactivateUI")));
+    json towersPanel = Panel("TowersPanel", Rect({0.5, 0.5, 0}, 0, -40, 900, 560), false);
+    AddChild(towersPanel, Label("Title", Rect({0.5, 0, 0}, 0, 80, 700, 90), "ARTILLERY TOWER", 56));
+    AddChild(towersPanel, Label("Description", Rect({0.5, 0, 0}, 0, 180, 800, 60),
+                                "A mortar beside the lanes that shells them by itself.", 34, kMuted));
+    AddChild(towersPanel, PriceButton("BuyTower", Rect({0.5, 0, 0}, -210, 380, 380, 170), "BUILD", kGreen,
+                                      Binding("AddTowers.AddTower"), "Cost", "2000", "coin"));
+    AddChild(towersPanel, AdButton("AdsTower", Rect({0.5, 0, 0}, 210, 380, 380, 170), "FREE"));
+    AddChild(towersPanel, CloseButton(Binding("AddTowers.DiactivateUI")));
     AddChild(ui, std::move(towersPanel));
 
     // The weapon numbers; the timed upgrades' panel shows them.
     json turretStats = Widget("TurretStats", Rect({0.5, 0.5, 0}, 0, 0, 600, 200));
     SetActive(turretStats, false);
-    AddChild(turretStats, Label("Damage", Rect({0.5, 0.5, 0}, 0, 50, 500, 70), "10"));
-    json interval = Widget("Interval", Rect({0.5, 0.5, 0}, 0, -50, 500, 70));
+    AddChild(turretStats, Label("Damage", Rect({0.5, 0.5, 0}, 0, -50, 500, 70), "10"));
+    json interval = Widget("Interval", Rect({0.5, 0.5, 0}, 0, 50, 500, 70));
     AddChild(interval, Label("Value", Rect({0.5, 0.5, 0}, 0, 0, 500, 70), "0.50"));
     AddChild(turretStats, std::move(interval));
     AddChild(ui, std::move(turretStats));
@@ -472,6 +552,34 @@ json defendersUi() {
     AddChild(artilleryStats, Label("Damage", Rect({0.5, 0.5, 0}, 0, 0, 500, 70), "11"));
     AddChild(ui, std::move(artilleryStats));
     return ui;
+}
+
+// The object at a path of names from a root; nullptr when there is none.
+json* findPath(json& objects, const std::string& path) {
+    json* level = &objects;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        json* found = nullptr;
+        for (json& o : *level)
+            if (o.value("name", "") == name) found = &o;
+        if (!found || end == path.size()) return found;
+        if (!found->contains("children")) return nullptr;
+        level = &(*found)["children"];
+        start = end + 1;
+    }
+}
+
+// Before the screen's first window, so that every window covers it.
+void insertBeforeWindows(json& screen, json child) {
+    if (!screen.contains("children")) screen["children"] = json::array();
+    json& children = screen["children"];
+    auto first = std::find_if(children.begin(), children.end(), [](const json& c) {
+        const std::string n = c.value("name", "");
+        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
+    });
+    children.insert(first, std::move(child));
 }
 
 }  // namespace
@@ -502,8 +610,9 @@ void AddDefenders(json& objects, json& templates) {
     AddChild(root, closeDefence(f));
     objects.push_back(std::move(root));
 
-    for (json& o : objects)
-        if (o.value("name", "") == "Canvas") AddChild(o, defendersUi());
+    json* screen = findPath(objects, kScreen);
+    if (!screen) throw std::runtime_error("scenegen: the defenders need the game screen " + kScreen);
+    insertBeforeWindows(*screen, defendersUi());
 }
 
 }  // namespace lh::scenegen

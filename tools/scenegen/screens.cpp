@@ -29,8 +29,10 @@ constexpr double kTopBarHeight = 130;
 // health; the kill count goes to their left and the sound and bonus indicators below.
 constexpr double kKillsY = 225;
 constexpr double kStatusRowY = 340;       // centre of the row of the sound toggle and the bonus indicators
-constexpr double kWindowButtonsY = 1170;  // the first of the window buttons down the right edge
-constexpr double kWindowButtonStep = 190;
+// The window buttons go down the right edge beside the far half of the lanes, where the screen shows grass,
+// above the weapons that stand beside the near half.
+constexpr double kWindowButtonsY = 480;  // the first of them
+constexpr double kWindowButtonStep = 140;
 constexpr double kIconButton = 120;  // round icon buttons: pause, sound
 constexpr double kWideButtonW = 560;
 constexpr double kWideButtonH = 180;
@@ -216,7 +218,7 @@ json soundToggle() {
 
 // The window buttons down the right edge, with the upgrade badge on the upgrade button.
 json windowButtonAt(int row) {
-    constexpr double kSide = 160;
+    constexpr double kSide = 124;
     return At(1, 0, -kEdgeInset, kWindowButtonsY + row * kWindowButtonStep, kSide, kSide);
 }
 
