@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "frontend/icons.h"
+#include "platform/animation/animator.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/widgets.h"
@@ -29,6 +30,16 @@ PanelShape shapeOf(const std::string& sprite) {
     if (s == "circle" || s == "round" || s == "dot" || s == "knob") return PanelShape::Circle;
     if (s == "rect" || s == "square" || s == "box" || s == "fill" || s == "white") return PanelShape::Square;
     return PanelShape::Rounded;
+}
+
+// A widget animated in and out by a flag named after its controller (the upgrade badge's "notification")
+// shows only while that flag is set.
+bool animatedOut(const GameObject& o) {
+    const Animator* a = o.GetComponent<Animator>();
+    if (!a || !a->enabled() || a->controller.empty()) return false;
+    for (const AnimatorBool& b : a->bools)
+        if (b.name == a->controller) return !a->GetBool(b.name);
+    return false;
 }
 
 template <class T>
@@ -183,7 +194,7 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
 
     for (GameObject* o : Ui::drawOrder(world)) {
         auto* rt = o->GetComponent<RectTransform>();
-        if (!rt || !rt->enabled()) continue;
+        if (!rt || !rt->enabled() || animatedOut(*o)) continue;
         glm::vec4 r = rt->ScreenRect(screen, scaler);
         if (!(r.z > 0 && r.w > 0)) continue;
         Button* button = enabledOn<Button>(*o);

@@ -112,6 +112,31 @@ TEST_F(RenderTest, PricesThatCannotBePaidAreDimmed) {
     EXPECT_GT(std::abs(a.b - b.b) + std::abs(a.g - b.g), 25) << a.g << "," << a.b << " vs " << b.g << "," << b.b;
 }
 
+TEST_F(RenderTest, AWidgetAnimatedByItsFlagShowsOnlyWhileTheFlagIsSet) {
+    open();
+    load("small.json");
+    frames(1);
+    render();
+    glm::vec4 r = rectOf("Canvas/Spells/Slow");
+    glm::vec2 at{r.x + r.z * 0.12f, r.y + r.w * 0.75f};
+    Rgba shown = pixel(at);
+    // The upgrade badge's way: an animator whose controller names the flag that shows it.
+    Animator* badge = object("Slow").AddComponent<Animator>();
+    badge->controller = "notification";
+    badge->bools.push_back({"notification", false});
+    frames(1);
+    render();
+    Rgba hidden = pixel(at);
+    EXPECT_GT(std::abs(hidden.r - shown.r) + std::abs(hidden.g - shown.g) + std::abs(hidden.b - shown.b), 25);
+    badge->SetBool("notification", true);
+    frames(1);
+    render();
+    Rgba back = pixel(at);
+    EXPECT_EQ(back.r, shown.r);
+    EXPECT_EQ(back.g, shown.g);
+    EXPECT_EQ(back.b, shown.b);
+}
+
 TEST_F(RenderTest, TheHitFlashAndTheDeathFadeComeFromTheAnimationState) {
     open();
     load("small.json");
