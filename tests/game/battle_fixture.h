@@ -1,11 +1,11 @@
 // A battle scene built in code for the battle tests: wallet, player, menu and screen stand-ins, the base
-// with its trigger volume, the spawner with its spawn points and templates, real physics (and navigation
-// when a test asks for it), stepped at 1/60 s. Every clone that appears is logged with its time and place.
+// with its trigger volume, the spawner with its spawn points and templates (and a walkable ground when a
+// test asks for one), on the app's platform (game_run.h). Every clone that appears is logged with its time
+// and place.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@
 #include "game/battle/main_build.h"
 #include "game/battle/quest_manager.h"
 #include "game/battle/spawn.h"
-#include "game/game.h"
+#include "game/game_run.h"
 #include "game/screens/game_ui.h"
 #include "game/screens/menu_ui.h"
 #include "game/state/player_data.h"
@@ -25,18 +25,15 @@
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
 #include "platform/navigation/nav_components.h"
-#include "platform/navigation/navigation.h"
 #include "platform/particles/particle_effect.h"
-#include "platform/physics/physics.h"
-#include "platform/random/random.h"
-#include "platform/store/store.h"
+#include "platform/physics/volume.h"
 #include "platform/ui/widgets.h"
 
 namespace battle_test {
 
 using namespace lh;
 
-constexpr double kDt = 1.0 / 60.0;
+using game_test::kDt;
 
 // ---------------------------------------------------------------- stand-ins for later partners
 // Each describes only what the battle reaches by name, the way the real class will.
@@ -113,38 +110,19 @@ struct CloneSeen {
 inline glm::vec3 PointPosition(int i) { return {10.0f * i - 15.0f, 0.0f, 30.0f}; }
 inline const glm::vec3 kBasePosition{0.0f, 0.0f, -30.0f};
 
-class BattleTest : public ::testing::Test {
+class BattleTest : public game_test::GameRun {
 protected:
-    void SetUp() override {
-        RegisterGameClasses();
-        ClassRegistry::instance().resetAllStatics();
-        w.setService<Store>(&store);
-        w.setService<Random>(&random);
-        physics.attach(w);
-        w.setSceneBuilder([this](World& world, int) { build(world); });
+    // One app run for the whole test, open from the start: a test may give its World a store of its own
+    // or load the scene itself before (or in place of) launch().
+    BattleTest() : GameRun(7), w(open()) {}
+    World::SceneBuilder sceneBuilder() override {
+        return [this](World& world, int) { build(world); };
     }
-    void TearDown() override {
-        if (navAttached_) nav.detach(w);
-        physics.detach(w);
-    }
+    void onFrame() override { track(); }
 
-    // Builds the scene and runs its first frame (creation, scene start, first update).
-    void launch() {
-        if (setup.navigation && !navAttached_) {
-            nav.attach(w);
-            navAttached_ = true;
-        }
-        w.loadSceneNow(0);
-        frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            w.step(kDt);
-            track();
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
-    double now() const { return w.time().time; }
+    // Builds the scene and runs its first frame (creation, scene start, first update) in the run already
+    // open.
+    void launch() { start(); }
 
     // Logs every root clone that has appeared since the last look.
     void track() {
@@ -169,7 +147,6 @@ protected:
     QuestManager& director() { return *w.FindObjectOfType<QuestManager>(); }
     PlayerData& player() { return *w.FindObjectOfType<PlayerData>(); }
     MainBuild& base() { return *w.FindObjectOfType<MainBuild>(); }
-    Wallet& wallet() { return *Wallet::Instance(); }
     MenuStandIn& menu() { return *w.FindObjectOfType<MenuStandIn>(true); }
     ScreenStandIn& screen() { return *w.FindObjectOfType<ScreenStandIn>(true); }
     Tutorial& tutorial() { return *w.FindObjectOfType<Tutorial>(true); }
@@ -203,13 +180,10 @@ protected:
     static NavMeshAgent& agentOf(Component& c) { return *c.gameObject().GetComponent<NavMeshAgent>(); }
     static Animator& animatorOf(Enemy& e) { return *e._animator; }
 
+    // The World of that one run, in place of GameRun's owner of it: the battle never starts a second run.
+    World& w;
     SceneSetup setup;
     std::vector<CloneSeen> clones;
-    MemoryStore store;
-    Random random{7};
-    World w;
-    Physics physics;
-    Navigation nav;
 
 private:
     GameObject& body(World& world, GameObject& parent) {
@@ -334,7 +308,6 @@ protected:
 
 private:
     std::set<uint64_t> seen_;
-    bool navAttached_ = false;
 };
 
 }  // namespace battle_test

@@ -1,14 +1,11 @@
-// Defender scenes built in code: a world with a store, a manual clock and real physics, app runs that
-// launch, quit and start again on the same store (as the app host does), and builders for warrior units,
-// enemies, bosses and squad lines with their tables. Frames are 1/60 s; the clock moves with them.
+// Defender scenes built in code, run as app runs that launch, quit and start again on the same store and
+// clock (game_run.h), the focus gained once the first frame has started the scene; builders for warrior
+// units, enemies, bosses and squad lines with their tables.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,27 +17,20 @@
 #include "game/defenders/turret.h"
 #include "game/defenders/warrior_attack.h"
 #include "game/defenders/warriors_core_upgrade.h"
-#include "game/game.h"
+#include "game/game_run.h"
 #include "game/progression/time_last_session.h"
 #include "game/screens/menu_ui.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
-#include "platform/clock/clock.h"
 #include "platform/particles/particle_effect.h"
-#include "platform/particles/particle_simulator.h"
-#include "platform/physics/physics.h"
-#include "platform/random/random.h"
-#include "platform/store/store.h"
+#include "platform/physics/volume.h"
 #include "platform/ui/widgets.h"
 
 namespace defenders_test {
 
 using namespace lh;
-
-constexpr double kDt = 1.0 / 60.0;
-// 2026-03-01 12:00:00 UTC.
-inline const std::chrono::sys_seconds kStart{std::chrono::seconds{1772366400}};
+using game_test::kDt;
 
 // A squad line for the tests: research times and prices grow with the level.
 struct LineSetup {
@@ -51,63 +41,14 @@ struct LineSetup {
     int gemPrice = 5;
 };
 
-class DefendersTest : public ::testing::Test {
+class DefendersTest : public game_test::GameRun {
 protected:
-    void SetUp() override { RegisterGameClasses(); }
-    void TearDown() override {
-        if (w) kill();
-    }
-
-    // ---- app runs ----
-    // A new app run on the same store and clock: class-wide values reset, the scene built, its first frame
-    // run, then the focus the app gains once the scene has started.
-    void launch() {
-        if (w) kill();
-        ClassRegistry::instance().resetAllStatics();
-        w = std::make_unique<World>();
-        w->setService<Store>(&store);
-        w->setService<Clock>(&clock);
-        w->setService<Random>(&random);
-        physics = std::make_unique<Physics>();
-        physics->attach(*w);
-        w->setSceneBuilder([this](World& world, int) {
+    DefendersTest() : GameRun(11) { focusAfterStart = true; }
+    World::SceneBuilder sceneBuilder() override {
+        return [this](World& world, int) {
             if (scene) scene(world);
-        });
-        w->loadSceneNow(0);
-        w->afterStartsOnce([this] { w->sendAppFocus(true); });
-        frames(1);
+        };
     }
-    void quit() {
-        w->sendAppQuit();
-        w->destroyAll();
-        kill();
-    }
-    void kill() {
-        physics->detach(*w);
-        w.reset();
-        physics.reset();
-    }
-    // The scene load of a continue or a restart, at the end of a frame; then the new scene's first frame.
-    void reload() {
-        w->LoadScene(0);
-        frames(2);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            w->step(kDt);
-            clock.advance(kDt);
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
-    World& world() { return *w; }
-
-    template <class T>
-    T& single() {
-        T* t = w->FindObjectOfType<T>(true);
-        EXPECT_NE(t, nullptr) << T::kClassName;
-        return *t;
-    }
-    Wallet& wallet() { return *Wallet::Instance(); }
 
     // ---- bodies ----
     // A unit with its body (carrying the animator) and its own box volume, a trigger that reaches `reach`.
@@ -211,11 +152,6 @@ protected:
     }
 
     std::function<void(World&)> scene;
-    MemoryStore store;
-    ManualClock clock{kStart, TimeZone::fixed(3600)};
-    Random random{11};
-    std::unique_ptr<World> w;
-    std::unique_ptr<Physics> physics;
 };
 
 }  // namespace defenders_test

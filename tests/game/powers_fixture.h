@@ -1,14 +1,12 @@
-// Scenes for the player's powers, built in code: a world with a store, a clock and the seeded random,
-// the input, physics, taps and particles of the app, a camera looking down at the lanes, and app runs that
-// start again on the same store (class-wide values reset, as a relaunch does). Frames are 1/60 s.
-// Squad lines and their units come from the defenders' builders.
+// Scenes for the player's powers, built in code under a camera looking down at the lanes and run as app
+// runs on one store and clock (game_run.h); touches at the screen point of an object, the seeded random
+// drawn to the rolls a test wants, bodies and the tap controllers. Squad lines and their units come from
+// the defenders' builders.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/spawn.h"
-#include "game/game.h"
+#include "game/game_run.h"
 #include "game/powers/bomber.h"
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
@@ -27,24 +25,15 @@
 #include "game/state/wallet.h"
 #include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
-#include "platform/clock/clock.h"
-#include "platform/input/input.h"
 #include "platform/particles/particle_effect.h"
-#include "platform/particles/particle_simulator.h"
-#include "platform/physics/physics.h"
 #include "platform/physics/volume.h"
-#include "platform/random/random.h"
-#include "platform/screen/screen.h"
-#include "platform/store/store.h"
-#include "platform/tap/tap_dispatch.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 
 namespace powers_test {
 
 using namespace lh;
-
-constexpr double kDt = 1.0 / 60.0;
+using game_test::kDt;
 
 // The squad-line and unit builders of the defenders' tests.
 struct Defenders : defenders_test::DefendersTest {
@@ -52,60 +41,14 @@ struct Defenders : defenders_test::DefendersTest {
     using DefendersTest::unitsOf;
 };
 
-class PowersTest : public ::testing::Test {
+class PowersTest : public game_test::GameRun {
 protected:
-    void SetUp() override { RegisterGameClasses(); }
-    void TearDown() override {
-        if (w) kill();
-    }
-
-    // ---- app runs ----
-    // A new app run on the same store and clock: class-wide values reset, the scene built and its first
-    // frame run.
-    void launch() {
-        if (w) kill();
-        ClassRegistry::instance().resetAllStatics();
-        w = std::make_unique<World>();
-        w->setService<Store>(&store);
-        w->setService<Clock>(&clock);
-        w->setService<Random>(&random);
-        run = std::make_unique<Run>();
-        run->input.attach(*w);
-        run->physics.attach(*w);
-        run->tap.attach(*w);
-        run->particles.attach(*w);
-        run->screen.attach(*w);
-        w->setSceneBuilder([this](World& world, int) {
+    PowersTest() : GameRun(5) { platform.seed = 3; }
+    World::SceneBuilder sceneBuilder() override {
+        return [this](World& world, int) {
             basics(world);
             if (scene) scene(world);
-        });
-        w->loadSceneNow(0);
-        frames(1);
-    }
-    void kill() {
-        run->particles.detach(*w);
-        run->tap.detach(*w);
-        run->physics.detach(*w);
-        run->input.detach(*w);
-        w.reset();
-        run.reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            w->step(kDt);
-            clock.advance(kDt);
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
-    double now() const { return w->time().time; }
-    World& world() { return *w; }
-    Wallet& wallet() { return *Wallet::Instance(); }
-
-    template <class T>
-    T& single() {
-        T* t = w->FindObjectOfType<T>(true);
-        EXPECT_NE(t, nullptr) << T::kClassName;
-        return *t;
+        };
     }
 
     // ---- touches ----
@@ -115,14 +58,7 @@ protected:
         if (const Volume* v = o.GetComponent<Volume>()) at = v->worldShape().center;
         return Camera::main()->WorldToScreenPoint(at, run->screen.size()).position;
     }
-    // A finger held for `n` frames at `px`, then lifted in one more frame (a press right after a lift would
-    // wait a frame).
-    void hold(glm::vec2 px, int n = 1) {
-        run->input.fingerDown(0, px);
-        frames(n);
-        run->input.fingerUp(0);
-        frames(1);
-    }
+    // A finger on the object for `n` frames, lifted in one more.
     void touch(const GameObject& o, int n = 1) { hold(screenPointOf(o), n); }
 
     // ---- the seeded random: draws the service's own generator until the next rolls are as wanted ----
@@ -203,19 +139,8 @@ protected:
     }
 
     std::function<void(World&)> scene;
-    MemoryStore store;
-    ManualClock clock{defenders_test::kStart, TimeZone::fixed(3600)};
-    Random random{5};
-    std::unique_ptr<World> w;
 
 private:
-    struct Run {
-        Input input;
-        Physics physics;
-        TapDispatch tap;
-        ParticleSimulator particles{3};
-        Screen screen;
-    };
     // A camera above and behind the base, looking along the lanes (+z), and the wallet.
     static void basics(World& world) {
         GameObject& cam = world.createObject("Main Camera");
@@ -224,9 +149,6 @@ private:
         cam.AddComponent<Camera>();
         world.createObject("Wallet").AddComponent<Wallet>();
     }
-
-protected:
-    std::unique_ptr<Run> run;
 };
 
 }  // namespace powers_test

@@ -90,15 +90,8 @@ TEST_F(TimeAwayTest, TheCheckpointWritesTheMomentAndEveryRunningResearchInOneTra
         line(world, 1, LineSetup{.firstUnitId = 12});
         line(world, 2, LineSetup{.firstUnitId = 24});
     };
-    ClassRegistry::instance().resetAllStatics();
-    w = std::make_unique<World>();
-    w->setService<Store>(&counting);
-    w->setService<Clock>(&clock);
-    physics = std::make_unique<Physics>();
-    physics->attach(*w);
-    w->setSceneBuilder([this](World& world, int) { scene(world); });
-    w->loadSceneNow(0);
-    frames(1);
+    runStore = &counting;
+    launch();
     auto lines = w->FindObjectsOfType<WarriorsCoreUpgrade>();
     lines[0]->AdsUpgrade();
     lines[1]->AdsUpgrade();

@@ -1,13 +1,12 @@
-// The game's default scene (assets/scene.json) in a world with the platform a phone gives it: store, clock,
-// input, UI, audio, screen, device, physics, navigation, analytics and social. Presses go through the UI's
-// hit test as a finger's would. A test may change the scene's JSON before it launches, and relaunch the
-// app on the same store.
+// The game's default scene (assets/scene.json) run as app runs with the whole platform of the app
+// (game_run.h), its analytics written to a folder of the test's own. Presses go through the UI's hit test
+// as a finger's would. A test may change the scene's JSON before it launches, and relaunch the app on the
+// same store.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,32 +18,19 @@
 #include "game/ads/ads_button.h"
 #include "game/analytics/app_met_events.h"
 #include "game/battle/spawn.h"
-#include "game/game.h"
+#include "game/game_run.h"
 #include "game/screens/game_ui.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/windows_ui.h"
 #include "game/state/saved_keys.h"
-#include "platform/analytics/analytics.h"
-#include "platform/audio/audio.h"
-#include "platform/clock/clock.h"
-#include "platform/input/input.h"
-#include "platform/log/log.h"
-#include "platform/navigation/navigation.h"
-#include "platform/physics/physics.h"
-#include "platform/random/random.h"
-#include "platform/screen/screen.h"
-#include "platform/social/social.h"
-#include "platform/store/store.h"
-#include "platform/ui/ui.h"
 #include "scene/scene_dump.h"
 #include "scene/scene_file.h"
 
 namespace screens_test {
 
 using namespace lh;
+using game_test::kDt;
 using nlohmann::json;
-
-constexpr double kDt = 1.0 / 60.0;
 
 inline json DefaultSceneJson() {
     static const json scene = [] {
@@ -56,81 +42,40 @@ inline json DefaultSceneJson() {
     return scene;
 }
 
-// The services of one app run, attached in the order the app attaches them (input first).
-struct PlatformRun {
-    PlatformRun(World& w, const std::filesystem::path& dataDir, const Clock* clock, Log* log, bool socialFail)
-        : analytics(dataDir, "run-test", clock, log) {
-        input.attach(w);
-        ui.attach(w);
-        physics.attach(w);
-        navigation.attach(w);
-        audio.attach(w);
-        screen.attach(w);
-        device.attach(w);
-        social.failInit = socialFail;
-        social.attach(w);
-        analytics.attach(w);
-    }
-    Input input;
-    Ui ui;
-    Physics physics;
-    Navigation navigation;
-    Audio audio;
-    Screen screen;
-    Device device;
-    Social social;
-    Analytics analytics;
-};
-
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public game_test::GameRun {
 public:
+    ScreensTest() : GameRun(11, std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000}}) {
+        platform.runId = "run-test";
+    }
     void SetUp() override {
-        RegisterGameClasses();
-        log.setCapture(true);
         dataDir = std::filesystem::temp_directory_path() /
                   ("lanehold-screens-" + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
+        platform.dataDir = dataDir;
         scene = DefaultSceneJson();
     }
     void TearDown() override {
         endRun();
         std::filesystem::remove_all(dataDir);
     }
+    World::SceneBuilder sceneBuilder() override { return SceneBuilderFor(file); }
 
-    // A new app run on the same store: class-wide values reset, scene 0 loaded, its first frame played.
+    // A new app run on the same store with the scene's JSON as the test left it.
     void launch() {
         endRun();
-        ClassRegistry::instance().resetAllStatics();
         auto parsed = SceneFile::Parse(scene.dump());
         ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
         file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
-        w = std::make_unique<World>();
-        w->setService<Store>(&store);
-        w->setService<Clock>(&clock);
-        w->setService<Log>(&log);
-        w->setService<Random>(&random);
-        run = std::make_unique<PlatformRun>(*w, dataDir, &clock, &log, socialFail);
-        w->setSceneBuilder(SceneBuilderFor(file));
-        w->loadSceneNow(0);
-        frames(1);
+        platform.socialFail = socialFail;
+        GameRun::launch();
     }
-    // The app quits: every object runs its last steps, the services go.
+    // The app goes: every object runs its last steps, then the services go.
     void endRun() {
         if (!w) return;
         w->destroyAll();
-        w.reset();
-        run.reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) w->step(kDt);
-    }
-    void seconds(double s) { frames(static_cast<int>(std::lround(s * 60.0))); }
-    // A reload of the game scene, as a restart or a continue asks for it, and the new scene's first frame.
-    void reload() {
-        w->LoadScene(0);
-        frames(2);
+        kill();
     }
 
     GameObject* object(const std::string& path) { return FindObjectByPath(*w, path); }
@@ -145,10 +90,7 @@ public:
         auto centre = run->ui.centreOf(*o);
         ASSERT_TRUE(centre.has_value()) << path;
         const int before = run->ui.presses();
-        run->input.fingerDown(0, *centre);
-        frames(1);
-        run->input.fingerUp(0);
-        frames(1);
+        hold(*centre);
         ASSERT_EQ(run->ui.presses(), before + 1) << "nothing took the press on " << path;
     }
     void backKey() {
@@ -162,7 +104,6 @@ public:
     WindowsUI& windows() { return *w->FindObjectOfType<WindowsUI>(true); }
     AdsButton& bonuses() { return *w->FindObjectOfType<AdsButton>(true); }
     PlayerData& player() { return *w->FindObjectOfType<PlayerData>(true); }
-    Wallet& wallet() { return *Wallet::Instance(); }
     Text& text(const std::string& path) { return *object(path)->GetComponent<Text>(); }
     float timeScale() const { return w->time().timeScale; }
 
@@ -231,13 +172,7 @@ public:
     json scene;
     bool socialFail = false;
     std::filesystem::path dataDir;
-    MemoryStore store;
-    Log log;
-    ManualClock clock{std::chrono::sys_seconds{std::chrono::seconds{1'800'000'000}}, TimeZone::fixed(3600)};
-    Random random{11};
     std::shared_ptr<const SceneFile> file;
-    std::unique_ptr<World> w;
-    std::unique_ptr<PlatformRun> run;
 };
 
 // Paths of the default scene's screens.
