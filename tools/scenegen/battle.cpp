@@ -10,7 +10,6 @@ namespace lh::scenegen {
 
 namespace {
 
-using Colour = std::array<double, 4>;
 
 // ================================================================ the numbers a designer retunes
 
@@ -79,15 +78,6 @@ const std::string kHudGroup = "BattleHud";
 
 // ================================================================ looks
 
-json Colour4(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
-
-json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
-          const std::string& limb = "", const Vec3& rotation = {0, 0, 0}) {
-    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", Colour4(colour)}};
-    if (!limb.empty()) p["limb"] = limb;
-    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
-    return p;
-}
 
 enum class Weapon { Sword, Dagger, Axe, Club, Staff };
 
@@ -160,7 +150,6 @@ json FigureParts(const Figure& f) {
     return parts;
 }
 
-void AddLook(json& object, json parts) { AddComponent(object, "Look", {{"parts", std::move(parts)}}); }
 
 // ---- the kinds of enemy, each a band of levels ----
 const Figure kSkeleton{"skeleton", 1.75, 0.8, {0.9, 0.88, 0.8, 1}, {0.72, 0.7, 0.62, 1}, {0.45, 0.3, 0.2, 1},
@@ -281,11 +270,11 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
     AddComponent(group, "RectTransform", std::move(rect));
     json bar = Object("Bar");
     AddComponent(bar, "RectTransform", Stretched());
-    AddComponent(bar, "ProgressBar", {{"color", Colour4(fill)}, {"backgroundColor", Colour4({0.08, 0.08, 0.1, 0.7})}});
+    AddComponent(bar, "ProgressBar", {{"color", ColourJson(fill)}, {"backgroundColor", ColourJson({0.08, 0.08, 0.1, 0.7})}});
     AddChild(group, std::move(bar));
     json label = Object("Label");
     AddComponent(label, "RectTransform", Stretched());
-    AddComponent(label, "Text", {{"text", text}, {"fontSize", 32}, {"color", Colour4({1, 1, 1, 1})}});
+    AddComponent(label, "Text", {{"text", text}, {"fontSize", 32}, {"color", ColourJson({1, 1, 1, 1})}});
     AddChild(group, std::move(label));
     return group;
 }
@@ -304,7 +293,7 @@ json BattleHud() {
     AddComponent(banner, "Animator", {{"controller", "bossBanner"}});
     json label = Object("Label");
     AddComponent(label, "RectTransform", Stretched());
-    AddComponent(label, "Text", {{"text", "BOSS INCOMING!"}, {"fontSize", 84}, {"color", Colour4({1, 0.3, 0.2, 1})}});
+    AddComponent(label, "Text", {{"text", "BOSS INCOMING!"}, {"fontSize", 84}, {"color", ColourJson({1, 0.3, 0.2, 1})}});
     label["components"].back()["enabled"] = false;
     AddChild(banner, std::move(label));
     AddChild(hud, std::move(banner));
@@ -348,7 +337,7 @@ json DeathEffect() {
                   {"gravity", 6.0},
                   {"size", 0.15},
                   {"maxParticles", 600},
-                  {"color", Colour4({0.9, 0.88, 0.8, 1})}});
+                  {"color", ColourJson({0.9, 0.88, 0.8, 1})}});
     return fx;
 }
 

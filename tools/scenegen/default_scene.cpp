@@ -124,6 +124,56 @@ void AddComponent(json& object, const std::string& className, json fields) {
 
 json TemplateRef(const std::string& path) { return json{{"template", path}}; }
 
+json ColourJson(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
+
+json Flat(double x, double y) { return Vector({x, y, 0}); }
+
+json At(double ax, double ay, double x, double y, double w, double h) {
+    return json{{"anchorMin", Flat(ax, ay)},
+                {"anchorMax", Flat(ax, ay)},
+                {"anchoredPosition", Flat(x, y)},
+                {"sizeDelta", Flat(w, h)}};
+}
+
+json Fill(double insetX, double insetY) {
+    return json{{"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(-2 * insetX, -2 * insetY)}};
+}
+
+json Widget(const std::string& name, json rect) {
+    json o{{"name", name}};
+    AddComponent(o, "RectTransform", std::move(rect));
+    return o;
+}
+
+void AddImage(json& o, const std::string& sprite, const Colour& colour, bool blocksTaps) {
+    json fields{{"sprite", sprite}, {"color", ColourJson(colour)}};
+    if (!blocksTaps) fields["raycastTarget"] = false;
+    AddComponent(o, "Image", std::move(fields));
+}
+
+json Label(const std::string& name, json rect, const std::string& text, int fontSize, const Colour& colour,
+           const std::string& alignment) {
+    json o = Widget(name, std::move(rect));
+    json fields{{"text", text}, {"fontSize", fontSize}, {"color", ColourJson(colour)}};
+    if (alignment != "center") fields["alignment"] = alignment;
+    AddComponent(o, "Text", std::move(fields));
+    return o;
+}
+
+json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
+          const std::string& limb, const Vec3& rotation) {
+    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", ColourJson(colour)}};
+    if (!limb.empty()) p["limb"] = limb;
+    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
+    return p;
+}
+
+void AddLook(json& object, json parts, double shadowRadius) {
+    json fields{{"parts", std::move(parts)}};
+    if (shadowRadius >= 0) fields["shadowRadius"] = Round(shadowRadius);
+    AddComponent(object, "Look", std::move(fields));
+}
+
 json BuildDefaultScene() {
     json objects = json::array();
     objects.push_back(camera());

@@ -36,4 +36,27 @@ void AddComponent(json& object, const std::string& className, json fields = json
 // A reference to a template object, as component fields write it.
 json TemplateRef(const std::string& path);
 
+// ---- colours, UI widgets and looks, shared by the rule files ----
+
+using Colour = std::array<double, 4>;  // r, g, b, a in 0..1
+json ColourJson(const Colour& c);
+// A point or size on the UI plane (z unused).
+json Flat(double x, double y);
+// A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent, as fractions from
+// the parent's top-left corner.
+json At(double ax, double ay, double x, double y, double w, double h);
+// The whole parent, less `insetX` on the left and right and `insetY` at the top and bottom.
+json Fill(double insetX = 0, double insetY = 0);
+// An object with a RectTransform.
+json Widget(const std::string& name, json rect);
+// An Image; `blocksTaps` false lets taps through to the control under it.
+void AddImage(json& o, const std::string& sprite, const Colour& colour = {1, 1, 1, 1}, bool blocksTaps = true);
+json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44,
+           const Colour& colour = {1, 1, 1, 1}, const std::string& alignment = "center");
+// One part of a Look: shape, offset, size, colour, the limb it moves with ("" for the body), rotation.
+json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
+          const std::string& limb = "", const Vec3& rotation = {0, 0, 0});
+// A Look of `parts`; a negative shadow radius leaves the renderer's default.
+void AddLook(json& object, json parts, double shadowRadius = -1.0);
+
 }  // namespace lh::scenegen

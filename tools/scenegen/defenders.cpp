@@ -115,7 +115,6 @@ json Reach(double edge, bool enabled = true, int layer = 0) {
 }
 
 // ---- the screens' palette and reference sizes (1080 x 2340 portrait, y down from the top-left) ----
-using Colour = std::array<double, 4>;
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
@@ -138,23 +137,8 @@ constexpr double kSideButtonStep = 140;
 constexpr double kSideButton = 124;
 constexpr double kSideInset = 100;
 
-json ColourJson(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
-
 // A rectangle of w x h centred at (x, y) from the anchor point of its parent (fractions from its top-left).
-json Rect(const Vec3& anchor, double x, double y, double w, double h) {
-    return json{{"anchorMin", Vector({anchor[0], anchor[1], 0})}, {"anchorMax", Vector({anchor[0], anchor[1], 0})},
-                {"anchoredPosition", Vector({x, y, 0})}, {"sizeDelta", Vector({w, h, 0})}};
-}
-json Widget(const std::string& name, json rect) {
-    json o{{"name", name}};
-    AddComponent(o, "RectTransform", std::move(rect));
-    return o;
-}
-json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44, const Colour& colour = kWhite) {
-    json o = Widget(name, std::move(rect));
-    AddComponent(o, "Text", json{{"text", text}, {"fontSize", fontSize}, {"color", ColourJson(colour)}});
-    return o;
-}
+json Rect(const Vec3& anchor, double x, double y, double w, double h) { return At(anchor[0], anchor[1], x, y, w, h); }
 // A picture that lets taps through to the button under it.
 json Icon(const std::string& name, json rect, const std::string& sprite) {
     json o = Widget(name, std::move(rect));

@@ -11,7 +11,6 @@ namespace lh::scenegen {
 
 namespace {
 
-using Colour = std::array<double, 4>;
 
 // ================================================================ the numbers a designer retunes
 
@@ -102,15 +101,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ================================================================ builders
 
-json Colour4(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
-
-json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
-          const std::string& limb = "", const Vec3& rotation = {0, 0, 0}) {
-    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", Colour4(colour)}};
-    if (!limb.empty()) p["limb"] = limb;
-    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
-    return p;
-}
 
 Vec3 Plus(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
 // `length` along a part's height axis once the part is pitched `degrees` about x (forward for positive).
@@ -446,11 +436,6 @@ bool HasComponent(const json& o, const std::string& cls) {
     return false;
 }
 
-void AddLook(json& o, json parts, double shadowRadius) {
-    json fields{{"parts", std::move(parts)}};
-    if (shadowRadius >= 0) fields["shadowRadius"] = Round(shadowRadius);
-    AddComponent(o, "Look", std::move(fields));
-}
 
 // Dresses `o` and everything below it; counts what each rule dressed.
 void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
@@ -508,7 +493,7 @@ void GrowEnemiesByLevel(json& templates) {
             // The tint names only the ordinary material: the hit material keeps its red flash.
             for (json& c : (*body)["components"])
                 if (c.value("class", "") == "Look")
-                    c["fields"]["tints"] = json::array({json{{"material", material}, {"color", Colour4(tint)}}});
+                    c["fields"]["tints"] = json::array({json{{"material", material}, {"color", ColourJson(tint)}}});
         }
         first = last + 1;
     }

@@ -10,7 +10,6 @@ namespace lh::scenegen {
 
 namespace {
 
-using Colour = std::array<double, 4>;
 
 // ================================================================ the numbers a designer retunes
 
@@ -140,31 +139,6 @@ Field ReadField(const json& objects) {
 
 // ================================================================ small builders
 
-json Colour4(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
-json Flat(double x, double y) { return Vector({x, y, 0}); }
-
-// A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent.
-json Rect(double ax, double ay, double x, double y, double w, double h) {
-    return json{{"anchorMin", Flat(ax, ay)}, {"anchorMax", Flat(ax, ay)}, {"anchoredPosition", Flat(x, y)},
-                {"sizeDelta", Flat(w, h)}};
-}
-json Fill() { return json{{"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(0, 0)}}; }
-
-json Widget(const std::string& name, json rect) {
-    json o{{"name", name}};
-    AddComponent(o, "RectTransform", std::move(rect));
-    return o;
-}
-void AddImage(json& o, const std::string& sprite, const Colour& colour, bool blocksTaps = true) {
-    json fields{{"sprite", sprite}, {"color", Colour4(colour)}};
-    if (!blocksTaps) fields["raycastTarget"] = false;
-    AddComponent(o, "Image", std::move(fields));
-}
-json Label(const std::string& name, json rect, const std::string& text, int fontSize, const Colour& colour = kWhite) {
-    json o = Widget(name, std::move(rect));
-    AddComponent(o, "Text", json{{"text", text}, {"fontSize", fontSize}, {"color", Colour4(colour)}});
-    return o;
-}
 json Call(const std::string& call, const std::string& target = "") {
     json b{{"call", call}};
     if (!target.empty()) b["target"] = target;
@@ -177,17 +151,6 @@ json ButtonWidget(const std::string& name, json rect, const std::string& sprite,
     return o;
 }
 
-json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
-          const Vec3& rotation = {0, 0, 0}) {
-    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", Colour4(colour)}};
-    if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
-    return p;
-}
-void AddLook(json& o, json parts, double shadowRadius = -1.0) {
-    json fields{{"parts", std::move(parts)}};
-    if (shadowRadius >= 0) fields["shadowRadius"] = Round(shadowRadius);
-    AddComponent(o, "Look", std::move(fields));
-}
 void AddSphere(json& o, double radius, int layer) {
     AddComponent(o, "SphereVolume", json{{"radius", Round(radius)}, {"layer", layer}});
 }
@@ -213,11 +176,11 @@ std::vector<json> TapControllers() {
     out.push_back(Effect("TapHit", {0, 0, 0},
                          json{{"burst", 10}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.35}, {"speed", 4.0},
                               {"spread", 60.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 6.0}, {"size", 0.12},
-                              {"maxParticles", 200}, {"color", Colour4({1, 0.95, 0.7, 1})}}));
+                              {"maxParticles", 200}, {"color", ColourJson({1, 0.95, 0.7, 1})}}));
     json crit = Effect("TapCrit", {0, 0, 0},
                        json{{"burst", 30}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.5}, {"speed", 7.0},
                             {"spread", 80.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 8.0}, {"size", 0.22},
-                            {"maxParticles", 300}, {"color", Colour4({1, 0.3, 0.15, 1})}});
+                            {"maxParticles", 300}, {"color", ColourJson({1, 0.3, 0.15, 1})}});
     AddComponent(crit, "AudioSource", json{{"clip", "crit"}, {"volume", 0.9}});
     out.push_back(std::move(crit));
     return out;
@@ -243,7 +206,7 @@ std::vector<json> FireRainEmitters(const Field& f) {
                         json{{"rate", 0.0}, {"playOnAwake", true}, {"loop", true}, {"lifetime", 3.0}, {"speed", 12.0},
                              {"spread", kRainSpread}, {"direction", Vector({0, -1, 0})}, {"gravity", 8.0},
                              {"collision", true}, {"collisionLayers", kBodyLayers}, {"size", 0.35},
-                             {"maxParticles", 200}, {"color", Colour4({1, 0.45, 0.1, 1})}});
+                             {"maxParticles", 200}, {"color", ColourJson({1, 0.45, 0.1, 1})}});
         AddComponent(e, "ParticleFireRainDamage");
         out.push_back(std::move(e));
     }
@@ -253,7 +216,7 @@ std::vector<json> FireRainEmitters(const Field& f) {
 json SlowMist(const Field& f) {
     return Effect("SlowMist", {0, 0.4, f.along(0.5)},
                   json{{"rate", 30.0}, {"loop", true}, {"lifetime", 2.5}, {"speed", 1.2}, {"spread", 180.0},
-                       {"size", 0.6}, {"maxParticles", 200}, {"color", Colour4({0.55, 0.8, 1, 0.45})}});
+                       {"size", 0.6}, {"maxParticles", 200}, {"color", ColourJson({0.55, 0.8, 1, 0.45})}});
 }
 
 json PowersRoot(const Field& f) {
@@ -282,12 +245,12 @@ json BomberTemplate(const Field& f) {
     const Colour body{0.35, 0.42, 0.3, 1}, dark{0.2, 0.24, 0.18, 1}, glass{0.6, 0.8, 0.95, 1};
     // It flies along +x: the fuselage lies on that axis, the wings across it.
     json parts = json::array();
-    parts.push_back(Part("capsule", {0, 0, 0}, {0.9, 4.2, 0.9}, body, {0, 0, 90}));
+    parts.push_back(Part("capsule", {0, 0, 0}, {0.9, 4.2, 0.9}, body, "", {0, 0, 90}));
     parts.push_back(Part("box", {-0.2, 0, 0}, {1.2, 0.12, 6.4}, body));
     parts.push_back(Part("box", {-1.9, 0.1, 0}, {0.6, 0.1, 2.2}, dark));
     parts.push_back(Part("box", {-1.9, 0.55, 0}, {0.6, 0.9, 0.1}, dark));
     parts.push_back(Part("sphere", {1.5, 0.25, 0}, {0.6, 0.45, 0.55}, glass));
-    for (double side : {-1.0, 1.0}) parts.push_back(Part("cylinder", {0.4, -0.2, side * 1.8}, {0.5, 1.0, 0.5}, dark, {0, 0, 90}));
+    for (double side : {-1.0, 1.0}) parts.push_back(Part("cylinder", {0.4, -0.2, side * 1.8}, {0.5, 1.0, 0.5}, dark, "", {0, 0, 90}));
     AddLook(bomber, std::move(parts), 0);
     return bomber;
 }
@@ -300,7 +263,7 @@ json BombTemplate() {
                  json{{"burst", 70}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.4}, {"speed", 11.0},
                       {"spread", 180.0}, {"direction", Vector({0, 1, 0})}, {"collision", true},
                       {"collisionLayers", kBodyLayers}, {"size", 0.35}, {"maxParticles", 200},
-                      {"color", Colour4({1, 0.55, 0.15, 1})}});
+                      {"color", ColourJson({1, 0.55, 0.15, 1})}});
     AddComponent(root, "ParticleBombDamage");
     AddComponent(root, "AudioSource", json{{"clip", "explosion"}});
     json bomb = Object("Bomb");
@@ -327,14 +290,14 @@ json CoinTemplate() {
                       {"pickupEffect", TemplateRef(at(kCoinTemplate, "PickupEffect"))}});
     AddSphere(coin, 1.0, kPickupLayer);
     json parts = json::array();
-    parts.push_back(Part("cylinder", {0, 0, 0}, {1.2, 0.18, 1.2}, {0.95, 0.78, 0.2, 1}, {90, 0, 0}));
-    parts.push_back(Part("cylinder", {0, 0, -0.1}, {0.8, 0.04, 0.8}, {1, 0.9, 0.45, 1}, {90, 0, 0}));
+    parts.push_back(Part("cylinder", {0, 0, 0}, {1.2, 0.18, 1.2}, {0.95, 0.78, 0.2, 1}, "", {90, 0, 0}));
+    parts.push_back(Part("cylinder", {0, 0, -0.1}, {0.8, 0.04, 0.8}, {1, 0.9, 0.45, 1}, "", {90, 0, 0}));
     AddLook(coin, std::move(parts), 0.5);
     AddChild(group, std::move(coin));
     json effect = Effect("PickupEffect", {0, kCoinHeight, -kCoinTowardBase},
                          json{{"burst", 30}, {"playOnAwake", true}, {"loop", false}, {"duration", 0.2},
                               {"lifetime", 0.6}, {"speed", 5.0}, {"spread", 60.0}, {"direction", Vector({0, 1, 0})},
-                              {"gravity", 8.0}, {"size", 0.2}, {"maxParticles", 100}, {"color", Colour4(kGold)}});
+                              {"gravity", 8.0}, {"size", 0.2}, {"maxParticles", 100}, {"color", ColourJson(kGold)}});
     AddComponent(effect, "AudioSource", json{{"clip", "coin"}, {"playOnAwake", true}});
     SetActive(effect, false);
     AddChild(group, std::move(effect));
@@ -351,7 +314,7 @@ json SpellBar() {
     for (size_t i = 0; i < kSpells.size(); ++i) {
         const Spell& s = kSpells[i];
         const std::string self = at(kBar, s.name);
-        json b = ButtonWidget(s.name, Rect(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton,
+        json b = ButtonWidget(s.name, At(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton,
                                            kSpellButton),
                               s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
         AddComponent(b, "ButtonInfo", json{{"price", s.price}});
@@ -359,13 +322,13 @@ json SpellBar() {
         if (s.timed) {
             json cooldown = Widget("Cooldown", Fill());
             AddComponent(cooldown, "Image",
-                         json{{"sprite", "clock"}, {"color", Colour4(kCooldown)}, {"fillMethod", "radial"},
+                         json{{"sprite", "clock"}, {"color", ColourJson(kCooldown)}, {"fillMethod", "radial"},
                               {"raycastTarget", false}});
             SetActive(cooldown, false);
             AddChild(b, std::move(cooldown));
         }
-        AddChild(b, Label("Price", Rect(0.5, 1, 0, 28, 200, 50), std::to_string(s.price), 38, kGold));
-        AddChild(b, ButtonWidget("Info", Rect(1, 0, -16, 16, 64, 64), "info", kBlue, Call("spellButton.OpenWindow", self)));
+        AddChild(b, Label("Price", At(0.5, 1, 0, 28, 200, 50), std::to_string(s.price), 38, kGold));
+        AddChild(b, ButtonWidget("Info", At(1, 0, -16, 16, 64, 64), "info", kBlue, Call("spellButton.OpenWindow", self)));
         AddChild(bar, std::move(b));
     }
     return bar;
@@ -373,17 +336,17 @@ json SpellBar() {
 
 // Each spell's own part of the window, between the description and the buttons; the tall spells use it.
 json SpellPanels() {
-    json panels = Widget("Upgrades", Rect(0.5, 0, 0, 330, 800, 160));
+    json panels = Widget("Upgrades", At(0.5, 0, 0, 330, 800, 160));
     for (const Spell& s : kSpells) {
         json p = Widget(s.name, Fill());
         const std::string n = s.name;
         if (n == "Turret") {
-            AddChild(p, Label("Caption", Rect(0.5, 0.5, 0, -30, 760, 60), "GUN TIME", 40, kMuted));
-            AddChild(p, Label("Value", Rect(0.5, 0.5, 0, 35, 760, 70), "60 s", 56, kGold));
+            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), "GUN TIME", 40, kMuted));
+            AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "60 s", 56, kGold));
         } else if (n == "Bomber" || n == "FireRain") {
-            AddChild(p, Label("Caption", Rect(0.5, 0.5, 0, -30, 760, 60), n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE",
+            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE",
                               40, kMuted));
-            AddChild(p, Label("Value", Rect(0.5, 0.5, 0, 35, 760, 70), "", 56, kGold));
+            AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "", 56, kGold));
         }
         SetActive(p, false);
         AddChild(panels, std::move(p));
@@ -394,32 +357,32 @@ json SpellPanels() {
 json SpellWindow() {
     json window = Widget("SpellWindow", Fill());
     AddImage(window, "shade", kShade);
-    json panel = Widget("Panel", Rect(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
+    json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
     AddImage(panel, "window", kWindow);
-    AddChild(panel, Label("Title", Rect(0.5, 0, 0, 70, 700, 90), "", 72));
-    AddChild(panel, Label("Description", Rect(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));
+    AddChild(panel, Label("Title", At(0.5, 0, 0, 70, 700, 90), "", 72));
+    AddChild(panel, Label("Description", At(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));
     AddChild(panel, SpellPanels());
     // The controller tints the cast button's pictures and caption white, dimmed while the cast cannot be
     // paid: they sit on the green plate as icons, which keep their own colours under a white tint.
-    json cast = ButtonWidget("CastButton", Rect(0.5, 1, -200, -110, 340, 150), "button", kGreen,
+    json cast = ButtonWidget("CastButton", At(0.5, 1, -200, -110, 340, 150), "button", kGreen,
                              Call("SpellsWrapper.ButtonSpell"));
-    json spark = Widget("Icon", Rect(0.5, 0.5, -95, -32, 56, 56));
+    json spark = Widget("Icon", At(0.5, 0.5, -95, -32, 56, 56));
     AddImage(spark, "lightning", kWhite, false);
     AddChild(cast, std::move(spark));
-    AddChild(cast, Label("Caption", Rect(0.5, 0.5, 25, -32, 200, 60), "CAST", 44));
-    json coin = Widget("Coin", Rect(0.5, 0.5, -70, 32, 56, 56));
+    AddChild(cast, Label("Caption", At(0.5, 0.5, 25, -32, 200, 60), "CAST", 44));
+    json coin = Widget("Coin", At(0.5, 0.5, -70, 32, 56, 56));
     AddImage(coin, "coin", kWhite, false);
     AddChild(cast, std::move(coin));
-    AddChild(cast, Label("Price", Rect(0.5, 0.5, 30, 32, 180, 56), "", 40, kGold));
+    AddChild(cast, Label("Price", At(0.5, 0.5, 30, 32, 180, 56), "", 40, kGold));
     AddChild(panel, std::move(cast));
-    json ad = ButtonWidget("AdButton", Rect(0.5, 1, 200, -110, 340, 150), "button", kBlue,
+    json ad = ButtonWidget("AdButton", At(0.5, 1, 200, -110, 340, 150), "button", kBlue,
                            Call("SpellsWrapper.ButtonAdsSpell"));
-    json video = Widget("Icon", Rect(0.5, 0.5, 0, -32, 64, 64));
+    json video = Widget("Icon", At(0.5, 0.5, 0, -32, 64, 64));
     AddImage(video, "ad", kWhite, false);
     AddChild(ad, std::move(video));
-    AddChild(ad, Label("Caption", Rect(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
+    AddChild(ad, Label("Caption", At(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
     AddChild(panel, std::move(ad));
-    AddChild(panel, ButtonWidget("CloseButton", Rect(1, 0, -70, 70, 100, 100), "close", kWhite,
+    AddChild(panel, ButtonWidget("CloseButton", At(1, 0, -70, 70, 100, 100), "close", kWhite,
                                  Call("SpellsWrapper.DeactiveWindow")));
     AddChild(window, std::move(panel));
     SetActive(window, false);

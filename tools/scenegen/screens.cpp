@@ -8,7 +8,6 @@ namespace lh::scenegen {
 
 namespace {
 
-using Colour = std::array<double, 4>;
 
 // ---- the palette ----
 constexpr Colour kWhite{1, 1, 1, 1};
@@ -68,26 +67,6 @@ const std::string kUpgrade = kGame + "/UpgradeWindow";
 const std::string kFreeGold = kGame + "/FreeGoldWindow";
 const std::string kBonuses = kGame + "/Bonuses";
 
-json ColourJson(const Colour& c) {
-    return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])});
-}
-json Flat(double x, double y) {
-    return Vector({x, y, 0});
-}
-
-// A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent, as fractions
-// from the parent's top-left corner.
-json At(double ax, double ay, double x, double y, double w, double h) {
-    return json{{"anchorMin", Flat(ax, ay)},
-                {"anchorMax", Flat(ax, ay)},
-                {"anchoredPosition", Flat(x, y)},
-                {"sizeDelta", Flat(w, h)}};
-}
-// The whole parent, less `insetX` on the left and right and `insetY` at the top and bottom.
-json Fill(double insetX = 0, double insetY = 0) {
-    return json{
-        {"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(-2 * insetX, -2 * insetY)}};
-}
 // A strip along the parent's top edge, `top` below it and `height` tall.
 json TopStrip(double top, double height) {
     return json{{"anchorMin", Flat(0, 0)},
@@ -97,26 +76,8 @@ json TopStrip(double top, double height) {
                 {"sizeDelta", Flat(0, height)}};
 }
 
-json Widget(const std::string& name, json rect) {
-    json o{{"name", name}};
-    AddComponent(o, "RectTransform", std::move(rect));
-    return o;
-}
 
-void AddImage(json& o, const std::string& sprite, const Colour& colour = kWhite, bool blocksTaps = true) {
-    json fields{{"sprite", sprite}, {"color", ColourJson(colour)}};
-    if (!blocksTaps) fields["raycastTarget"] = false;
-    AddComponent(o, "Image", std::move(fields));
-}
 
-json Label(const std::string& name, json rect, const std::string& text, int fontSize,
-           const Colour& colour = kWhite, const std::string& alignment = "center") {
-    json o = Widget(name, std::move(rect));
-    json fields{{"text", text}, {"fontSize", fontSize}, {"color", ColourJson(colour)}};
-    if (alignment != "center") fields["alignment"] = alignment;
-    AddComponent(o, "Text", std::move(fields));
-    return o;
-}
 
 json Call(const std::string& call) {
     return json{{"call", call}};
