@@ -78,7 +78,6 @@ struct Bench {
             return false;
         }
         RegisterGameClasses();
-        RegisterLookComponents();
         return true;
     }
 

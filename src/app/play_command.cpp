@@ -16,7 +16,6 @@
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
 #include "platform/look/look.h"
-#include "scene/scene_checks.h"
 
 namespace lh {
 
@@ -25,9 +24,6 @@ namespace {
 constexpr double kHeadlessSeconds = 10.0;
 
 std::shared_ptr<GameScene> LoadScene(const std::string& given) {
-    // Looks are drawn only here, but scene files carry them for every command.
-    RegisterLookComponents();
-    registerSceneClass<Look>();
     std::string error;
     auto scene = GameScene::Load(ResolveScenePath(given), error);
     if (!scene) std::cerr << "lanehold: " << error << "\n";

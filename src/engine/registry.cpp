@@ -8,14 +8,18 @@ ClassRegistry& ClassRegistry::instance() {
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const {
-    for (const auto& c : classes_)
-        if (c.name == name) return &c;
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const LoadCheck* ClassRegistry::loadCheckOf(std::string_view name) const {
+    const ClassInfo* info = find(name);
+    return info && info->loadCheck ? &info->loadCheck : nullptr;
 }
 
 int ClassRegistry::orderOf(std::string_view name) const {
-    auto it = order_.find(name);
-    return it == order_.end() ? 0 : it->second;
+    const ClassInfo* info = find(name);
+    return info ? info->order : 0;
 }
 
 void ClassRegistry::resetAllStatics() const {

@@ -1,18 +1,24 @@
-// The class registry: every component class by name, with its factory, its class-wide fields and
-// its place in the one execution-order table. The scene loader, state dumps and script calls use it.
+// The class registry: every component class by name, with its factory, its class-wide fields, the check the
+// scene loader runs on it and its place in the execution order. The scene loader, state dumps, script calls
+// and the world's step order all read it.
 #pragma once
 
+#include <concepts>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/describe.h"
 
 namespace lh {
 
 class Component;
+
+// Returns "" when the component is fine, else what is wrong with it (one sentence).
+using LoadCheck = std::function<std::string(const Component&)>;
 
 struct ClassInfo {
     std::string name;
@@ -21,26 +27,18 @@ struct ClassInfo {
     std::function<void(Visitor&)> describeStatics;
     std::function<void()> resetStatics;
     std::function<bool(const Component*)> isInstance;
+    // Run by the scene loader on a component once its fields are read, for rules that one field's FieldInfo
+    // cannot state (two fields that must agree, a list indexed by spell id). Empty for most classes.
+    LoadCheck loadCheck;
+    // Lower runs first in every lifecycle step and in the frame. The world reads it when a component is
+    // added, so it must be set before a scene is built.
+    int order = 0;
 };
 
-class ClassRegistry {
-public:
-    static ClassRegistry& instance();
-
-    template <class T>
-    ClassInfo& add();
-    const ClassInfo* find(std::string_view name) const;
-    const std::vector<ClassInfo>& all() const { return classes_; }
-
-    // Lower runs first in every lifecycle step and in the frame; classes not listed run at 0.
-    void setOrder(const std::string& name, int order) { order_[name] = order; }
-    int orderOf(std::string_view name) const;
-
-    void resetAllStatics() const;
-
-private:
-    std::vector<ClassInfo> classes_;
-    std::map<std::string, int, std::less<>> order_;
+// A class has its own load check when it declares `static std::string ValidateScene(const T&)`.
+template <class T>
+concept HasLoadCheck = requires(const T& t) {
+    { T::ValidateScene(t) } -> std::convertible_to<std::string>;
 };
 
 template <class T>
@@ -49,11 +47,40 @@ concept HasStatics = requires(Visitor& v) {
     T::ResetStatics();
 };
 
+class ClassRegistry {
+public:
+    static ClassRegistry& instance();
+    ClassRegistry() = default;
+    // The name index points into this registry's entries; a copy would point into the original's.
+    ClassRegistry(const ClassRegistry&) = delete;
+    ClassRegistry& operator=(const ClassRegistry&) = delete;
+
+    // Registers T once; a second call returns the same entry, with its order kept. Entries never move, so
+    // the reference stays valid while more classes are added.
+    template <class T>
+    ClassInfo& add();
+    template <class T>
+    void setOrder(int order) { add<T>().order = order; }
+
+    const ClassInfo* find(std::string_view name) const;
+    // In registration order.
+    const std::deque<ClassInfo>& all() const { return classes_; }
+    // nullptr for a class that is not registered or has no load check.
+    const LoadCheck* loadCheckOf(std::string_view name) const;
+    // 0 for a class that is not registered.
+    int orderOf(std::string_view name) const;
+
+    void resetAllStatics() const;
+
+private:
+    std::deque<ClassInfo> classes_;
+    std::map<std::string, ClassInfo*, std::less<>> byName_;
+};
+
 template <class T>
 ClassInfo& ClassRegistry::add() {
-    for (auto& c : classes_)
-        if (c.name == T::kClassName) return c;
-    ClassInfo info;
+    if (auto it = byName_.find(std::string_view(T::kClassName)); it != byName_.end()) return *it->second;
+    ClassInfo& info = classes_.emplace_back();
     info.name = T::kClassName;
     info.create = [] { return std::make_unique<T>(); };
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
@@ -61,8 +88,11 @@ ClassInfo& ClassRegistry::add() {
         info.describeStatics = [](Visitor& v) { T::DescribeStatics(v); };
         info.resetStatics = [] { T::ResetStatics(); };
     }
-    classes_.push_back(std::move(info));
-    return classes_.back();
+    if constexpr (HasLoadCheck<T>) {
+        info.loadCheck = [](const Component& c) { return std::string(T::ValidateScene(static_cast<const T&>(c))); };
+    }
+    byName_.emplace(info.name, &info);
+    return info;
 }
 
 }  // namespace lh

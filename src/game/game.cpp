@@ -27,55 +27,51 @@
 #include "game/screens/windows_ui.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
-#include "scene/scene_checks.h"
+#include "platform/platform_classes.h"
 
 namespace lh {
 
 namespace {
 
-// Lower runs first, in every lifecycle step and in the frame. Classes not listed run at 0.
-// - PlayerData takes its first level step before anyone reads the level or the record.
-// - The menu starts before the spawner, so that a continued run resumes with the menu's partners ready
-//   (and the menu's own start, which clears the run flag, cannot undo the run a continue has just begun).
-// - The spawner starts before the level-table director: on a continue the first of the two to start
-//   starts the run and takes the continue key, so with both in one scene the spawner does it.
-// - The game screen is created before the ad bonuses, which take their wallet from it; it starts after
-//   PlayerData, whose level it shows.
-// - TimeLastSession computes the time away in its creation step before any research restores from it
-//   (the timed upgrades restore theirs on creation too).
-struct OrderRow {
-    const char* className;
-    int order;
-};
-constexpr OrderRow kExecutionOrder[] = {
-    {"Wallet", -100},
-    {"PlayerData", -90},
-    {"TimeLastSession", -85},
-    {"MenuUI", -80},
-    {"Spawn", -70},
-    {"QuestManager", -60},
-    {"GameUI", -50},
-    {"AdsButton", -40},
-};
+// Lower runs first, in every lifecycle step and in the frame. Classes not set here run at 0.
+// Call after the class list: setting an order registers a class that is not yet registered.
+void SetExecutionOrder(ClassRegistry& r) {
+    r.setOrder<Wallet>(-100);
+    // PlayerData takes its first level step before anyone reads the level or the record.
+    r.setOrder<PlayerData>(-90);
+    // TimeLastSession computes the time away in its creation step before any research restores from it
+    // (the timed upgrades restore theirs on creation too).
+    r.setOrder<TimeLastSession>(-85);
+    // The menu starts before the spawner, so that a continued run resumes with the menu's partners ready
+    // (and the menu's own start, which clears the run flag, cannot undo the run a continue has just begun).
+    r.setOrder<MenuUI>(-80);
+    // The spawner starts before the level-table director: on a continue the first of the two to start
+    // starts the run and takes the continue key, so with both in one scene the spawner does it.
+    r.setOrder<Spawn>(-70);
+    r.setOrder<QuestManager>(-60);
+    // The game screen is created before the ad bonuses, which take their wallet from it; it starts after
+    // PlayerData, whose level it shows.
+    r.setOrder<GameUI>(-50);
+    r.setOrder<AdsButton>(-40);
+}
 
 }  // namespace
 
-void RegisterPlatformClasses();
-
+// Classes with a `static std::string ValidateScene(const T&)` get their load check from add<T>().
 void RegisterGameClasses() {
-    RegisterPlatformClasses();
     ClassRegistry& r = ClassRegistry::instance();
+    registerPlatformClasses(r);
     r.add<Wallet>();
     r.add<PlayerData>();
-    // Battle; the spawner and the director also check their scene data at load.
-    registerSceneClass<Spawn>(r);
+    // Battle.
+    r.add<Spawn>();
     r.add<MainBuild>();
     r.add<Enemy>();
     r.add<Boss>();
-    registerSceneClass<QuestManager>(r);
+    r.add<QuestManager>();
     // Defenders.
     r.add<WarriorAttack_1>();
-    registerSceneClass<WarriorsCoreUpgrade>(r);
+    r.add<WarriorsCoreUpgrade>();
     r.add<AddWarriors>();
     r.add<Turret>();
     r.add<ZenitkaBuild>();
@@ -91,7 +87,7 @@ void RegisterGameClasses() {
     // Player powers.
     r.add<TapDamage>();
     r.add<TouchAttack>();
-    registerSceneClass<SpellsWrapper>(r);
+    r.add<SpellsWrapper>();
     r.add<spellButton>();
     r.add<SpellTranslate>();
     r.add<Bomb>();
@@ -110,13 +106,13 @@ void RegisterGameClasses() {
     r.add<MusicDelay>();
     r.add<AudioManager>();
     r.add<Quit>();
-    registerSceneClass<WindowsUI>(r);
+    r.add<WindowsUI>();
     r.add<ButtonInfo>();
     r.add<BoosterButtonInfo>();
     r.add<AdsButton>();
     r.add<AppMetEvents>();
     r.add<FBAnalytic>();
-    for (const OrderRow& row : kExecutionOrder) r.setOrder(row.className, row.order);
+    SetExecutionOrder(r);
 }
 
 }  // namespace lh

@@ -148,8 +148,7 @@ public:
     };
 
     explicit SceneParser(const ParseOptions& o)
-        : classes_(o.classes ? *o.classes : ClassRegistry::instance()),
-          checks_(o.checks ? *o.checks : SceneChecks::instance()) {}
+        : classes_(o.classes ? *o.classes : ClassRegistry::instance()) {}
 
     std::optional<LoadError> run(const json& root);
     SceneFile take() { return std::move(file_); }
@@ -177,7 +176,6 @@ private:
     const std::map<std::string, ArgKind, std::less<>>& opsOf(const ClassInfo& info);
 
     const ClassRegistry& classes_;
-    const SceneChecks& checks_;
     SceneFile file_;
     std::vector<std::string> rawPaths_;
     std::map<std::string, int, std::less<>> pathUses_[2];
@@ -538,7 +536,7 @@ void SceneParser::readFields(const Pending& p) {
     proto.Describe(reader);
     reader.finish();
     if (failed()) return;
-    if (const SceneCheck* check = checks_.find(proto.className())) {
+    if (const LoadCheck* check = classes_.loadCheckOf(proto.className())) {
         std::string problem = (*check)(proto);
         if (!problem.empty()) fail(p.pointer, std::string(proto.className()) + ": " + problem);
     }

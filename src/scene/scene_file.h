@@ -16,7 +16,6 @@
 #include "engine/component.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "scene/scene_checks.h"
 
 namespace lh {
 
@@ -30,7 +29,6 @@ struct LoadError {
 
 struct ParseOptions {
     const ClassRegistry* classes = nullptr;  // nullptr: ClassRegistry::instance()
-    const SceneChecks* checks = nullptr;     // nullptr: SceneChecks::instance()
     std::string source;                      // named in error messages
 };
 

@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         g_log.clear();
         Keeper::ResetStatics();
-        ClassRegistry::instance().setOrder("Early", -10);
+        ClassRegistry::instance().setOrder<Early>(-10);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) w.step(kStep);

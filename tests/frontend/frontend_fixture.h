@@ -21,7 +21,6 @@
 #include "platform/particles/particle_simulator.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
-#include "scene/scene_checks.h"
 #include "scene/scene_file.h"
 
 namespace lh::test {
@@ -35,8 +34,6 @@ inline std::filesystem::path SceneDir() {
 
 inline void RegisterClassesForTests() {
     RegisterGameClasses();
-    RegisterLookComponents();
-    registerSceneClass<Look>();
 }
 
 inline std::shared_ptr<const SceneFile> LoadSceneFile(const std::string& name) {

@@ -194,6 +194,29 @@ TEST_F(SceneLoader, ClassesComeFromTheGivenRegistry) {
     EXPECT_EQ(std::get<LoadError>(parsed).pointer, "/objects/0/components/0/class");
 }
 
+// A class only the given registry holds: its load check must come from there too.
+class Capped : public Component {
+    LH_COMPONENT(Capped)
+public:
+    int n = 0;
+    void Describe(Visitor& v) override { v.field("n", n); }
+    static std::string ValidateScene(const Capped& c) { return c.n <= 3 ? "" : "n is above 3"; }
+};
+
+TEST_F(SceneLoader, LoadChecksComeFromTheGivenRegistry) {
+    ClassRegistry only;
+    only.add<Capped>();
+    ParseOptions options;
+    options.classes = &only;
+    auto parsed = SceneFile::Parse(R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 4}}]}]})",
+                                   options);
+    ASSERT_TRUE(std::holds_alternative<LoadError>(parsed));
+    EXPECT_EQ(std::get<LoadError>(parsed).pointer, "/objects/0/components/0");
+    EXPECT_EQ(std::get<LoadError>(parsed).detail, "Capped: n is above 3");
+    EXPECT_TRUE(std::holds_alternative<SceneFile>(
+        SceneFile::Parse(R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 3}}]}]})", options)));
+}
+
 // Compares what the file gave a component with what the dump shows of it, references by path.
 void expectAsFile(const json& file, const json& dumped, const std::string& where) {
     SCOPED_TRACE(where);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/binding.h"
+#include "engine/registry.h"
 #include "engine/world.h"
-#include "scene/scene_checks.h"
 
 namespace scenetest {
 
@@ -159,12 +159,13 @@ inline int Tally::wins = 0;
 inline float Tally::rate = 0.5f;
 
 inline void RegisterTestClasses() {
-    registerSceneClass<Target>();
-    registerSceneClass<Knobs>();
-    registerSceneClass<Press>();
-    registerSceneClass<Holder>();
-    registerSceneClass<Ranged>();
-    registerSceneClass<Tally>();
+    ClassRegistry& r = ClassRegistry::instance();
+    r.add<Target>();
+    r.add<Knobs>();
+    r.add<Press>();
+    r.add<Holder>();
+    r.add<Ranged>();
+    r.add<Tally>();
 }
 
 }  // namespace scenetest

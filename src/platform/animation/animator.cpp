@@ -163,8 +163,7 @@ int Renderer::materialIndex() const {
     return -1;
 }
 
-void RegisterAnimationClasses() {
-    ClassRegistry& r = ClassRegistry::instance();
+void registerAnimationClasses(ClassRegistry& r) {
     r.add<Animator>();
     r.add<Renderer>();
 }

@@ -125,7 +125,8 @@ private:
     int swaps_ = 0;
 };
 
-// Registers Animator and Renderer with the class registry.
-void RegisterAnimationClasses();
+class ClassRegistry;
+// Registers Animator and Renderer with the class registry. Safe to call more than once.
+void registerAnimationClasses(ClassRegistry& r);
 
 }  // namespace lh

@@ -189,6 +189,6 @@ bool AudioSource::isPlaying() const {
     return playing_ && (loopingPlay_ || realNow() + kTimeEpsilon < startedAt_ + length_);
 }
 
-void RegisterAudioClasses() { ClassRegistry::instance().add<AudioSource>(); }
+void registerAudioClasses(ClassRegistry& r) { r.add<AudioSource>(); }
 
 }  // namespace lh

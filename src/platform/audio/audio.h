@@ -147,7 +147,8 @@ private:
     int plays_ = 0;
 };
 
-// Registers AudioSource with the class registry.
-void RegisterAudioClasses();
+class ClassRegistry;
+// Registers AudioSource with the class registry. Safe to call more than once.
+void registerAudioClasses(ClassRegistry& r);
 
 }  // namespace lh

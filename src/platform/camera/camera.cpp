@@ -148,8 +148,8 @@ Camera* Camera::main() {
     return found;
 }
 
-void RegisterCameraComponents() {
-    ClassRegistry::instance().add<Camera>();
+void registerCameraClasses(ClassRegistry& r) {
+    r.add<Camera>();
 }
 
 }  // namespace lh

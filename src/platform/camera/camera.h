@@ -58,7 +58,8 @@ private:
     float farDistance() const;
 };
 
+class ClassRegistry;
 // Registers Camera with the class registry. Safe to call more than once.
-void RegisterCameraComponents();
+void registerCameraClasses(ClassRegistry& r);
 
 }  // namespace lh

@@ -179,6 +179,6 @@ float Look::shadowSize() const {
     return 0.5f * std::max(extent.x, extent.z) * 1.1f;
 }
 
-void RegisterLookComponents() { ClassRegistry::instance().add<Look>(); }
+void registerLookClasses(ClassRegistry& r) { r.add<Look>(); }
 
 }  // namespace lh

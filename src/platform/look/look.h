@@ -104,7 +104,9 @@ private:
 // Builds the compiled form (exposed for tests and tools).
 CompiledLook CompileLook(const std::vector<LookPart>& parts);
 
-// Registers Look with the class registry. Safe to call more than once.
-void RegisterLookComponents();
+class ClassRegistry;
+// Registers Look with the class registry, with its load check of shape and limb names. Safe to call
+// more than once.
+void registerLookClasses(ClassRegistry& r);
 
 }  // namespace lh

@@ -140,8 +140,7 @@ bool NavMeshAgent::isOnNavMesh() const {
 
 // ---------------------------------------------------------------- registration
 
-void registerNavigationClasses() {
-    ClassRegistry& r = ClassRegistry::instance();
+void registerNavigationClasses(ClassRegistry& r) {
     r.add<NavGround>();
     r.add<NavObstacle>();
     r.add<NavMeshAgent>();

@@ -106,7 +106,8 @@ private:
     int index_ = -1;
 };
 
-// Adds the navigation components to the class registry (scene loading, dumps, calls by name).
-void registerNavigationClasses();
+class ClassRegistry;
+// Registers NavGround, NavObstacle and NavMeshAgent with the class registry. Safe to call more than once.
+void registerNavigationClasses(ClassRegistry& r);
 
 }  // namespace lh

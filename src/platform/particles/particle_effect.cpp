@@ -171,8 +171,8 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     if (!rt_.emitting && ps.empty()) rt_.playing = false;
 }
 
-void RegisterParticleComponents() {
-    ClassRegistry::instance().add<ParticleEffect>();
+void registerParticleClasses(ClassRegistry& r) {
+    r.add<ParticleEffect>();
 }
 
 }  // namespace lh

@@ -97,7 +97,8 @@ private:
     Runtime rt_;
 };
 
+class ClassRegistry;
 // Registers ParticleEffect with the class registry. Safe to call more than once.
-void RegisterParticleComponents();
+void registerParticleClasses(ClassRegistry& r);
 
 }  // namespace lh

@@ -99,8 +99,7 @@ WorldShape SphereVolume::worldShape() const {
     return s;
 }
 
-void RegisterPhysicsComponents() {
-    ClassRegistry& r = ClassRegistry::instance();
+void registerPhysicsClasses(ClassRegistry& r) {
     r.add<BoxVolume>();
     r.add<SphereVolume>();
 }

@@ -79,7 +79,8 @@ public:
     WorldShape worldShape() const override;
 };
 
+class ClassRegistry;
 // Registers the volume classes with the class registry. Safe to call more than once.
-void RegisterPhysicsComponents();
+void registerPhysicsClasses(ClassRegistry& r);
 
 }  // namespace lh

@@ -159,8 +159,7 @@ void Ui::onPhase(Phase phase, World& world) {
     }
 }
 
-void RegisterUiClasses() {
-    ClassRegistry& r = ClassRegistry::instance();
+void registerUiClasses(ClassRegistry& r) {
     r.add<RectTransform>();
     r.add<Text>();
     r.add<Image>();

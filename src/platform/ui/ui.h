@@ -59,7 +59,8 @@ private:
     int presses_ = 0;
 };
 
-// Registers RectTransform and the widgets with the class registry.
-void RegisterUiClasses();
+class ClassRegistry;
+// Registers RectTransform and the widgets with the class registry. Safe to call more than once.
+void registerUiClasses(ClassRegistry& r);
 
 }  // namespace lh
