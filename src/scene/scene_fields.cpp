@@ -73,22 +73,8 @@ public:
         if (j->is_string()) v = j->get<std::string>();
         else p_.fail(ptr, "expected a text, got " + describe(*j));
     }
-    void visit(std::string_view name, glm::vec3& v, const FieldInfo& info) override {
-        std::string ptr;
-        if (const json* j = take(name, info, "an array of 3 numbers", ptr)) {
-            glm::vec3 out;
-            if (toVec(*j, &out.x, 3)) v = out;
-            else p_.fail(ptr, "expected an array of 3 numbers, got " + describe(*j));
-        }
-    }
-    void visit(std::string_view name, glm::vec4& v, const FieldInfo& info) override {
-        std::string ptr;
-        if (const json* j = take(name, info, "an array of 4 numbers", ptr)) {
-            glm::vec4 out;
-            if (toVec(*j, &out.x, 4)) v = out;
-            else p_.fail(ptr, "expected an array of 4 numbers, got " + describe(*j));
-        }
-    }
+    void visit(std::string_view name, glm::vec3& v, const FieldInfo& info) override { readVec(name, v, info); }
+    void visit(std::string_view name, glm::vec4& v, const FieldInfo& info) override { readVec(name, v, info); }
     void visit(std::string_view name, OpArg& v, const FieldInfo& info) override {
         std::string ptr;
         const json* j = take(name, info, "a binding argument", ptr);
@@ -163,6 +149,18 @@ public:
     }
 
 private:
+    // A glm vector from an array of exactly its length; left as it was when the value does not fit.
+    template <class Vec>
+    void readVec(std::string_view name, Vec& v, const FieldInfo& info) {
+        const std::string expected = "an array of " + std::to_string(Vec::length()) + " numbers";
+        std::string ptr;
+        if (const json* j = take(name, info, expected.c_str(), ptr)) {
+            Vec out;
+            if (toVec(*j, &out.x, Vec::length())) v = out;
+            else p_.fail(ptr, "expected " + expected + ", got " + describe(*j));
+        }
+    }
+
     static std::string noteOf(const FieldInfo& info) {
         return info.note ? std::string(" (") + info.note + ")" : std::string();
     }
