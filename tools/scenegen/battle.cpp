@@ -209,32 +209,6 @@ std::vector<BossKind> BossKinds() {
 
 // ================================================================ scene pieces
 
-// The object at a path of names from a root ("Canvas/GameScreen"); nullptr when there is none.
-json* FindPath(json& objects, const std::string& path) {
-    json* level = &objects;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        const std::string name = path.substr(start, end - start);
-        json* found = nullptr;
-        for (json& o : *level)
-            if (o.value("name", "") == name) {
-                found = &o;
-                break;
-            }
-        if (!found || end == path.size()) return found;
-        auto children = found->find("children");
-        if (children == found->end()) return nullptr;
-        level = &*children;
-        start = end + 1;
-    }
-}
-
-json& Root(json& objects, const std::string& name) {
-    if (json* o = FindPath(objects, name)) return *o;
-    throw std::runtime_error("scenegen: the battle needs a root object '" + name + "'");
-}
-
 // Where the battle's display goes, and the path of a part of it.
 std::string HudParent(json& objects) {
     for (const std::string& p : kHudParents)
@@ -245,7 +219,7 @@ std::string HudPath(const std::string& parent, const std::string& rest) { return
 
 std::vector<std::string> SpawnPointPaths(json& objects) {
     std::vector<std::string> paths;
-    for (const json& p : Root(objects, kPointsObject).value("children", json::array()))
+    for (const json& p : NeedPath(objects, kPointsObject, "the battle").value("children", json::array()))
         paths.push_back(kPointsObject + "/" + p.at("name").get<std::string>());
     if (paths.size() < 2) throw std::runtime_error("scenegen: the spawner needs at least two spawn points");
     return paths;
@@ -501,7 +475,7 @@ void AddBattle(json& objects, json& templates) {
     const std::string hud = HudParent(objects);
 
     // The base: the enemies' destination, and the gate that takes their blows.
-    json& base = Root(objects, kBaseObject);
+    json& base = NeedPath(objects, kBaseObject, "the battle");
     AddComponent(base, "MainBuild",
                  {{"health", kBaseHealth},
                   {"_healthDisplayText", HudPath(hud, "BaseHealth/Label")},
@@ -515,14 +489,7 @@ void AddBattle(json& objects, json& templates) {
     AddLook(base, BaseLook());
 
     // Before the screen's first window, so that a window covers the display; a bare canvas gets it last.
-    json& hudParent = *FindPath(objects, hud);
-    if (!hudParent.contains("children")) hudParent["children"] = json::array();
-    json& children = hudParent["children"];
-    auto firstWindow = std::find_if(children.begin(), children.end(), [](const json& c) {
-        const std::string n = c.value("name", "");
-        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
-    });
-    children.insert(firstWindow, BattleHud());
+    InsertBeforeWindows(NeedPath(objects, hud, "the battle"), BattleHud());
     objects.push_back(DeathEffect());
 
     json enemies = json::array();
@@ -583,9 +550,8 @@ json BuildDirectorScene() {
     const std::vector<BossKind> kinds = BossKinds();
     for (size_t i = 0; i < kinds.size(); ++i) {
         bosses.push_back(kinds[i].name);
-        for (json& t : templates)
-            if (t.value("name", "") == kinds[i].name)
-                t["components"][0]["fields"]["level"] = kDirectorBossEvery * static_cast<int>(i + 1);
+        NeedPath(templates, kinds[i].name, "the director scene")["components"][0]["fields"]["level"] =
+            kDirectorBossEvery * static_cast<int>(i + 1);
     }
     const int tiers = DirectorTier(kDirectorRows - 1) + 1;
     for (int tier = 0; tier < tiers; ++tier)

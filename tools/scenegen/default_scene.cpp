@@ -1,7 +1,9 @@
 #include "scenegen/default_scene.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "scenegen/battle.h"
@@ -172,6 +174,88 @@ void AddLook(json& object, json parts, double shadowRadius) {
     json fields{{"parts", std::move(parts)}};
     if (shadowRadius >= 0) fields["shadowRadius"] = Round(shadowRadius);
     AddComponent(object, "Look", std::move(fields));
+}
+
+namespace {
+// The one object named `name` in the array `level`; nullptr when there is none.
+template <class Json>
+Json* OnlyNamed(Json& level, const std::string& name, const std::string& path) {
+    Json* found = nullptr;
+    for (Json& o : level) {
+        if (o.value("name", "") != name) continue;
+        if (found) throw std::runtime_error("scenegen: the path '" + path + "' is ambiguous: two objects are named " + name);
+        found = &o;
+    }
+    return found;
+}
+
+template <class Json>
+Json* FindIn(Json& objects, const std::string& path) {
+    Json* level = &objects;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        Json* found = OnlyNamed(*level, path.substr(start, end - start), path);
+        if (!found || end == path.size()) return found;
+        auto children = found->find("children");
+        if (children == found->end()) return nullptr;
+        level = &*children;
+        start = end + 1;
+    }
+}
+}  // namespace
+
+json* FindPath(json& objects, const std::string& path) { return FindIn(objects, path); }
+const json* FindPath(const json& objects, const std::string& path) { return FindIn(objects, path); }
+
+json& NeedPath(json& objects, const std::string& path, const std::string& rule) {
+    return const_cast<json&>(NeedPath(static_cast<const json&>(objects), path, rule));
+}
+const json& NeedPath(const json& objects, const std::string& path, const std::string& rule) {
+    if (const json* o = FindPath(objects, path)) return *o;
+    throw std::runtime_error("scenegen: " + rule + " needs an object at '" + path + "'");
+}
+
+Vec3 PositionOf(const json& object) {
+    Vec3 p{0, 0, 0};
+    if (object.contains("transform") && object["transform"].contains("position"))
+        for (size_t i = 0; i < 3; ++i) p[i] = object["transform"]["position"][i].get<double>();
+    return p;
+}
+
+json PathList(const std::vector<std::string>& paths) {
+    json out = json::array();
+    for (const std::string& p : paths) out.push_back(p);
+    return out;
+}
+
+void InsertBeforeWindows(json& screen, json child) {
+    if (!screen.contains("children")) screen["children"] = json::array();
+    json& children = screen["children"];
+    auto firstWindow = std::find_if(children.begin(), children.end(), [](const json& c) {
+        const std::string n = c.value("name", "");
+        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
+    });
+    children.insert(firstWindow, std::move(child));
+}
+
+Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t minLanes) {
+    Battlefield f;
+    for (const json& lane : NeedPath(objects, "Lanes", rule).value("children", json::array())) {
+        const std::string name = lane.value("name", "");
+        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 || !std::isdigit(static_cast<unsigned char>(name[4]))) continue;
+        f.laneX.push_back(PositionOf(lane)[0]);
+        if (lane.contains("transform") && lane["transform"].contains("scale"))
+            f.laneWidth = lane["transform"]["scale"][0].get<double>();
+    }
+    if (f.laneX.size() < minLanes)
+        throw std::runtime_error("scenegen: " + rule + " needs " + std::to_string(minLanes) + " lanes, found " +
+                                 std::to_string(f.laneX.size()));
+    f.baseZ = PositionOf(NeedPath(objects, "Base", rule))[2];
+    const json& points = NeedPath(objects, "SpawnPoints", rule);
+    f.spawnZ = points.contains("children") && !points["children"].empty() ? PositionOf(points["children"][0])[2]
+                                                                            : PositionOf(points)[2];
+    return f;
 }
 
 json BuildDefaultScene() {

@@ -3,9 +3,11 @@
 // canvas. scenegen writes the result to assets/scene.json; a test keeps that file equal to it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace lh::scenegen {
 
@@ -58,5 +60,37 @@ json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const 
           const std::string& limb = "", const Vec3& rotation = {0, 0, 0});
 // A Look of `parts`; a negative shadow radius leaves the renderer's default.
 void AddLook(json& object, json parts, double shadowRadius = -1.0);
+
+// ---- finding what earlier rules built ----
+
+// The object at a path of names from the roots in `objects` ("Canvas/GameScreen"); nullptr when a name on
+// the way is missing. Two siblings of one name on the way make the path ambiguous, and that throws: a rule
+// must not silently pick one of them.
+json* FindPath(json& objects, const std::string& path);
+const json* FindPath(const json& objects, const std::string& path);
+// FindPath where the object must be there; `rule` says who needs it in the error ("the battle").
+json& NeedPath(json& objects, const std::string& path, const std::string& rule);
+const json& NeedPath(const json& objects, const std::string& path, const std::string& rule);
+// An object's position; {0, 0, 0} when its transform has none.
+Vec3 PositionOf(const json& object);
+// A list field of object paths.
+json PathList(const std::vector<std::string>& paths);
+// Inserts `child` before the first child of `screen` whose name ends in "Window", so that every window
+// covers it; last when there is none.
+void InsertBeforeWindows(json& screen, json child);
+
+// The battlefield as the base scene lays it out: the lanes "Lane0", "Lane1", ... under "Lanes" (the
+// crossing bands beside them are no lanes), the base, and the spawn line at the first spawn point.
+struct Battlefield {
+    std::vector<double> laneX;  // lane centres, in file order
+    double laneWidth = 5.0;
+    double baseZ = 0.0;
+    double spawnZ = 36.0;
+    double along(double fraction) const { return baseZ + (spawnZ - baseZ) * fraction; }
+    double leftEdge() const { return *std::min_element(laneX.begin(), laneX.end()) - laneWidth / 2; }
+    double rightEdge() const { return *std::max_element(laneX.begin(), laneX.end()) + laneWidth / 2; }
+};
+// Throws, naming `rule`, when "Lanes", "Base" or "SpawnPoints" is missing or fewer than `minLanes` lanes are.
+Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t minLanes);
 
 }  // namespace lh::scenegen

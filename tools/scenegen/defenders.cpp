@@ -50,46 +50,6 @@ const std::string kScreen = "Canvas/GameScreen";
 const std::string kUi = kScreen + "/DefendersUI";
 
 // ---- reading the battlefield ----
-const json& rootNamed(const json& objects, const std::string& name) {
-    for (const json& o : objects)
-        if (o.value("name", "") == name) return o;
-    throw std::runtime_error("scenegen: the defenders need a root object " + name);
-}
-Vec3 positionOf(const json& o) {
-    Vec3 p{0, 0, 0};
-    if (o.contains("transform") && o["transform"].contains("position"))
-        for (int i = 0; i < 3; ++i) p[static_cast<size_t>(i)] = o["transform"]["position"][static_cast<size_t>(i)].get<double>();
-    return p;
-}
-double scaleX(const json& o) {
-    if (o.contains("transform") && o["transform"].contains("scale")) return o["transform"]["scale"][0].get<double>();
-    return 1.0;
-}
-
-struct Field {
-    std::vector<double> laneX;
-    double laneWidth = 5.0;
-    double baseZ = 0.0;
-    double spawnZ = 36.0;
-    double along(double fraction) const { return baseZ + (spawnZ - baseZ) * fraction; }
-};
-
-Field readField(const json& objects) {
-    Field f;
-    // The lane strips are "Lane0", "Lane1", ...; the crossing bands beside them are no lanes.
-    for (const json& lane : rootNamed(objects, "Lanes").at("children")) {
-        const std::string name = lane.value("name", "");
-        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 || !std::isdigit(static_cast<unsigned char>(name[4]))) continue;
-        f.laneX.push_back(positionOf(lane)[0]);
-        f.laneWidth = scaleX(lane);
-    }
-    if (f.laneX.size() < static_cast<size_t>(kLines)) throw std::runtime_error("scenegen: the defenders need two lanes");
-    f.baseZ = positionOf(rootNamed(objects, "Base"))[2];
-    const json& points = rootNamed(objects, "SpawnPoints");
-    f.spawnZ = points.contains("children") ? positionOf(points["children"][0])[2] : positionOf(points)[2];
-    return f;
-}
-
 bool hasClass(const json& o, const std::string& cls) {
     if (o.contains("components"))
         for (const json& c : o["components"])
@@ -198,7 +158,7 @@ std::string unitPath(int line, int group, int k) {
 }
 int unitId(int line, int group, int k) { return 1 + line * kIdsPerLine + group * kUnitsPerGroup + k; }
 
-json warriorUnit(int line, int group, int k, const Field& f) {
+json warriorUnit(int line, int group, int k, const Battlefield& f) {
     const bool ranged = k == kUnitsPerGroup - 1;
     const bool inPlay = group == 0;
     const double z = f.along(kFrontFromBase) - group * kGroupSpacing - (ranged ? 1.2 : 0.0);
@@ -251,7 +211,7 @@ json researchTable() {
     return rows;
 }
 
-json squadLine(int line, const Field& f) {
+json squadLine(int line, const Battlefield& f) {
     json o = Object("SquadLine" + std::to_string(line));
     const std::string ui = kUi + "/AddWarriorsPanel/Line" + std::to_string(line) + "Panel";
     json warriors = json::array();
@@ -334,7 +294,7 @@ json addWarriors() {
 // ---- turret guns ----
 std::string gunPath(int i) { return kRoot + "/Guns/Gun" + std::to_string(i); }
 
-json turretSpots(const Field& f) {
+json turretSpots(const Battlefield& f) {
     json group = Object("TurretSpots");
     SetActive(group, false);  // the turret spell shows it
     for (int i = 0; i < kLines; ++i) {
@@ -349,7 +309,7 @@ json turretSpots(const Field& f) {
     return group;
 }
 
-json guns(const Field& f) {
+json guns(const Battlefield& f) {
     json root = Object("Guns");
     for (int i = 0; i < kLines; ++i) {
         double side = i == 0 ? -1.0 : 1.0;
@@ -392,14 +352,14 @@ json turret() {
 // ---- artillery ----
 constexpr int kTowers = 4;
 std::string towerPath(int i) { return kRoot + "/Towers/Tower" + std::to_string(i); }
-Vec3 towerPlace(int i, const Field& f) {
+Vec3 towerPlace(int i, const Battlefield& f) {
     int lane = i % 2;
     double side = lane == 0 ? -1.0 : 1.0;
     double x = f.laneX[static_cast<size_t>(lane)] + side * (f.laneWidth / 2 + kTowerBesideLane);
     return {x, 0, f.along(i < 2 ? 0.27 : 0.4)};
 }
 
-json towers(const Field& f) {
+json towers(const Battlefield& f) {
     json root = Object("Towers");
     for (int i = 0; i < kTowers; ++i) {
         json t = Object("Tower" + std::to_string(i), towerPlace(i, f));
@@ -423,7 +383,7 @@ json towers(const Field& f) {
     return root;
 }
 
-json markers(const Field& f) {
+json markers(const Battlefield& f) {
     json root = Object("TowerMarkers");
     for (int i = 0; i < kTowers; ++i) {
         json m = Object("Marker" + std::to_string(i), towerPlace(i, f));
@@ -455,7 +415,7 @@ json artillery() {
 }
 
 // ---- close defence at the base ----
-json closeDefence(const Field& f) {
+json closeDefence(const Battlefield& f) {
     json root = Object("CloseDefence");
     for (int i = 0; i < kLines; ++i) {
         double x = f.laneX[static_cast<size_t>(i)];
@@ -538,39 +498,11 @@ json defendersUi() {
     return ui;
 }
 
-// The object at a path of names from a root; nullptr when there is none.
-json* findPath(json& objects, const std::string& path) {
-    json* level = &objects;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = std::min(path.find('/', start), path.size());
-        const std::string name = path.substr(start, end - start);
-        json* found = nullptr;
-        for (json& o : *level)
-            if (o.value("name", "") == name) found = &o;
-        if (!found || end == path.size()) return found;
-        if (!found->contains("children")) return nullptr;
-        level = &(*found)["children"];
-        start = end + 1;
-    }
-}
-
-// Before the screen's first window, so that every window covers it.
-void insertBeforeWindows(json& screen, json child) {
-    if (!screen.contains("children")) screen["children"] = json::array();
-    json& children = screen["children"];
-    auto first = std::find_if(children.begin(), children.end(), [](const json& c) {
-        const std::string n = c.value("name", "");
-        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
-    });
-    children.insert(first, std::move(child));
-}
-
 }  // namespace
 
 void AddDefenders(json& objects, json& templates) {
     (void)templates;
-    const Field f = readField(objects);
+    const Battlefield f = ReadBattlefield(objects, "the defenders", kLines);
     bool wallet = false;
     for (const json& o : objects) wallet = wallet || hasClass(o, "Wallet");
     if (!wallet) {
@@ -594,9 +526,7 @@ void AddDefenders(json& objects, json& templates) {
     AddChild(root, closeDefence(f));
     objects.push_back(std::move(root));
 
-    json* screen = findPath(objects, kScreen);
-    if (!screen) throw std::runtime_error("scenegen: the defenders need the game screen " + kScreen);
-    insertBeforeWindows(*screen, defendersUi());
+    InsertBeforeWindows(NeedPath(objects, kScreen, "the defenders"), defendersUi());
 }
 
 }  // namespace lh::scenegen

@@ -88,55 +88,6 @@ const std::string kTurretSpots = "Defenders/TurretSpots";
 
 std::string at(const std::string& root, const std::string& rest) { return root + "/" + rest; }
 
-// ================================================================ reading the battlefield
-
-const json& RootNamed(const json& objects, const std::string& name) {
-    for (const json& o : objects)
-        if (o.value("name", "") == name) return o;
-    throw std::runtime_error("scenegen: the powers need a root object " + name);
-}
-json& RootNamed(json& objects, const std::string& name) {
-    return const_cast<json&>(RootNamed(static_cast<const json&>(objects), name));
-}
-json& ChildNamed(json& parent, const std::string& name) {
-    for (json& c : parent["children"])
-        if (c.value("name", "") == name) return c;
-    throw std::runtime_error("scenegen: the powers need " + parent.value("name", "") + "/" + name);
-}
-Vec3 PositionOf(const json& o) {
-    Vec3 p{0, 0, 0};
-    if (o.contains("transform") && o["transform"].contains("position"))
-        for (size_t i = 0; i < 3; ++i) p[i] = o["transform"]["position"][i].get<double>();
-    return p;
-}
-
-struct Field {
-    std::vector<double> laneX;
-    double laneWidth = 5.0;
-    double baseZ = 0.0;
-    double spawnZ = 36.0;
-    double along(double fraction) const { return baseZ + (spawnZ - baseZ) * fraction; }
-    double leftEdge() const { return *std::min_element(laneX.begin(), laneX.end()) - laneWidth / 2; }
-    double rightEdge() const { return *std::max_element(laneX.begin(), laneX.end()) + laneWidth / 2; }
-};
-
-Field ReadField(const json& objects) {
-    Field f;
-    for (const json& lane : RootNamed(objects, "Lanes").at("children")) {
-        const std::string name = lane.value("name", "");
-        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 || !std::isdigit(static_cast<unsigned char>(name[4])))
-            continue;
-        f.laneX.push_back(PositionOf(lane)[0]);
-        if (lane.contains("transform") && lane["transform"].contains("scale"))
-            f.laneWidth = lane["transform"]["scale"][0].get<double>();
-    }
-    if (f.laneX.empty()) throw std::runtime_error("scenegen: the powers need at least one lane");
-    f.baseZ = PositionOf(RootNamed(objects, "Base"))[2];
-    const json& points = RootNamed(objects, "SpawnPoints");
-    if (points.contains("children") && !points["children"].empty()) f.spawnZ = PositionOf(points["children"][0])[2];
-    return f;
-}
-
 // ================================================================ small builders
 
 json Call(const std::string& call, const std::string& target = "") {
@@ -199,7 +150,7 @@ std::vector<json> DamageHolders() {
 }
 
 // The emitters wait at rate 0; the spell opens them to 3 a second for its 20 s.
-std::vector<json> FireRainEmitters(const Field& f) {
+std::vector<json> FireRainEmitters(const Battlefield& f) {
     std::vector<json> out;
     for (size_t i = 0; i < f.laneX.size() && i < 2; ++i) {
         json e = Effect("FireRain" + std::to_string(i), {f.laneX[i], kRainHeight, f.along(0.5)},
@@ -213,13 +164,13 @@ std::vector<json> FireRainEmitters(const Field& f) {
     return out;
 }
 
-json SlowMist(const Field& f) {
+json SlowMist(const Battlefield& f) {
     return Effect("SlowMist", {0, 0.4, f.along(0.5)},
                   json{{"rate", 30.0}, {"loop", true}, {"lifetime", 2.5}, {"speed", 1.2}, {"spread", 180.0},
                        {"size", 0.6}, {"maxParticles", 200}, {"color", ColourJson({0.55, 0.8, 1, 0.45})}});
 }
 
-json PowersRoot(const Field& f) {
+json PowersRoot(const Battlefield& f) {
     json root = Object(kRoot);
     for (json& o : TapControllers()) AddChild(root, std::move(o));
     for (json& o : DamageHolders()) AddChild(root, std::move(o));
@@ -233,7 +184,7 @@ json PowersRoot(const Field& f) {
 
 // ---- templates ----
 
-json BomberTemplate(const Field& f) {
+json BomberTemplate(const Battlefield& f) {
     json bomber = Object(kBomberTemplate);
     AddComponent(bomber, "SpellTranslate", json{{"point", at(kRoot, "BomberTarget")}, {"_speed", kBomberSpeed}});
     AddComponent(bomber, "BombDrop",
@@ -392,24 +343,13 @@ json SpellWindow() {
 // The bar goes under the game screen, before the screen's windows so that they cover it. The spell window
 // is modal and goes last on the whole canvas, over the controls of the other screens.
 void AddToScreens(json& objects) {
-    json& canvas = RootNamed(objects, "Canvas");
-    json& game = ChildNamed(canvas, "GameScreen");
-    json& children = game["children"];
-    auto firstWindow = std::find_if(children.begin(), children.end(), [](const json& c) {
-        const std::string n = c.value("name", "");
-        return n.size() > 6 && n.compare(n.size() - 6, 6, "Window") == 0;
-    });
-    children.insert(firstWindow, SpellBar());
+    json& canvas = NeedPath(objects, "Canvas", "the powers");
+    InsertBeforeWindows(NeedPath(objects, kGame, "the powers"), SpellBar());
     AddChild(canvas, SpellWindow());
 }
 
-json PathList(const std::vector<std::string>& paths) {
-    json out = json::array();
-    for (const std::string& p : paths) out.push_back(p);
-    return out;
-}
 
-json SpellsController(const Field& f) {
+json SpellsController(const Battlefield& f) {
     std::vector<std::string> titles, descriptions, priceLabels, panels, cooldowns;
     json prices = json::array(), cooldownRefs = json::array();
     for (const Spell& s : kSpells) {
@@ -445,12 +385,6 @@ json SpellsController(const Field& f) {
     return o;
 }
 
-bool HasTemplate(const json& templates, const std::string& name) {
-    for (const json& t : templates)
-        if (t.value("name", "") == name) return true;
-    return false;
-}
-
 // Every boss template drops the coin where it falls.
 void GiveBossesTheirCoin(json& templates) {
     for (json& t : templates) {
@@ -463,15 +397,15 @@ void GiveBossesTheirCoin(json& templates) {
 }  // namespace
 
 void AddPowers(json& objects, json& templates) {
-    const Field f = ReadField(objects);
-    RootNamed(objects, "Defenders");  // the turret spell shows its build spots
+    const Battlefield f = ReadBattlefield(objects, "the powers", 1);
+    NeedPath(objects, "Defenders", "the powers");  // the turret spell shows its build spots
     AddToScreens(objects);
     objects.push_back(PowersRoot(f));
     objects.push_back(SpellsController(f));
     templates.push_back(BomberTemplate(f));
     templates.push_back(BombTemplate());
     // The battle's rules may bring the coin along with the bosses; then theirs is the one.
-    if (!HasTemplate(templates, kCoinTemplate)) templates.push_back(CoinTemplate());
+    if (!FindPath(templates, kCoinTemplate)) templates.push_back(CoinTemplate());
     GiveBossesTheirCoin(templates);
 }
 

@@ -320,12 +320,6 @@ json tutorialScreen() {
 
 // ---------------------------------------------------------------- controllers
 
-json pathList(const std::vector<std::string>& paths) {
-    json out = json::array();
-    for (const auto& p : paths) out.push_back(p);
-    return out;
-}
-
 json controllers() {
     json o = Object("UIControllers");
     AddComponent(o, "GameUI",
@@ -351,17 +345,17 @@ json controllers() {
     }
     for (const Tab& s : kShops) shops.push_back(kGame + "/" + s.name);
     AddComponent(o, "WindowsUI",
-                 json{{"_buttonActive", pathList(markers)},
+                 json{{"_buttonActive", PathList(markers)},
                       {"globalWindow", kUpgrade},
                       {"rewardFreeGoldWindow", kFreeGold},
-                      {"UpgradeWindows", pathList(pages)},
-                      {"ShopWindow", pathList(shops)},
+                      {"UpgradeWindows", PathList(pages)},
+                      {"ShopWindow", PathList(shops)},
                       {"notification", kGame + "/UpgradeButton/Badge"}});
     AddComponent(
         o, "AdsButton",
         json{{"generalSpellTimers", json::array({kSpeedBonusSeconds, kMoneyBonusSeconds})},
-             {"spellObjects", pathList({kBonuses + "/SpeedBonus", kBonuses + "/MoneyBonus"})},
-             {"timerProgess", pathList({kBonuses + "/SpeedBonus/Timer", kBonuses + "/MoneyBonus/Timer"})}});
+             {"spellObjects", PathList({kBonuses + "/SpeedBonus", kBonuses + "/MoneyBonus"})},
+             {"timerProgess", PathList({kBonuses + "/SpeedBonus/Timer", kBonuses + "/MoneyBonus/Timer"})}});
     AddComponent(o, "AudioManager");
     AddComponent(o, "Quit");
     return o;
@@ -396,12 +390,10 @@ std::vector<json> holders() {
 }  // namespace
 
 void AddScreens(json& objects) {
-    for (json& o : objects) {
-        if (o.value("name", "") != kCanvas) continue;
-        AddChild(o, menuScreen());
-        AddChild(o, gameScreen());
-        AddChild(o, tutorialScreen());
-    }
+    json& canvas = NeedPath(objects, kCanvas, "the screens");
+    AddChild(canvas, menuScreen());
+    AddChild(canvas, gameScreen());
+    AddChild(canvas, tutorialScreen());
     for (json& h : holders()) objects.push_back(std::move(h));
     objects.push_back(controllers());
     objects.push_back(music());

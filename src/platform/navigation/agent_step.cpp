@@ -1,0 +1,287 @@
+// The navigation service's frame (Late phase): each agent steers along its straight path, keeps off its
+// neighbours through a uniform grid, is held out of obstacles by the walk grid, and writes its object's
+// transform. The mesh is touched only through the service's own place and plan, for waiting agents.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/navigation/nav_components.h"
+#include "platform/navigation/navigation.h"
+
+namespace lh {
+
+namespace {
+
+constexpr uint32_t kImmovable = 0x80000000u;
+constexpr float kArriveEpsilon = 1e-3f;
+constexpr float kMinCornerReach = 0.05f;
+constexpr float kMinPushSpeed = 1.0f;    // arrived agents still make room at this pace
+constexpr float kCrowdedArrival = 4.0f;  // radii from its end within which a blocked agent settles
+constexpr float kMaxSeparationCells = 65536.0f;
+constexpr float kCellPerReach = 1.0f;
+constexpr float kTurnEpsilonCos = 0.9999985f;  // cos of 0.1 degree
+constexpr uint8_t kTurned = 16;                // transient: facing changed this step
+
+// Rotation about +y that turns +z onto `f` (a unit xz direction), without trigonometry.
+glm::quat yawTo(glm::vec2 f) {
+    const float w = std::sqrt(std::max(0.0f, (1.0f + f.y) * 0.5f));
+    const float y = std::copysign(std::sqrt(std::max(0.0f, (1.0f - f.y) * 0.5f)), f.x);
+    return glm::quat(w, 0.0f, y, 0.0f);
+}
+
+}  // namespace
+
+void Navigation::onPhase(Phase phase, World& world) {
+    if (phase == Phase::Late) update(world.time().deltaTime);
+}
+
+void Navigation::onObjectDestroyed(GameObject& obj) {
+    for (const auto& c : obj.components())
+        if (auto* a = dynamic_cast<NavMeshAgent*>(c.get()); a && a->nav_ == this) removeAgent(a->index_);
+}
+
+void Navigation::advanceCorner(AgentHot& a, int index) {
+    ++a.cornerIdx;
+    const PathPoint& p = paths_[size_t(index) * kMaxCorners + a.cornerIdx];
+    a.corner = p.p;
+    a.restAfter = p.rest;
+}
+
+void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
+    next = glm::vec2(a.pos.x, a.pos.z);
+    a.flags &= ~kTurned;
+    if ((a.flags & (kUnplaced | kStopped)) || !(a.flags & kHasPath)) {
+        a.vel = glm::vec2(0.0f);
+        return;
+    }
+    const float step = a.speed * dt;
+    const float reach = std::max({step, 0.5f * a.radius, kMinCornerReach});
+    glm::vec2 to(a.corner.x - a.pos.x, a.corner.z - a.pos.z);
+    float d = glm::length(to);
+    while (a.cornerIdx + 1 < a.cornerCount && d <= reach) {
+        advanceCorner(a, index);
+        to = glm::vec2(a.corner.x - a.pos.x, a.corner.z - a.pos.z);
+        d = glm::length(to);
+    }
+    const bool last = a.cornerIdx + 1 >= a.cornerCount;
+    float left = d;
+    if (last) {
+        if ((a.flags & kTruncated) && d <= reach) {
+            // The stored corners end short of the destination: plan the rest from here.
+            if (!plan(index, cold_[index].destination)) resetPath(index);
+            return;
+        }
+        left = d - a.stopDist;
+        if (left <= kArriveEpsilon) {
+            a.flags &= ~kHasPath;
+            a.vel = glm::vec2(0.0f);
+            return;
+        }
+    }
+    const glm::vec2 dir = to / d;
+    const glm::vec2 desired = dir * a.speed;
+    if (a.accel > 0.0f) {
+        glm::vec2 dv = desired - a.vel;
+        const float maxDv = a.accel * dt;
+        const float dvl = glm::length(dv);
+        if (dvl > maxDv) dv *= maxDv / dvl;
+        a.vel += dv;
+    } else {
+        a.vel = desired;
+    }
+    // A lower speed (a slow spell) bites at once; only speeding up follows the acceleration.
+    const float v2 = glm::dot(a.vel, a.vel);
+    if (v2 > a.speed * a.speed) a.vel *= a.speed / std::sqrt(v2);
+
+    glm::vec2 move = a.vel * dt;
+    float ml = glm::length(move);
+    if (last && ml >= left) {
+        move = dir * left;
+        ml = left;
+        a.flags &= ~kHasPath;
+        a.vel = glm::vec2(0.0f);
+    }
+    if (d > 0.0f) a.pos.y += (a.corner.y - a.pos.y) * std::min(1.0f, ml / d);
+    next += move;
+
+    if (a.turnRate > 0.0f && ml > 1e-6f) {
+        const glm::vec2 t = move / ml;
+        const glm::vec2 f = a.facing;
+        const float maxTurn = a.turnRate * dt;
+        if (maxTurn != turnAngle_) {  // agents mostly share one turn rate: one cos and sin a frame
+            turnAngle_ = maxTurn;
+            turnCos_ = std::cos(maxTurn);
+            turnSin_ = std::sin(maxTurn);
+        }
+        const float dot = glm::dot(f, t);
+        // Turns below a tenth of a degree (an agent nudged by its neighbours) are not worth a rotation write;
+        // they add up against the facing last written, so a slow drift still turns the object.
+        if (dot < kTurnEpsilonCos) {
+            if (maxTurn >= 3.14159265f || dot >= turnCos_) {
+                a.facing = t;
+            } else {
+                const float s = (f.x * t.y - f.y * t.x) >= 0.0f ? turnSin_ : -turnSin_;
+                const glm::vec2 r(f.x * turnCos_ - f.y * s, f.x * s + f.y * turnCos_);
+                a.facing = r / glm::length(r);
+            }
+            a.flags |= kTurned;
+        }
+    }
+}
+
+void Navigation::buildGrid(float reach) {
+    const size_t n = hot_.size();
+    gridReach_ = reach;
+    float cell = reach * kCellPerReach;
+    // A dense grid over the walkable bounds: a row of cells is one contiguous range of entries.
+    const float spanX = std::max(walk_.extentX(), cell), spanZ = std::max(walk_.extentZ(), cell);
+    if (spanX * spanZ > kMaxSeparationCells * cell * cell)
+        cell = std::sqrt(spanX * spanZ / kMaxSeparationCells) * 1.01f;
+    gridCell_ = cell;
+    gridInv_ = 1.0f / cell;
+    gridMinX_ = walk_.minX();
+    gridMinZ_ = walk_.minZ();
+    gridW_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanX * gridInv_)));
+    gridH_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanZ * gridInv_)));
+    const uint32_t cells = gridW_ * gridH_;
+    cellStart_.resize(cells + 1);
+    std::fill(cellStart_.begin(), cellStart_.end(), 0u);
+    cellKey_.resize(n);
+    sorted_.resize(n);
+
+    for (size_t i = 0; i < n; ++i) {
+        if (hot_[i].flags & kUnplaced) {
+            cellKey_[i] = UINT32_MAX;
+            continue;
+        }
+        const glm::vec2 p = next_[i];
+        const uint32_t key = cellRow(p.y) * gridW_ + cellColumn(p.x);
+        cellKey_[i] = key;
+        ++cellStart_[key];
+    }
+    uint32_t running = 0;
+    for (uint32_t k = 0; k < cells; ++k) {
+        running += cellStart_[k];
+        cellStart_[k] = running;
+    }
+    cellStart_[cells] = running;
+    for (size_t i = n; i-- > 0;) {
+        const uint32_t key = cellKey_[i];
+        if (key == UINT32_MAX) continue;
+        const AgentHot& a = hot_[i];
+        const uint32_t tag = (a.flags & kStopped) ? kImmovable : 0u;
+        sorted_[--cellStart_[key]] =
+            GridEntry{next_[i].x, next_[i].y, a.radius, static_cast<uint32_t>(i) | tag};
+    }
+}
+
+glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
+    const AgentHot& a = hot_[index];
+    // Every neighbour lies within the pair reach of p: the cells that square touches hold them all.
+    // Clamping to the border keeps that true for agents just outside the bounds.
+    const float reach = gridReach_;
+    const uint32_t x0 = cellColumn(p.x - reach), x1 = cellColumn(p.x + reach);
+    const uint32_t z0 = cellRow(p.y - reach), z1 = cellRow(p.y + reach);
+    glm::vec2 push(0.0f);
+    int found = 0;
+    for (uint32_t z = z0; z <= z1 && found < kMaxNeighbours; ++z) {
+        for (uint32_t e = cellStart_[z * gridW_ + x0], end = cellStart_[z * gridW_ + x1 + 1]; e < end; ++e) {
+            const GridEntry& g = sorted_[e];
+            const float dx = p.x - g.x, dz = p.y - g.z;
+            const float rr = a.radius + g.r;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= rr * rr) continue;
+            const uint32_t other = g.index & ~kImmovable;
+            if (other == static_cast<uint32_t>(index)) continue;
+            const float share = (g.index & kImmovable) ? 1.0f : 0.5f;
+            if (d2 > 1e-12f) {
+                const float d = std::sqrt(d2);
+                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+            } else {
+                push.x +=
+                    (static_cast<uint32_t>(index) < other ? -rr : rr) * share;  // same spot: part along x
+            }
+            if (++found == kMaxNeighbours) break;
+        }
+    }
+    const float limit = std::max(a.speed, kMinPushSpeed) * dt;
+    const float l2 = glm::dot(push, push);
+    if (l2 > limit * limit) push *= limit / std::sqrt(l2);
+    return push;
+}
+
+glm::vec2 Navigation::constrain(glm::vec2 from, glm::vec2 to) const {
+    if (walk_.empty()) return to;
+    const glm::vec2 delta = to - from;
+    const float len = std::max(std::abs(delta.x), std::abs(delta.y));
+    if (len < walk_.cell() && walk_.walkable(to.x, to.y)) return to;  // the usual short, free step
+    if (!walk_.walkable(from.x, from.y)) return to;  // already off the walkable cells: let it come back
+    auto clear = [this, from](glm::vec2 target) {
+        // A long move (big step or push) is sampled so it cannot hop over a thin wall.
+        const glm::vec2 d = target - from;
+        const float l = std::max(std::abs(d.x), std::abs(d.y));
+        const int steps = std::min(64, 1 + static_cast<int>(l / walk_.cell()));
+        for (int s = 1; s <= steps; ++s) {
+            const glm::vec2 q = from + d * (static_cast<float>(s) / steps);
+            if (!walk_.walkable(q.x, q.y)) return false;
+        }
+        return true;
+    };
+    if (clear(to)) return to;
+    if (clear({to.x, from.y})) return {to.x, from.y};  // slide along a wall
+    if (clear({from.x, to.y})) return {from.x, to.y};
+    return from;
+}
+
+// Near its end, an agent that others keep from advancing counts as arrived: the spot is taken, and
+// pressing on would only keep the group jostling.
+void Navigation::settleIfCrowded(AgentHot& a, glm::vec2 from, glm::vec2 intended, glm::vec2 reached) {
+    if (a.flags & kTruncated) return;
+    const glm::vec2 end(a.corner.x, a.corner.z);
+    const float before = glm::distance(from, end);
+    if (before - a.stopDist >= kCrowdedArrival * a.radius) return;
+    const float want = glm::distance(from, intended);
+    if (want > 0.0f && before - glm::distance(reached, end) < 0.25f * want) {
+        a.flags &= ~kHasPath;
+        a.vel = glm::vec2(0.0f);
+    }
+}
+
+void Navigation::writeTransform(int index) {
+    const AgentHot& a = hot_[index];
+    Transform& t = *cold_[index].transform;
+    t.setPosition(a.pos);
+    if (a.flags & kTurned) t.setRotation(yawTo(a.facing));
+}
+
+void Navigation::update(float dt) {
+    if (hot_.empty()) return;
+    if (dirty_ || pendingPlacement_) {
+        ensureBuilt();
+        placePending();
+    }
+    if (!(dt > 0.0f)) return;
+    const size_t n = hot_.size();
+    next_.resize(n);
+    float maxRadius = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+        steer(hot_[i], static_cast<int>(i), dt, next_[i]);
+        maxRadius = std::max(maxRadius, hot_[i].radius);
+    }
+    const bool separate = maxRadius > 0.0f && n > 1;
+    if (separate) buildGrid(2.0f * maxRadius);
+    for (size_t i = 0; i < n; ++i) {
+        AgentHot& a = hot_[i];
+        if (a.flags & (kStopped | kUnplaced)) continue;
+        glm::vec2 p = next_[i];
+        if (separate) p += separation(static_cast<int>(i), p, dt);
+        const glm::vec2 from(a.pos.x, a.pos.z);
+        const glm::vec2 q = (p == from) ? from : constrain(from, p);
+        if ((a.flags & kHasPath) && a.cornerIdx + 1 >= a.cornerCount) settleIfCrowded(a, from, next_[i], q);
+        if (q == from && !(a.flags & kTurned)) continue;
+        a.pos.x = q.x;
+        a.pos.z = q.y;
+        writeTransform(static_cast<int>(i));
+    }
+}
+
+}  // namespace lh
