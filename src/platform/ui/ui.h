@@ -70,12 +70,12 @@ public:
     int presses() const { return presses_; }
 
 private:
-    World* world_ = nullptr;
     struct Reach {
         glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
         glm::vec4 area{0.0f};    // that rectangle grown to the minimum target size
     };
 
+    World* world_ = nullptr;
     std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
     std::map<int, Reach> reaches_;      // finger id -> the control it was led onto; absent: not led
     std::set<std::string> reported_;
