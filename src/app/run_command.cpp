@@ -1,11 +1,14 @@
 // `lanehold run`, and the script queries that `lanehold play` hands to its scripts too.
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/commands.h"
 #include "app/play_command.h"
 #include "app/scene_setup.h"
 #include "app/script_runner.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
 #include "scene/json_path.h"
 #include "scene/scene_dump.h"
 
@@ -86,7 +89,7 @@ int RunScript(const RunOptions& options) {
 int Play(const PlayOptions& options) { return PlayGame(options, Queries()); }
 
 const char* ScriptHelp() {
-    return R"(Script language: one command a line; # starts a comment.
+    static const std::string text = std::string(R"(Script language: one command a line; # starts a comment.
 App runs:
   launch                  start a new app run (class-wide values reset) and load scene 0
   quit                    the app quits normally: its quit events run, the store is closed
@@ -95,9 +98,12 @@ Time:
   frames N                N frames of 1/60 s real time
   wait S                  round(S*60) frames
 Touch:
-  tap X Y [N]             a finger on screen pixel X,Y (1080x2340 headless) for N frames, lifted after them
+  tap X Y [N]             a finger on screen pixel X,Y ()") + std::to_string(Screen::kDefaultWidth) + "x" +
+                                            std::to_string(Screen::kDefaultHeight) + R"( headless) for N frames, lifted after them
   touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS component is drawn
   press PATH              a tap at the centre of the UI object at PATH
+                          Fingers land as in the window: one near a control smaller than )" +
+                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"( dp is led onto it.
 Calls and keys:
   call CLASS.OP [ARG]     invoke a public operation on the single object of CLASS
   call CLASS[N].OP [ARG]  ... on its N-th instance in scene order (from 0)
@@ -114,6 +120,7 @@ State:
   expect PATH OP VALUE    OP is == != < <= > >=; VALUE a number, "text", true, false or null
   repeat N COMMAND...     run one command N times
 Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)";
+    return text.c_str();
 }
 
 }  // namespace lh

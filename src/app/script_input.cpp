@@ -1,5 +1,5 @@
 // The touch and key commands of the script runner: fingers and keys fed to the Input service exactly as
-// the window feeds them, so a scripted press goes through the same hit tests as a player's.
+// the window feeds them, so a scripted press goes through the same touch reach and hit tests as a player's.
 #include <charconv>
 #include <cmath>
 
@@ -7,6 +7,7 @@
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/physics/volume.h"
+#include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "scene/scene_dump.h"
 
@@ -42,11 +43,17 @@ glm::vec3 aimPoint(GameObject& o) {
 ScriptRunner::Result ScriptRunner::holdFinger(float x, float y, int frames) {
     Input* input = app_.world()->service<Input>();
     if (!input) return fail("this app run has no input service");
-    input->fingerDown(0, glm::vec2(x, y));
+    // The headless screen's dp (the Screen's density) stands where the window would give its own.
+    Ui* ui = app_.world()->service<Ui>();
+    input->fingerDown(0, ui ? ui->landFinger(0, glm::vec2(x, y), ui->screenDp()) : glm::vec2(x, y));
     Result r = cmdFrames(frames);
-    // Lifted before the frame after them.
-    if (app_.running())
-        if (Input* in = app_.world()->service<Input>()) in->fingerUp(0);
+    // Lifted before the frame after them, where it landed.
+    if (app_.running()) {
+        World& world = *app_.world();
+        Ui* now = world.service<Ui>();
+        if (now) now->liftFinger(0, glm::vec2(x, y));
+        if (Input* in = world.service<Input>()) in->fingerUp(0);
+    }
     return r;
 }
 
@@ -77,7 +84,7 @@ ScriptRunner::Result ScriptRunner::cmdTouch(const std::vector<std::string>& w) {
     if (!target) return fail("no live object of class '" + w[1] + "' to touch");
     Camera* camera = Camera::main();
     if (!camera) return fail("the scene has no camera to touch through");
-    glm::vec2 size = world.service<Ui>() ? world.service<Ui>()->screenSize() : glm::vec2(1080, 2340);
+    glm::vec2 size = world.service<Ui>() ? world.service<Ui>()->screenSize() : Screen::DefaultSize();
     auto p = camera->WorldToScreenPoint(aimPoint(*target), size);
     if (!p.inFront) return fail("'" + w[1] + "' is behind the camera");
     return holdFinger(p.position.x, p.position.y, n);

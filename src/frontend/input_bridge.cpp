@@ -2,30 +2,11 @@
 
 #include <SDL2/SDL.h>
 
-#include <algorithm>
-#include <limits>
-
 #include "engine/world.h"
 #include "platform/input/input.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/widgets.h"
 
 namespace lh {
-
-namespace {
-
-glm::vec4 grown(const glm::vec4& r, float minSide) {
-    float w = std::max(r.z, minSide), h = std::max(r.w, minSide);
-    return glm::vec4(r.x - (w - r.z) * 0.5f, r.y - (h - r.w) * 0.5f, w, h);
-}
-
-glm::vec2 clampInto(glm::vec2 p, const glm::vec4& r) {
-    return glm::clamp(p, glm::vec2(r.x, r.y) + 0.5f, glm::vec2(r.x + r.z, r.y + r.w) - 0.5f);
-}
-
-float distanceTo(glm::vec2 p, const glm::vec4& r) { return glm::distance(p, clampInto(p, r)); }
-
-}  // namespace
 
 std::string InputBridge::KeyName(SDL_Keycode key) {
     if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) return Input::kBackKey;
@@ -39,53 +20,26 @@ void InputBridge::reset() {
     nextTouchId_ = 1;
 }
 
-glm::vec2 InputBridge::place(Finger& f, glm::vec2 p) const {
-    if (f.snapped && RectContains(f.reach, p)) return clampInto(p, f.target);
-    return p;
-}
-
 void InputBridge::down(World& world, int key, glm::vec2 p, const Geometry& g) {
     Input* input = world.service<Input>();
     if (!input) return;
-    Finger f;
-    f.id = key;
     Ui* ui = world.service<Ui>();
-    if (ui && !ui->hitTest(p)) {
-        // Led onto the nearest control whose 48 dp reach holds the point, if nothing covers that control.
-        float minSide = kMinTargetDp * g.dp;
-        float best = std::numeric_limits<float>::infinity();
-        auto consider = [&](Component& c) {
-            auto r = ui->screenRectOf(c.gameObject());
-            if (!r || r->z <= 0 || r->w <= 0) return;
-            glm::vec4 reach = grown(*r, minSide);
-            if (!RectContains(reach, p)) return;
-            float d = distanceTo(p, *r);
-            if (d >= best || ui->hitTest(clampInto(p, *r)) != &c) return;
-            best = d;
-            f.snapped = true;
-            f.target = *r;
-            f.reach = reach;
-        };
-        for (Button* b : world.FindObjectsOfType<Button>()) consider(*b);
-        for (Toggle* t : world.FindObjectsOfType<Toggle>()) consider(*t);
-    }
-    fingers_[key] = f;
-    input->fingerDown(key, place(fingers_[key], p));
+    fingers_.insert(key);
+    input->fingerDown(key, ui ? ui->landFinger(key, p, g.dp) : p);
 }
 
 void InputBridge::move(World& world, int key, glm::vec2 p) {
-    auto it = fingers_.find(key);
     Input* input = world.service<Input>();
-    if (it == fingers_.end() || !input) return;
-    input->fingerMove(key, place(it->second, p));
+    if (!fingers_.count(key) || !input) return;
+    Ui* ui = world.service<Ui>();
+    input->fingerMove(key, ui ? ui->placeFinger(key, p) : p);
 }
 
 void InputBridge::up(World& world, int key, glm::vec2 p) {
-    auto it = fingers_.find(key);
-    Input* input = world.service<Input>();
-    if (it == fingers_.end()) return;
-    if (input) input->fingerUp(key, place(it->second, p));
-    fingers_.erase(it);
+    if (!fingers_.erase(key)) return;
+    Ui* ui = world.service<Ui>();
+    glm::vec2 at = ui ? ui->liftFinger(key, p) : p;
+    if (Input* input = world.service<Input>()) input->fingerUp(key, at);
 }
 
 void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {

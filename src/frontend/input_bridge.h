@@ -1,13 +1,14 @@
 // SDL's input events as the Input service takes them: touch fingers (multi-touch) and the mouse as one more
 // finger, in drawable pixels; key presses without repeats, Escape and the Android back key as the back key.
-// Small controls get a touch target of at least 48 dp: a finger that lands on no control but within that
-// reach of one is led onto it, as phones do for small buttons.
+// Each finger's points pass through the Ui's touch reach (Ui::landFinger) on their way, with the window's dp,
+// exactly as scripted taps do.
 #pragma once
 
 #include <SDL2/SDL_events.h>
 
 #include <glm/glm.hpp>
 #include <map>
+#include <set>
 #include <string>
 
 namespace lh {
@@ -17,7 +18,6 @@ class World;
 
 class InputBridge {
 public:
-    static constexpr float kMinTargetDp = 48.0f;
     static constexpr int kMouseFinger = 0;  // touch fingers are numbered from 1
 
     struct Geometry {
@@ -36,19 +36,11 @@ public:
     static std::string KeyName(SDL_Keycode key);
 
 private:
-    struct Finger {
-        int id = 0;
-        bool snapped = false;
-        glm::vec4 target{0.0f};  // the control's rectangle when snapped
-        glm::vec4 reach{0.0f};   // that rectangle grown to the minimum target size
-    };
-
-    glm::vec2 place(Finger& f, glm::vec2 p) const;
     void down(World& world, int key, glm::vec2 p, const Geometry& g);
     void move(World& world, int key, glm::vec2 p);
     void up(World& world, int key, glm::vec2 p);
 
-    std::map<int, Finger> fingers_;  // by key: kMouseFinger, or 1 + SDL finger slot
+    std::set<int> fingers_;  // down through this bridge, by key: kMouseFinger, or a touch finger's number
     std::map<SDL_FingerID, int> slots_;
     int nextTouchId_ = 1;
     bool mouseDown_ = false;

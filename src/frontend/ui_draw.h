@@ -9,6 +9,7 @@
 
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
+#include "platform/screen/screen.h"
 #include "platform/ui/rect_transform.h"
 
 namespace lh {
@@ -16,8 +17,8 @@ namespace lh {
 class World;
 
 struct UiDrawOptions {
-    glm::vec2 screen{1080.0f, 2340.0f};  // pixels
-    float dp = 2.5f;                      // pixels per density-independent pixel
+    glm::vec2 screen = Screen::DefaultSize();  // pixels
+    float dp = Screen::kDefaultDp;             // pixels per density-independent pixel
 };
 
 struct UiDrawStats {

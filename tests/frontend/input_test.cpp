@@ -5,6 +5,7 @@
 #include "frontend/input_bridge.h"
 #include "frontend_fixture.h"
 #include "platform/animation/animator.h"
+#include "platform/ui/ui.h"
 
 namespace lh::test {
 namespace {
@@ -122,14 +123,22 @@ TEST_F(InputTest, KeysArePressesAndRepeatsAreNot) {
 // The tiny button is 20 px wide here; 48 dp is 60 px on this window.
 TEST_F(InputTest, SmallControlsCatchTapsWithin48Dp) {
     glm::vec4 r = rectOf("Canvas/Tiny");
-    ASSERT_LT(r.z, 48.0f * fe->dp());
+    ASSERT_LT(r.z, Ui::kMinTargetDp * fe->dp());
     glm::vec2 c(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
     tap(c + glm::vec2(0.0f, r.w * 0.5f + 8.0f));  // just below its edge, within reach
     EXPECT_EQ(enemyAnimator().triggerCount("attack1"), 1);
-    tap(c + glm::vec2(-48.0f * fe->dp(), 0.0f));  // out of reach: a tap on the battlefield
+    tap(c + glm::vec2(-Ui::kMinTargetDp * fe->dp(), 0.0f));  // out of reach: a tap on the battlefield
     EXPECT_EQ(enemyAnimator().triggerCount("attack1"), 1);
     tap(c);
     EXPECT_EQ(enemyAnimator().triggerCount("attack1"), 2);
+    // Led on at the edge, the finger slides round the button and lifts still within reach: it stays on it.
+    glm::vec2 side = c + glm::vec2(r.z * 0.5f + 8.0f, 0.0f);
+    finger(SDL_FINGERDOWN, 7, c + glm::vec2(0.0f, r.w * 0.5f + 8.0f));
+    frames(1);
+    finger(SDL_FINGERMOTION, 7, side);
+    finger(SDL_FINGERUP, 7, side);
+    frames(2);
+    EXPECT_EQ(enemyAnimator().triggerCount("attack1"), 3);
 }
 
 TEST_F(InputTest, EventsBetweenRunsAreDropped) {

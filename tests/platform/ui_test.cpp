@@ -423,6 +423,87 @@ TEST_F(UiTest, ScriptedPressFindsTheControlAtAnObjectsCentre) {
     EXPECT_EQ(receiver->calls.size(), 1u);
 }
 
+// ---------------------------------------------------------------- touch reach
+
+// Controls below 48 dp, at the default 400 dpi (120 px) and at 160 dpi (48 px), with a large button, a small
+// one under a sheet, a close pair and one on a card. Rectangles are in pixels of the default screen.
+class TouchReachTest : public UiTest {
+protected:
+    TouchReachTest() {
+        button("Close", {100, 100}, {40, 40}, call("Receiver.Select", 1));  // 100..140 both ways
+        button("Big", {400, 100}, {300, 150}, call("Receiver.Select", 2));
+        button("Covered", {100, 400}, {40, 40}, call("Receiver.Select", 3));
+        panel("Sheet", {90, 390}, {60, 60}).AddComponent<Image>();  // over Covered and 10 px round it
+        button("Left", {700, 800}, {40, 40}, call("Receiver.Select", 4));  // reach 680..760
+        GameObject& right = panel("Right", {770, 800}, {40, 40});          // reach 750..830
+        right.AddComponent<Toggle>()->onValueChanged.push_back(call("Receiver.Select", 5));
+        GameObject& card = panel("Card", {100, 1000}, {400, 400});
+        card.AddComponent<Image>();
+        button("OnCard", {20, 20}, {40, 40}, call("Receiver.Select", 6), &card);  // 120..160, 1020..1060
+        w.awakePending();
+    }
+
+    // A finger through the reach as the window and the script runner send it: down at `from`, held a frame,
+    // lifted at `to`.
+    void reachTap(glm::vec2 from, glm::vec2 to) {
+        input.fingerDown(0, ui.landFinger(0, from, ui.screenDp()));
+        w.step(kStep);
+        input.fingerUp(0, ui.liftFinger(0, to));
+        w.step(kStep);
+    }
+};
+
+TEST_F(TouchReachTest, AFingerNearASmallControlLandsOnItUnlessCoveredOrLargeOrTooFar) {
+    struct Case {
+        const char* what;
+        float dpi;
+        glm::vec2 at, lands;
+        const char* pressed;  // the call the tap makes, "" for none
+    };
+    const Case cases[] = {
+        {"just below a small button", 400, {120, 150}, {120, 139.5f}, "Select 1"},
+        {"past the corner, within reach", 400, {175, 175}, {139.5f, 139.5f}, "Select 1"},
+        {"beyond its 48 dp", 400, {120, 185}, {120, 185}, ""},
+        {"48 dp is fewer pixels at 160 dpi", 160, {120, 150}, {120, 150}, ""},
+        {"a large button is not grown", 400, {550, 260}, {550, 260}, ""},
+        {"a covered button is passed over", 400, {120, 455}, {120, 455}, ""},
+        {"the nearer of two: the button", 400, {752, 820}, {739.5f, 820}, "Select 4"},
+        {"the nearer of two: the toggle", 400, {758, 820}, {770.5f, 820}, "Select 5"},
+        {"from the card it sits on", 400, {140, 1070}, {140, 1059.5f}, "Select 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.setDpi(c.dpi);
+        glm::vec2 lands = ui.landFinger(0, c.at, ui.screenDp());
+        EXPECT_NEAR(lands.x, c.lands.x, 1e-3f);
+        EXPECT_NEAR(lands.y, c.lands.y, 1e-3f);
+        ui.liftFinger(0, c.at);
+        receiver->calls.clear();
+        reachTap(c.at, c.at);
+        EXPECT_EQ(receiver->calls, std::string(c.pressed).empty() ? std::vector<std::string>{}
+                                                                   : std::vector<std::string>{c.pressed});
+    }
+}
+
+TEST_F(TouchReachTest, ALedFingerStaysOnItsControlWhileWithinReach) {
+    reachTap({120, 150}, {175, 120});  // slid along, still within reach: lifts on the button
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 1"}));
+    reachTap({120, 150}, {120, 190});  // slid out of reach before lifting
+    EXPECT_EQ(receiver->calls.size(), 1u);
+
+    ui.landFinger(0, {120, 150}, ui.screenDp());
+    EXPECT_EQ(ui.placeFinger(0, {170, 170}), glm::vec2(139.5f, 139.5f));
+    EXPECT_EQ(ui.placeFinger(0, {300, 300}), glm::vec2(300, 300));
+    EXPECT_EQ(ui.placeFinger(0, {130, 110}), glm::vec2(130, 110));  // back on the button itself
+    EXPECT_EQ(ui.placeFinger(1, {120, 150}), glm::vec2(120, 150));  // other fingers go their own way
+    // A lift, or a new landing of the same finger elsewhere, forgets the control.
+    ui.liftFinger(0, {120, 150});
+    EXPECT_EQ(ui.placeFinger(0, {120, 150}), glm::vec2(120, 150));
+    ui.landFinger(0, {120, 150}, ui.screenDp());
+    ui.landFinger(0, {300, 300}, ui.screenDp());
+    EXPECT_EQ(ui.placeFinger(0, {120, 150}), glm::vec2(120, 150));
+}
+
 TEST_F(UiTest, AllButtonsIncludesHiddenOnesButNotTemplates) {
     Button& shown = button("Shown", {0, 0}, {10, 10}, call("Receiver.Ping"));
     Button& hidden = button("Hidden", {0, 0}, {10, 10}, call("Receiver.Ping"));

@@ -12,8 +12,15 @@ namespace lh {
 
 class Screen {
 public:
+    // The headless screen: a 400 dpi phone in portrait. Every run without a window lays out, taps and draws
+    // against this size; the window replaces it with its drawable size and density.
     static constexpr int kDefaultWidth = 1080;
     static constexpr int kDefaultHeight = 2340;
+    static constexpr float kDefaultDpi = 400.0f;
+    // A density-independent pixel is one pixel at 160 dpi.
+    static constexpr float kDpiPerDp = 160.0f;
+    static constexpr float kDefaultDp = kDefaultDpi / kDpiPerDp;  // pixels per dp on the headless screen
+    static glm::vec2 DefaultSize() { return glm::vec2(kDefaultWidth, kDefaultHeight); }
     // Sleep time-out values other than a number of seconds.
     static constexpr int kNeverSleep = -1;
     static constexpr int kSystemSetting = -2;
@@ -27,7 +34,10 @@ public:
     // Sizes below 1 pixel are refused (false) and the old size stays.
     bool setSize(int width, int height);
     float dpi() const { return dpi_; }
+    // Non-positive or non-finite densities are refused and the old one stays.
     void setDpi(float dpi);
+    // Pixels per dp at this density.
+    float dp() const { return dpi_ / kDpiPerDp; }
 
     // The resolution the 3D scene is rendered at. It does not change the display size above: the window
     // scales the render target onto the display. Non-positive sizes are refused and not recorded.
@@ -43,7 +53,7 @@ public:
 private:
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
-    float dpi_ = 400.0f;
+    float dpi_ = kDefaultDpi;
     glm::ivec2 render_{0, 0};
     bool fullScreen_ = true;
     int resolutionChanges_ = 0;

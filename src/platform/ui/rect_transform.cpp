@@ -64,7 +64,7 @@ glm::vec4 RectTransform::ScreenRect(glm::vec2 screenSize, const CanvasScaler& sc
 }
 
 glm::vec2 RectTransform::Size() const {
-    glm::vec2 screen(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    glm::vec2 screen = Screen::DefaultSize();
     CanvasScaler scaler;
     if (World* w = World::current()) {
         if (Screen* sc = w->service<Screen>()) screen = sc->size();

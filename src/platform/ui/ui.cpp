@@ -1,6 +1,8 @@
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "engine/registry.h"
 #include "platform/input/input.h"
@@ -46,6 +48,16 @@ void collect(GameObject& o, bool includeInactive, std::vector<GameObject*>& out)
         if (GameObject* c = o.child(i)) collect(*c, includeInactive, out);
 }
 
+glm::vec4 grown(const glm::vec4& r, float minSide) {
+    float w = std::max(r.z, minSide), h = std::max(r.w, minSide);
+    return glm::vec4(r.x - (w - r.z) * 0.5f, r.y - (h - r.w) * 0.5f, w, h);
+}
+
+// Half a pixel inside the rectangle, so the point hit-tests as the rectangle's own.
+glm::vec2 clampInto(glm::vec2 p, const glm::vec4& r) {
+    return glm::clamp(p, glm::vec2(r.x, r.y) + 0.5f, glm::vec2(r.x + r.z, r.y + r.w) - 0.5f);
+}
+
 }  // namespace
 
 void Ui::attach(World& world) {
@@ -76,7 +88,14 @@ glm::vec2 Ui::screenSize() const {
     const World* w = world_ ? world_ : World::current();
     if (w)
         if (Screen* s = w->service<Screen>()) return s->size();
-    return glm::vec2(Screen::kDefaultWidth, Screen::kDefaultHeight);
+    return Screen::DefaultSize();
+}
+
+float Ui::screenDp() const {
+    const World* w = world_ ? world_ : World::current();
+    if (w)
+        if (Screen* s = w->service<Screen>()) return s->dp();
+    return Screen::kDefaultDp;
 }
 
 std::optional<glm::vec4> Ui::screenRectOf(const GameObject& obj) const {
@@ -111,6 +130,46 @@ Component* Ui::hitTest(glm::vec2 point) const {
     for (GameObject* o = top; o; o = o->parent())
         if (Component* c = enabledControlOn(*o)) return interactable(*c) ? c : nullptr;
     return nullptr;
+}
+
+glm::vec2 Ui::landFinger(int fingerId, glm::vec2 point, float dp) {
+    reaches_.erase(fingerId);
+    const World* w = world_ ? world_ : World::current();
+    if (!w || hitTest(point)) return point;
+    const float minSide = kMinTargetDp * dp;
+    float best = std::numeric_limits<float>::infinity();
+    std::optional<Reach> led;
+    auto consider = [&](Component& c) {
+        if (!c.isActiveAndEnabled()) return;
+        auto r = screenRectOf(c.gameObject());
+        if (!r || r->z <= 0 || r->w <= 0) return;
+        glm::vec4 area = grown(*r, minSide);
+        if (!RectContains(area, point)) return;
+        glm::vec2 onIt = clampInto(point, *r);
+        float d = glm::distance(point, onIt);
+        // Covered controls (by a panel, another control, or a widget of their own that blocks) are skipped:
+        // the landing point must press this very control.
+        if (d >= best || hitTest(onIt) != &c) return;
+        best = d;
+        led = Reach{*r, area};
+    };
+    for (Button* b : w->FindObjectsOfType<Button>()) consider(*b);
+    for (Toggle* t : w->FindObjectsOfType<Toggle>()) consider(*t);
+    if (!led) return point;
+    reaches_[fingerId] = *led;
+    return clampInto(point, led->target);
+}
+
+glm::vec2 Ui::placeFinger(int fingerId, glm::vec2 point) const {
+    auto it = reaches_.find(fingerId);
+    if (it != reaches_.end() && RectContains(it->second.area, point)) return clampInto(point, it->second.target);
+    return point;
+}
+
+glm::vec2 Ui::liftFinger(int fingerId, glm::vec2 point) {
+    glm::vec2 at = placeFinger(fingerId, point);
+    reaches_.erase(fingerId);
+    return at;
 }
 
 bool Ui::activate(Component& control) {

@@ -1,6 +1,8 @@
 // The Ui system: turns the fingers the Input service reports into presses of buttons and toggles, as a
 // phone does it (down and up inside the same control, the topmost control taking the tap), and answers
 // where widgets are on the screen. It reads input but never consumes it: the 3D scene sees every touch too.
+// It also owns the touch reach of small controls, where every source of fingers (the window, scripted taps)
+// asks where a finger lands before handing it to the Input service, so both land alike.
 // Add it after the Input system; both run at Phase::Input, before any scene-start or per-frame step.
 #pragma once
 
@@ -47,13 +49,35 @@ public:
     std::optional<glm::vec4> screenRectOf(const GameObject& obj) const;
     std::optional<glm::vec2> centreOf(const GameObject& obj) const;
 
+    // Small controls get a touch target of at least kMinTargetDp: a finger that goes down on no control, but
+    // within that reach of a Button or Toggle that nothing covers, is led onto it (the nearest control when
+    // several reach the point), as phones do for small buttons. The reach is centred on the control; a side
+    // already kMinTargetDp long is not grown.
+    static constexpr float kMinTargetDp = 48.0f;
+    // Where a finger going down at `point` (screen pixels) lands, with `dp` pixels per dp; remembers for
+    // `fingerId` the control it was led onto, replacing what that id held before.
+    glm::vec2 landFinger(int fingerId, glm::vec2 point, float dp);
+    // Where a later position of that finger lands: clamped onto its control while within the control's reach
+    // as it was when the finger went down, else where it is. Unknown fingers land where they are.
+    glm::vec2 placeFinger(int fingerId, glm::vec2 point) const;
+    // Where the lift lands (as placeFinger); the finger is forgotten.
+    glm::vec2 liftFinger(int fingerId, glm::vec2 point);
+    // Pixels per dp of the world's screen (Screen::kDefaultDp without one).
+    float screenDp() const;
+
     // Logs a binding whose target is missing, once per call text.
     void reportBadBinding(const GameObject& owner, const Binding& b);
     int presses() const { return presses_; }
 
 private:
+    struct Reach {
+        glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
+        glm::vec4 area{0.0f};    // that rectangle grown to the minimum target size
+    };
+
     World* world_ = nullptr;
     std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
+    std::map<int, Reach> reaches_;      // finger id -> the control it was led onto; absent: not led
     std::set<std::string> reported_;
     bool warnedOrder_ = false;
     int presses_ = 0;
