@@ -1,9 +1,11 @@
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
+
+#include "game/shared/find_wallet.h"
 
 namespace lh {
 
 void ButtonInfo::OnStart() {
-    _wallet = world().FindObjectOfType<Wallet>(true);
+    _wallet = FindWallet();
 }
 
 void ButtonInfo::Describe(Visitor& v) {
@@ -13,7 +15,7 @@ void ButtonInfo::Describe(Visitor& v) {
 }
 
 void BoosterButtonInfo::OnStart() {
-    _wallet = world().FindObjectOfType<Wallet>(true);
+    _wallet = FindWallet();
     Wallet* w = _wallet.get();
     if (!w) return;
     // Any change will do, a gain or a payment: the overlay only waits for the first.

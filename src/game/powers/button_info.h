@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/world.h"
-#include "game/battle/partner_refs.h"
+#include "game/shared/partner_refs.h"
 #include "game/state/wallet.h"
 
 namespace lh {
