@@ -134,17 +134,8 @@ void Boss::setBox(bool on) const {
 }
 
 void Boss::Describe(Visitor& v) {
-    v.field("_animator", _animator);
-    v.field("_health", _health);
-    v.field("_attack", _attack);
-    v.field("_attackTimer", _attackTimer);
+    describeBody(v);
     v.field("coinPickup", coinPickup);
-    v.field("_bodyRenderer", _bodyRenderer);
-    v.field("_enemyMaterial", _enemyMaterial);
-    v.field("Target", Target);
-    v.field("_questManager", _questManager);
-    v.field("_wallet", _wallet);
-    v.field("level", level);
     describeFight(v);
     v.field("_agent", _agent, {.hidden = true});
     v.field("_boxCollider", _boxCollider, {.hidden = true});

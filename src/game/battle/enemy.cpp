@@ -134,18 +134,9 @@ NavMeshAgent* Enemy::agent() const {
 }
 
 void Enemy::Describe(Visitor& v) {
-    v.field("_animator", _animator);
-    v.field("_bodyRenderer", _bodyRenderer);
-    v.field("_enemyMaterial", _enemyMaterial);
+    describeBody(v);
     v.field("_agent", _agent);
-    v.field("_health", _health);
-    v.field("_attack", _attack);
-    v.field("_attackTimer", _attackTimer);
     v.field("SkeletDead", SkeletDead);
-    v.field("Target", Target);
-    v.field("_wallet", _wallet);
-    v.field("_questManager", _questManager);
-    v.field("level", level);
     describeFight(v);
     v.op("TakeDamage", &Enemy::TakeDamage);
     v.op("SlowSpeed", &Enemy::SlowSpeed);

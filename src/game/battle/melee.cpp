@@ -73,6 +73,19 @@ void MeleeBody::fire(const std::string& trigger) const {
     if (Animator* anim = _animator.get()) anim->SetTrigger(trigger);
 }
 
+void MeleeBody::describeBody(Visitor& v) {
+    v.field("_animator", _animator);
+    v.field("_bodyRenderer", _bodyRenderer);
+    v.field("_enemyMaterial", _enemyMaterial);
+    v.field("_health", _health);
+    v.field("_attack", _attack);
+    v.field("_attackTimer", _attackTimer);
+    v.field("Target", Target);
+    v.field("_questManager", _questManager);
+    v.field("_wallet", _wallet);
+    v.field("level", level);
+}
+
 void MeleeBody::describeFight(Visitor& v) {
     AttackTarget.describe(v, "AttackTarget", {.hidden = true});
     v.field("currentAttackTimer", currentAttackTimer, {.hidden = true});

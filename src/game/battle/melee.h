@@ -59,6 +59,8 @@ protected:
     void showNormalLook() const;
     void setRun(bool on) const;
     void fire(const std::string& trigger) const;
+    // The body's scene settings and what the spawner writes; then the fight's run state.
+    void describeBody(Visitor& v);
     void describeFight(Visitor& v);
 };
 

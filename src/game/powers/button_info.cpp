@@ -1,5 +1,6 @@
 #include "game/powers/button_info.h"
 
+#include "game/powers/spells.h"
 #include "game/shared/find_wallet.h"
 
 namespace lh {
@@ -11,7 +12,7 @@ void ButtonInfo::OnStart() {
 void ButtonInfo::Describe(Visitor& v) {
     v.field("price", price);
     v.field("_wallet", _wallet, {.hidden = true});
-    _spellButton.describe(v, "_spellButton", {.hidden = true});
+    v.field("_spellButton", _spellButton, {.hidden = true});
 }
 
 void BoosterButtonInfo::OnStart() {
