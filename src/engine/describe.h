@@ -126,6 +126,10 @@ template <class T>
 struct RefTarget<Ref<T>> {
     using type = T;
 };
+template <class I>
+struct RefTarget<InterfaceRef<I>> {
+    using type = I;
+};
 
 template <class A>
 ArgKind argKindOf() {

@@ -3,6 +3,7 @@
 // and every handle to it reads as absent. Handles resolve through the current World.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -54,6 +55,51 @@ public:
 
 private:
     void assign(T* p);
+};
+
+namespace detail {
+// C is Component: a template parameter, so the cross-cast waits for a use where Component is complete.
+template <class C, class P>
+RefBase refToComponentOf(P* p) {
+    C* c = dynamic_cast<C*>(p);
+    return c ? c->selfRef() : RefBase{};
+}
+template <class I, class C>
+I* interfaceOf(C* c) {
+    return dynamic_cast<I*>(c);
+}
+}  // namespace detail
+
+// A handle to a component known by an interface it implements rather than by its class. I names itself
+// (I::kClassName, for load messages) and is polymorphic; a component is accepted when it implements I.
+// Like Ref<T>, it reads as absent once the object is destroyed.
+template <class I>
+class InterfaceRef : public RefBase {
+public:
+    InterfaceRef() = default;
+    InterfaceRef(std::nullptr_t) {}
+    InterfaceRef(I* p) { assign(p); }
+    InterfaceRef& operator=(I* p) {
+        assign(p);
+        return *this;
+    }
+    InterfaceRef& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
+
+    I* get() const { return detail::interfaceOf<I>(component()); }
+    I* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // The component behind the interface; nullptr once it is gone.
+    Component* component() const { return isNull() ? nullptr : resolveComponent(id, slot); }
+
+private:
+    void assign(I* p) {
+        RefBase r = p ? detail::refToComponentOf<Component>(p) : RefBase{};
+        id = r.id;
+        slot = r.slot;
+    }
 };
 
 }  // namespace lh

@@ -19,7 +19,7 @@
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
 #include "game/progression/time_last_session.h"
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
 #include "game/screens/game_ui.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/quit.h"

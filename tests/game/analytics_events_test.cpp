@@ -10,7 +10,6 @@ using ojson = nlohmann::ordered_json;
 TEST_F(ScreensTest, EveryEventCarriesExactlyItsOwnKeysInOrderWithTheirTypes) {
     launch();
     AppMetEvents& events = *AppMetEvents::Instance();
-    Spawn::ContinueCounter = 2;
     struct Case {
         std::function<void()> report;
         const char* name;
@@ -20,7 +19,7 @@ TEST_F(ScreensTest, EveryEventCarriesExactlyItsOwnKeysInOrderWithTheirTypes) {
         {[&] { events.LevelStartEvent("normal", 65, 12, 2); }, "level_start",
          ojson::parse(R"({"level_type": "normal", "level_number": "65", "level_count": "12", "level_loop": 2,
                           "level_random": "0"})")},
-        {[&] { events.LevelFinishEvent("normal", 65, "lose", 12, 83.6f, 2); }, "level_finish",
+        {[&] { events.LevelFinishEvent("normal", 65, "lose", 12, 83.6f, 2, 2); }, "level_finish",
          ojson::parse(R"({"level_type": "normal", "level_number": "65", "result": "lose", "level_count": "12",
                           "level_loop": 2, "level_random": "0", "time": "84", "continue": "2"})")},
         {[&] { events.VideoAdsAvailable("rewarded", "get_timeX2", "not_available", 0); },

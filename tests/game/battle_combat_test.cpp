@@ -158,7 +158,7 @@ TEST_F(CombatTest, TheAnimationStartsWithinNineTenthsOfASecond) {
 
 TEST_F(CombatTest, AWarriorTouchingAnEnemyAtTwoAndAHalfUnitsIsStruckAfterAJiffyThenEverySecond) {
     launch();
-    WarriorAttack_1& unit = warrior(arena(0) + glm::vec3(0, 0, 2.5f));
+    TestWarrior& unit = warrior(arena(0) + glm::vec3(0, 0, 2.5f));
     Enemy& e = cloneEnemy(enemyTemplate(), arena(0));
     frames(1);
     const double engaged = now();
@@ -180,7 +180,7 @@ TEST_F(CombatTest, AWarriorTouchingAnEnemyAtTwoAndAHalfUnitsIsStruckAfterAJiffyT
 
 TEST_F(CombatTest, TheBlowThatKillsTheWarriorSendsTheEnemyOnInTheSameFrame) {
     launch();
-    WarriorAttack_1& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
+    TestWarrior& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
     unit._health = 7.0f;
     Enemy& e = cloneEnemy(enemyTemplate(), arena(0));
     frames(6);
@@ -225,7 +225,7 @@ TEST_F(CombatTest, AWarriorMetAtFourUnitsIsApproachedAndEngagedAtTheNextCheck) {
     setup.navigation = true;
     launch();
     const glm::vec3 start{0.0f, 0.0f, 10.0f};
-    WarriorAttack_1& unit = warrior(start + glm::vec3(0, 0, -4.0f));
+    TestWarrior& unit = warrior(start + glm::vec3(0, 0, -4.0f));
     Enemy& e = cloneEnemy(enemyTemplate(), start);
     frames(1);
     EXPECT_EQ(e.AttackTarget.get(), &unit);
@@ -245,7 +245,7 @@ TEST_F(CombatTest, AnEnemyHitOnceStopsCheckingAndEngagesOnlyAtANewContact) {
     setup.navigation = true;
     launch();
     const glm::vec3 start{0.0f, 0.0f, 10.0f};
-    WarriorAttack_1& unit = warrior(start + glm::vec3(0, 0, -4.0f));
+    TestWarrior& unit = warrior(start + glm::vec3(0, 0, -4.0f));
     Enemy& e = cloneEnemy(enemyTemplate(), start);
     frames(1);
     e.TakeDamage(1);  // its flash ends every routine of the enemy 0.2 s later
@@ -278,7 +278,7 @@ TEST_F(CombatTest, EnemiesWalkFromTheirSpawnPointIntoTheBase) {
 
 TEST_F(CombatTest, ABossSwingsAfterHalfASecondAndItsBlowLandsFourTenthsLater) {
     launch();
-    WarriorAttack_1& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
+    TestWarrior& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
     lh::Boss& boss = cloneBoss(bossTemplate(), arena(0));
     Animator& anim = *boss._animator;
     frames(1);
@@ -299,7 +299,7 @@ TEST_F(CombatTest, ABossSwingsAfterHalfASecondAndItsBlowLandsFourTenthsLater) {
 
 TEST_F(CombatTest, ABlowUnderWayLandsAfterTheBossDiesButNoNewOneStarts) {
     launch();
-    WarriorAttack_1& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
+    TestWarrior& unit = warrior(arena(0) + glm::vec3(0, 0, 2.0f));
     lh::Boss& boss = cloneBoss(bossTemplate(), arena(0));
     frames(31);  // the first swing
     ASSERT_EQ(boss._animator->triggerCount("attack"), 1);

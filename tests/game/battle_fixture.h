@@ -36,27 +36,26 @@ using namespace lh;
 using game_test::kDt;
 
 // ---------------------------------------------------------------- stand-ins for later partners
-// Each describes only what the battle reaches by name, the way the real class will.
+// Each implements what the battle asks of its partner (its interface, or its operations by name for the
+// partners that are not built yet), the way the real class does.
 
 // A warrior: its reach is a trigger box; it records the blows it takes and dies at 0 health.
-class WarriorAttack_1 : public Component {
-    LH_COMPONENT(WarriorAttack_1)
+class TestWarrior : public Component, public Warrior {
+    LH_COMPONENT(TestWarrior)
 public:
     float _health = 100.0f;
     bool isdead = false;
     std::vector<double> hitTimes;
     std::vector<int> hits;
 
-    void TakeDamage(int damage) {
+    bool IsDead() const override { return isdead; }
+    void TakeDamage(int damage) override {
         hits.push_back(damage);
         hitTimes.push_back(world().time().time);
         _health -= static_cast<float>(damage);
         if (_health <= 0.0f) isdead = true;
     }
-    void Describe(Visitor& v) override {
-        v.field("isdead", isdead, {.hidden = true});
-        v.op("TakeDamage", &WarriorAttack_1::TakeDamage);
-    }
+    void Describe(Visitor& v) override { v.field("isdead", isdead, {.hidden = true}); }
 };
 
 class Tutorial : public Component {
@@ -72,7 +71,7 @@ class MenuStandIn : public MenuUI {
     LH_COMPONENT(MenuStandIn)
 public:
     int starts = 0;
-    void StartGame() {
+    void StartGame() override {
         ++starts;
         if (Spawn* s = world().FindObjectOfType<Spawn>()) s->StartWaveGame();
         IsGame = true;
@@ -84,7 +83,7 @@ class ScreenStandIn : public GameUI {
     LH_COMPONENT(ScreenStandIn)
 public:
     int deaths = 0;
-    void PlayerDeath() { ++deaths; }
+    void PlayerDeath() override { ++deaths; }
     void Describe(Visitor& v) override { v.op("PlayerDeath", &ScreenStandIn::PlayerDeath); }
 };
 
@@ -167,13 +166,13 @@ protected:
         return *o.GetComponent<lh::Boss>();
     }
     // A warrior whose reach (a trigger box) touches bodies within `reach` on x and z.
-    WarriorAttack_1& warrior(glm::vec3 at, float reach = 4.5f) {
+    TestWarrior& warrior(glm::vec3 at, float reach = 4.5f) {
         GameObject& o = w.createObject("Warrior");
         o.transform().localPosition = at;
         auto* box = o.AddComponent<BoxVolume>();
         box->size = {2 * reach, 2.0f, 2 * reach};
         box->isTrigger = true;
-        auto* unit = o.AddComponent<WarriorAttack_1>();
+        auto* unit = o.AddComponent<TestWarrior>();
         w.awakePending();
         return *unit;
     }

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "game/state/saved_keys.h"
 #include "platform/physics/physics.h"
+#include "platform/random/random.h"
 #include "platform/store/store.h"
 #include "scene/scene_file.h"
 
@@ -139,10 +140,12 @@ TEST_F(BattleSceneTest, ALoadedSceneRunsItsWavesAndContinuesThroughItsOwnReload)
     auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
 
     MemoryStore store;
+    Random random(0);
     World w;
     Physics physics;
     physics.attach(w);
     w.setService<Store>(&store);
+    w.setService<Random>(&random);
     w.setSceneBuilder(SceneBuilderFor(file));
     w.loadSceneNow(0);
     w.step(1.0 / 60);

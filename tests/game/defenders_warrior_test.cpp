@@ -78,7 +78,7 @@ TEST_F(WarriorTest, UnitsUpToId36TakeTheAttentionOfTheEnemyTheyStrike) {
         a->_target = &e;
         seconds(0.4);
         EXPECT_EQ(e.GetHealth(), 995);
-        EXPECT_EQ(e.AttackTarget.get(), takes ? static_cast<Component*>(a) : decoy);
+        EXPECT_EQ(e.AttackTarget.get(), takes ? a : decoy);
     }
 }
 

@@ -6,10 +6,11 @@
 namespace defenders_test {
 
 // The spells controller as far as the build spots reach it: the flag that refuses a new turret spell.
-class SpellsWrapper : public Component {
-    LH_COMPONENT(SpellsWrapper)
+class TestTurretSpell : public Component, public TurretSpell {
+    LH_COMPONENT(TestTurretSpell)
 public:
     bool isActiveTurell = true;
+    void TurretBuilt() override { isActiveTurell = false; }
     void Describe(Visitor& v) override { v.field("isActiveTurell", isActiveTurell); }
 };
 
@@ -21,7 +22,7 @@ protected:
         DefendersTest::SetUp();
         scene = [this](World& world) {
             basics(world);
-            world.createObject("Spells").AddComponent<SpellsWrapper>();
+            world.createObject("Spells").AddComponent<TestTurretSpell>();
             GameObject& t = world.createObject("Turret");
             auto* turret = t.AddComponent<Turret>();
             turret->_damageDisplayText = label(world, "Damage", t);
@@ -110,18 +111,18 @@ TEST_F(TurretTest, ASpotRaisesItsGunOnceAndTheGunFoldsAfterSixtySecondsOfGameTim
     EXPECT_TRUE(gun(0).gameObject().activeSelf());
     EXPECT_FALSE(spots().activeSelf());
     EXPECT_TRUE(spot(0).isActive);
-    EXPECT_FALSE(single<SpellsWrapper>().isActiveTurell);
+    EXPECT_FALSE(single<TestTurretSpell>().isActiveTurell);
     EXPECT_EQ(gun(0)._zenitkaParent.get(), &spot(0));
 
     // The spell again: only the free spot shows, and tapping the taken one does nothing.
-    single<SpellsWrapper>().isActiveTurell = true;
+    single<TestTurretSpell>().isActiveTurell = true;
     spots().SetActive(true);
     frames(1);
     EXPECT_FALSE(spot(0).gameObject().activeSelf());
     EXPECT_TRUE(spot(1).gameObject().activeSelf());
     spot(0).OnTap();
     EXPECT_TRUE(spots().activeSelf());
-    EXPECT_TRUE(single<SpellsWrapper>().isActiveTurell);
+    EXPECT_TRUE(single<TestTurretSpell>().isActiveTurell);
     spots().SetActive(false);
 
     // 1/60 s of life is gone. Life counts game time: at double speed a frame takes 1/30 s of it, so the

@@ -20,7 +20,7 @@
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/audio/audio.h"

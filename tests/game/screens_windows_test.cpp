@@ -1,6 +1,6 @@
 // The overlay windows on the default scene: pausing and resuming at the bonus speed, the tabs, the badge,
 // the shop and free-gold windows, the info controllers on buttons and the scene check of the tabs.
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
 #include "game/screens_fixture.h"
 
 namespace screens_test {

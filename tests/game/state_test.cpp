@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "engine/world.h"
 #include "game/game.h"
+#include "game/shared/battle_random.h"
 #include "game/state/format_moneys.h"
 #include "game/state/player_data.h"
+#include "game/state/prefs.h"
+#include "game/state/programming_error.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
+#include "platform/random/random.h"
 #include "platform/store/store.h"
 
 using namespace lh;
@@ -143,6 +148,62 @@ TEST(Keys, CompositeKeysAreThePrefixAndTheDecimalId) {
     EXPECT_EQ(keys::Key(keys::kCurrentLevel, 1), "currentLevel1");
     EXPECT_EQ(keys::Key(keys::kUnitArmor, 0), "_unitArmor0");
     EXPECT_EQ(keys::Key(keys::kSpellQty, 37), "spellQty37");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- missing services
+
+namespace {
+
+struct GameErrorRaised {
+    std::string message;
+};
+
+[[noreturn]] void throwGameError(const char* message) { throw GameErrorRaised{message}; }
+
+// A world without a store or a random is a setup fault: the call says so through the error handler
+// instead of answering from a stand-in that loses saves or repeats one seed.
+TEST(MissingServices, AStoreOrRandomThatIsNotInstalledIsAProgrammingError) {
+    RegisterGameClasses();
+    ClassRegistry::instance().resetAllStatics();
+    GameErrorHandler previous = SetGameErrorHandler(&throwGameError);
+    struct Case {
+        const char* what;
+        void (*call)();
+    };
+    const Case cases[] = {
+        {"Prefs()", [] { Prefs().setInt(keys::kMoney, 1); }},
+        {"BattleRandom()", [] { (void)BattleRandom().range(0.0f, 1.0f); }},
+        // A controller that saves at creation, in a scene with no store.
+        {"Prefs()", [] {
+             World bare;
+             bare.setSceneBuilder([](World& world, int) { world.createObject("Wallet").AddComponent<Wallet>(); });
+             bare.loadSceneNow(0);
+             bare.step(1.0 / 60);
+         }},
+    };
+    for (const Case& c : cases) {
+        World w;  // current, and without services
+        try {
+            c.call();
+            ADD_FAILURE() << c.what << " went on without its service";
+        } catch (const GameErrorRaised& e) {
+            EXPECT_NE(e.message.find(c.what), std::string::npos) << e.message;
+        }
+    }
+    SetGameErrorHandler(previous);
+    // With the service installed the same calls work.
+    MemoryStore store;
+    Random random(3);
+    World w;
+    w.setService<Store>(&store);
+    w.setService<Random>(&random);
+    Prefs().setInt(keys::kMoney, 1);
+    EXPECT_EQ(store.getInt(keys::kMoney), 1);
+    const float r = BattleRandom().range(0.0f, 1.0f);
+    EXPECT_GE(r, 0.0f);
+    EXPECT_LE(r, 1.0f);
 }
 
 }  // namespace

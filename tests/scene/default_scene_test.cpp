@@ -17,6 +17,7 @@
 #include "platform/look/look.h"
 #include "platform/navigation/nav_components.h"
 #include "platform/physics/volume.h"
+#include "platform/store/store.h"
 #include "scene/scene_dump.h"
 #include "scene/scene_file.h"
 #include "scenegen/battle.h"
@@ -74,6 +75,8 @@ TEST(DefaultScene, LoadsAndHoldsTheBattlefield) {
     auto parsed = SceneFile::ParseFile(committedScene());
     ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
     World world;
+    MemoryStore store;  // the controllers' creation steps read the save
+    world.setService<Store>(&store);
     Build(world, std::get<SceneFile>(parsed));
     world.awakePending();
     for (const char* path : {"Main Camera", "Ground", "Lanes/Lane0", "Lanes/Lane1", "SpawnPoints", "Base", "Canvas"})

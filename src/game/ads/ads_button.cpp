@@ -1,7 +1,6 @@
 #include "game/ads/ads_button.h"
 
-#include "game/screens/game_ui.h"
-#include "game/screens/windows_ui.h"
+#include "game/shared/find_wallet.h"
 
 namespace lh {
 
@@ -9,13 +8,12 @@ void AdsButton::OnCreate() {
     TimeScaleValue = 1.0f;
     MoneyBonusX = 1;
     _timer.assign(generalSpellTimers.size(), 0.0f);
-    GameUI* screen = world().FindObjectOfType<GameUI>(true);
-    _wallet = screen ? screen->_wallet.get() : nullptr;
+    _wallet = FindWallet();
 }
 
 void AdsButton::OnUpdate() {
     // The upgrade window stops the bonus clocks; the pause and shop windows do not.
-    if (WindowsUI::Isopen) return;
+    if (ClassValues::Isopen) return;
     if (_isTimeBonus) UseingBonus(kTimeBonus);
     if (_isMoneyBonus) UseingBonus(kMoneyBonus);
 }

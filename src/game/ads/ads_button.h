@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/shared/class_values.h"
 #include "game/state/wallet.h"
 #include "platform/ui/widgets.h"
 
@@ -32,11 +33,10 @@ public:
     bool _isMoneyBonus = false;
 
     // The game speed outside pauses: 1, or 2 while the double-speed bonus runs. Outlives scene loads.
-    static inline float TimeScaleValue = 1.0f;
+    static inline float& TimeScaleValue = ClassValues::TimeScaleValue;
     // Money paid per kill: 1, or 3 while the money bonus runs. Outlives scene loads.
-    static inline int MoneyBonusX = 1;
+    static inline int& MoneyBonusX = ClassValues::MoneyBonusX;
 
-    // Needs the game screen's creation step first: the wallet is taken from it.
     void OnCreate() override;
     void OnUpdate() override;
 

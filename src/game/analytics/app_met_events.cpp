@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/battle/spawn.h"
 
 namespace lh {
 
@@ -32,7 +31,7 @@ void AppMetEvents::LevelStartEvent(const std::string& type, int _level, int _gam
 }
 
 void AppMetEvents::LevelFinishEvent(const std::string& type, int _level, const std::string& _result,
-                                    int _gameCount, float _gametimer, int loop) {
+                                    int _gameCount, float _gametimer, int loop, int continueCount) {
     put("level_type", type);
     put("level_number", std::to_string(_level));
     put("result", _result);
@@ -40,7 +39,7 @@ void AppMetEvents::LevelFinishEvent(const std::string& type, int _level, const s
     put("level_loop", loop);
     put("level_random", "0");
     put("time", FormatSeconds(_gametimer));
-    put("continue", std::to_string(Spawn::ContinueCounter));
+    put("continue", std::to_string(continueCount));
     report("level_finish");
 }
 

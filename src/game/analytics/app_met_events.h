@@ -24,8 +24,9 @@ public:
     void OnDestroy() override;
 
     void LevelStartEvent(const std::string& type, int _level, int _gameCount, int loop);
+    // `continueCount`: the continues of the run (the spawner's ContinueCounter).
     void LevelFinishEvent(const std::string& type, int _level, const std::string& _result, int _gameCount,
-                          float _gametimer, int loop);
+                          float _gametimer, int loop, int continueCount);
     void VideoAdsAvailable(const std::string& adType, const std::string& _placement,
                            const std::string& _result, int connection);
     void VideoAdsStartded(const std::string& adType, const std::string& _placement, int connection);

@@ -2,8 +2,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/battle/battle_time.h"
-#include "game/battle/enemy.h"
 #include "game/battle/spawn.h"
 
 namespace lh {
@@ -22,8 +20,7 @@ constexpr int kDeathReward = 2;  // fixed: the money bonus does not multiply it
 
 void Boss::OnCreate() {
     currentAttackTimer = 0.5f;
-    _health = ScaledHealth(_health, level);
-    _attack = ScaledAttack(_attack, level);
+    scaleToLevel();
 }
 
 void Boss::OnStart() {
@@ -35,48 +32,28 @@ void Boss::OnStart() {
 }
 
 void Boss::OnUpdate() {
-    if (!isdead && _isAttack && AttackTarget && !AttackTarget.isdead()) {
-        if (CountdownRunOut(currentAttackTimer)) {
-            fire("attack");
-            StartRoutine(Attack());
-            currentAttackTimer = _attackTimer;
-            if (AttackTarget.isdead()) {
-                AttackTarget = nullptr;
-                isbusy = false;
-            }
-        } else {
-            currentAttackTimer -= world().time().deltaTime;
-        }
+    // The blow lands later (Attack): the warrior a swing is for is alive when it is swung.
+    if (fighting()) {
+        if (blowDue()) StartRoutine(Attack());
         StopDistance();
     }
     if (AttackTarget && AttackTarget.isdead()) AttackTarget = nullptr;
-    if (!AttackTarget && !isdead && !isbusy) {
-        if (NavMeshAgent* a = _agent.get()) {
-            if (GameObject* t = Target.get()) a->SetDestination(t->transform().position());
-            a->Resume();
-        }
-        setRun(true);
-        isbusy = true;
-    }
+    walkOn(_agent.get());
 }
 
 void Boss::OnTriggerEnter(GameObject& other) {
-    Component* warrior = FindComponentByClass(other, WarriorClass::kClassName);
-    if (!warrior) return;
-    AttackTarget = warrior;
+    if (!meetWarrior(other)) return;
     CheckerAgro();
     isbusy = false;
     if (!isdead)
-        if (NavMeshAgent* a = _agent.get()) a->SetDestination(warrior->transform().position());
+        if (NavMeshAgent* a = _agent.get()) a->SetDestination(AttackTarget.position());
 }
 
 // ---------------------------------------------------------------- operations
 
 void Boss::TakeDamage(int damage) {
     if (isdead) return;
-    _health = SaturatingSub(_health, damage);
-    if (Renderer* r = _bodyRenderer.get())
-        if (_enemyMaterial.size() > 1) r->SetMaterial(_enemyMaterial[1]);
+    takeHit(damage);
     StartRoutine(BackMaterial());
     if (_health > 0) return;
 
@@ -147,43 +124,21 @@ Routine Boss::Attack() {
 
 Routine Boss::BackMaterial() {
     co_await WaitSeconds{kFlashTime};
-    if (Renderer* r = _bodyRenderer.get())
-        if (!_enemyMaterial.empty()) r->SetMaterial(_enemyMaterial[0]);
+    showNormalLook();
 }
 
 // ---------------------------------------------------------------- helpers
-
-void Boss::setRun(bool on) const {
-    if (Animator* anim = _animator.get()) anim->SetBool("run", on);
-}
-
-void Boss::fire(const std::string& trigger) const {
-    if (Animator* anim = _animator.get()) anim->SetTrigger(trigger);
-}
 
 void Boss::setBox(bool on) const {
     if (BoxVolume* box = _boxCollider.get()) box->SetEnabled(on);
 }
 
 void Boss::Describe(Visitor& v) {
-    v.field("_animator", _animator);
-    v.field("_health", _health);
-    v.field("_attack", _attack);
-    v.field("_attackTimer", _attackTimer);
+    describeBody(v);
     v.field("coinPickup", coinPickup);
-    v.field("_bodyRenderer", _bodyRenderer);
-    v.field("_enemyMaterial", _enemyMaterial);
-    v.field("Target", Target);
-    v.field("_questManager", _questManager);
-    v.field("_wallet", _wallet);
-    v.field("level", level);
-    AttackTarget.describe(v, "AttackTarget", {.hidden = true});
+    describeFight(v);
     v.field("_agent", _agent, {.hidden = true});
     v.field("_boxCollider", _boxCollider, {.hidden = true});
-    v.field("currentAttackTimer", currentAttackTimer, {.hidden = true});
-    v.field("isdead", isdead, {.hidden = true});
-    v.field("_isAttack", _isAttack, {.hidden = true});
-    v.field("isbusy", isbusy, {.hidden = true});
     v.op("TakeDamage", &Boss::TakeDamage);
     v.op("StopDistance", &Boss::StopDistance);
 }

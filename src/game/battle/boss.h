@@ -3,46 +3,20 @@
 // so warriors already inside report contact again, and at death pays 2, reports the kill and drops a coin.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "engine/world.h"
-#include "game/battle/partner_refs.h"
-#include "game/state/wallet.h"
-#include "platform/animation/animator.h"
-#include "platform/navigation/nav_components.h"
+#include "game/battle/melee.h"
 #include "platform/physics/volume.h"
 
 namespace lh {
 
-class Spawn;
-
-class Boss : public Component {
+class Boss : public MeleeBody {
     LH_COMPONENT(Boss)
 public:
-    // Scene settings.
-    Ref<Animator> _animator;
-    int _health = 0;
-    int _attack = 0;
-    float _attackTimer = 1.0f;
-    Ref<GameObject> coinPickup;               // template cloned where the boss dies
-    Ref<Renderer> _bodyRenderer;              // may be absent: hits then flash nothing
-    std::vector<std::string> _enemyMaterial;  // [0] normal look, [1] hit flash
+    // Scene settings besides the body's.
+    Ref<GameObject> coinPickup;  // template cloned where the boss dies
 
-    // Written into the template by the spawner (or the level-table director) before cloning.
-    Ref<GameObject> Target;
-    Ref<Spawn> _questManager;
-    Ref<Wallet> _wallet;
-    int level = 0;
-
-    // Run state; the agent and the box are the boss's own, taken at its first frame.
-    WarriorRef AttackTarget;
+    // Run state besides the fight's; the agent and the box are the boss's own, taken at its first frame.
     Ref<NavMeshAgent> _agent;
     Ref<BoxVolume> _boxCollider;
-    float currentAttackTimer = 0.5f;
-    bool isdead = false;
-    bool _isAttack = false;
-    bool isbusy = false;
 
     void OnCreate() override;
     void OnStart() override;
@@ -52,7 +26,6 @@ public:
     // Ignored once the boss is dead; the base deals 100000 to a boss that reaches it.
     void TakeDamage(int damage);
     void StopDistance();
-    int GetHealth() const { return _health; }
     void CheckerAgro();
     void DestinationGo();
 
@@ -62,8 +35,6 @@ private:
     Routine CheckDistance();
     Routine Attack();
     Routine BackMaterial();
-    void setRun(bool on) const;
-    void fire(const std::string& trigger) const;
     void setBox(bool on) const;
 };
 

@@ -4,7 +4,6 @@
 
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
-#include "game/battle/partner_refs.h"
 #include "game/battle/spawn.h"
 
 namespace lh {
@@ -14,7 +13,7 @@ constexpr int kKillOnArrival = 100000;
 }
 
 void MainBuild::OnStart() {
-    _gameUI = world().FindObjectOfType<GameUI>(true);
+    _gameUI = world().FindObjectOfType<DefeatScreen>(true);
     Isdead = false;
     UpdateHealthState();
 }
@@ -37,7 +36,7 @@ void MainBuild::TakeDamage(int value, GameObject* other) {
     UpdateHealthState();
     if (health > 0) return;
     Spawn::isStop = true;
-    CallOperation(_gameUI.get(), "PlayerDeath");
+    if (DefeatScreen* screen = _gameUI.get()) screen->PlayerDeath();
     world().time().timeScale = 1.0f;
     if (other) world().Destroy(*other);
     Isdead = true;

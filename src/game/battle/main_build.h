@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/world.h"
-#include "game/screens/game_ui.h"
+#include "game/battle/battle_partners.h"
 #include "platform/ui/widgets.h"
 
 namespace lh {
@@ -17,7 +17,7 @@ public:
     int health = kFullHealth;
     Ref<Text> _healthDisplayText;
     Ref<ProgressBar> healthProgress;
-    Ref<GameUI> _gameUI;
+    InterfaceRef<DefeatScreen> _gameUI;  // the game screen, found at scene start
 
     // The base has fallen in the current scene; read by enemies and the level-table director.
     static inline bool Isdead = false;

@@ -2,13 +2,15 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/battle/battle_random.h"
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_random.h"
+#include "game/shared/battle_time.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
-#include "game/battle/partner_refs.h"
+#include "game/shared/partner_refs.h"
 #include "game/battle/spawn.h"
+#include "game/shared/class_values.h"
+#include "game/shared/find_wallet.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 #include "platform/input/input.h"
@@ -43,14 +45,14 @@ void QuestManager::OnCreate() { isWinner = false; }
 void QuestManager::OnStart() {
     World& w = world();
     _playerData = w.FindObjectOfType<PlayerData>(true);
-    _wallet = w.FindObjectOfType<Wallet>(true);
-    _menuUI = w.FindObjectOfType<MenuUI>(true);
+    _wallet = FindWallet();
+    _menuUI = w.FindObjectOfType<RunStarter>(true);
     Store& prefs = Prefs();
     if (prefs.hasKey(keys::kWaveLevelContinue)) {
         _waveLevel = prefs.getInt(keys::kWaveLevelContinue);
         // The key also carries the spawner's level - 1; a value that names no row is taken from the level.
         if (_waveLevel < 0 || _waveLevel >= static_cast<int>(_quest.size())) CheckWaveLevel();
-        CallOperation(_menuUI.get(), "StartGame");
+        if (RunStarter* menu = _menuUI.get()) menu->StartGame();
         prefs.deleteKey(keys::kWaveLevelContinue);
     } else {
         CheckWaveLevel();
@@ -61,7 +63,7 @@ void QuestManager::OnStart() {
 void QuestManager::OnUpdate() {
     if (Input* input = world().service<Input>())
         if (input->keyPressed(kDebugClearKey)) TestingWaveDeleteThisFunc();
-    if (!MenuUI::IsGame || isWinner) return;
+    if (!ClassValues::IsGame || isWinner) return;
     const Quest* row = currentRow();
     if (!row) return;
     _groupTimer -= world().time().deltaTime;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/screens/menu_ui.h"
+#include "game/battle/battle_partners.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/particles/particle_effect.h"
@@ -44,7 +44,7 @@ public:
     std::vector<Quest> _quest;
 
     // Run state; every new director starts at 0, so the first group goes out on the run's first frame.
-    Ref<MenuUI> _menuUI;
+    InterfaceRef<RunStarter> _menuUI;  // the menu, found at scene start
     Ref<PlayerData> _playerData;
     Ref<Wallet> _wallet;
     int _waveLevel = 0;

@@ -4,6 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/battle/boss.h"
+#include "game/shared/find_wallet.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 
@@ -40,8 +41,8 @@ std::vector<Enemy*> EnemiesOf(const GameObject& templ) {
 void Spawn::OnStart() {
     World& w = world();
     _playerData = w.FindObjectOfType<PlayerData>(true);
-    _wallet = w.FindObjectOfType<Wallet>(true);
-    _menuUI = w.FindObjectOfType<MenuUI>(true);
+    _wallet = FindWallet();
+    _menuUI = w.FindObjectOfType<RunStarter>(true);
     _speed = kNormalSpeed;
 
     Store& prefs = Prefs();
@@ -55,7 +56,7 @@ void Spawn::OnStart() {
     // Before the templates are wired and before isStop is cleared: a continue after a defeat therefore
     // spawns nothing on the routine's first pass, and the first enemy comes one interval later.
     if (prefs.hasKey(keys::kWaveLevelContinue)) {
-        CallOperation(_menuUI.get(), "StartGame");
+        if (RunStarter* menu = _menuUI.get()) menu->StartGame();
         prefs.deleteKey(keys::kWaveLevelContinue);
     }
 

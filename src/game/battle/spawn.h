@@ -9,8 +9,8 @@
 
 #include "engine/world.h"
 #include "game/battle/enemy.h"
-#include "game/battle/partner_refs.h"
-#include "game/screens/menu_ui.h"
+#include "game/battle/battle_partners.h"
+#include "game/shared/partner_refs.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
@@ -42,7 +42,7 @@ public:
     // Run state.
     Ref<PlayerData> _playerData;
     Ref<Wallet> _wallet;
-    Ref<MenuUI> _menuUI;
+    InterfaceRef<RunStarter> _menuUI;  // the menu, found at scene start
     bool isSlowly = false;
     std::vector<Ref<Enemy>> _enemys;
     int _enenysLenght = 0;

@@ -1,19 +1,15 @@
 #include "game/defenders/artillery.h"
 
-#include "game/battle/battle_random.h"
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_random.h"
+#include "game/shared/battle_time.h"
 #include "game/defenders/warriors_core_upgrade.h"
-#include "game/screens/menu_ui.h"
+#include "game/shared/class_values.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 
 namespace lh {
-
-namespace {
-void show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
-}  // namespace
 
 // ================================================================ AddTowers
 
@@ -35,24 +31,24 @@ void AddTowers::AdsAddTower() {
 
 void AddTowers::placeTower() {
     const size_t i = static_cast<size_t>(_towerCounter);
-    if (i < towersObject.size()) show(towersObject[i], true);
-    if (i < towersSprites.size()) show(towersSprites[i], false);
+    if (i < towersObject.size()) Show(towersObject[i], true);
+    if (i < towersSprites.size()) Show(towersSprites[i], false);
     _towerCounter += 1;
     if (_towerCounter == kTowerCount) {
-        show(_mainTowerButtonsWrapper, false);
-        show(button, false);
+        Show(_mainTowerButtonsWrapper, false);
+        Show(button, false);
     }
 }
 
 void AddTowers::ActivateTowerButtonsWrapper(int id) {
     (void)id;
-    show(_mainTowerButtonsWrapper, false);
+    Show(_mainTowerButtonsWrapper, false);
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
-    show(_mainTowerButtonsWrapper, true);
+    Show(_mainTowerButtonsWrapper, true);
 }
 
 void AddTowers::DiactivateUI() {
-    show(_mainTowerButtonsWrapper, false);
+    Show(_mainTowerButtonsWrapper, false);
     isActive = false;
 }
 
@@ -139,7 +135,7 @@ void Mortira::OnStart() {
 }
 
 void Mortira::OnUpdate() {
-    if (!MenuUI::IsGame || !isActive) return;
+    if (!ClassValues::IsGame || !isActive) return;
     if (CountdownRunOut(_timer)) {
         if (ParticleEffect* fx = particle.get()) fx->Play();
         if (Animator* anim = _animator.get()) anim->SetTrigger(kAttack);
@@ -182,8 +178,8 @@ void MortiraLine::AdsUpgradeMortira() {
 }
 
 void MortiraLine::showStage() {
-    for (const Ref<GameObject>& stage : mortiraLevels) show(stage, false);
-    show(mortiraLevels[static_cast<size_t>(_level)], true);
+    for (const Ref<GameObject>& stage : mortiraLevels) Show(stage, false);
+    Show(mortiraLevels[static_cast<size_t>(_level)], true);
     _level += 1;
 }
 

@@ -1,6 +1,6 @@
 #include "game/defenders/contact_damage.h"
 
-#include "game/battle/battle_random.h"
+#include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 
@@ -62,8 +62,8 @@ void Turret::Describe(Visitor& v) {
 
 void ZenitkaBuild::OnStart() {
     for (GameObject* o : world().objects())
-        if (Component* c = FindComponentByClass(*o, SpellsWrapperClass::kClassName)) {
-            _spellWrapper = c;
+        if (TurretSpell* spell = o->GetComponent<TurretSpell>()) {
+            _spellWrapper = spell;
             break;
         }
     if (GameObject* gun = zenitka.get())
@@ -80,15 +80,14 @@ void ZenitkaBuild::OnTap() {
     if (GameObject* gun = zenitka.get()) gun->SetActive(true);
     if (GameObject* group = wrapper.get()) group->SetActive(false);
     isActive = true;
-    if (Component* spells = _spellWrapper.get())
-        if (bool* flag = FindBoolField(*spells, "isActiveTurell")) *flag = false;
+    if (TurretSpell* spell = _spellWrapper.get()) spell->TurretBuilt();
 }
 
 void ZenitkaBuild::Describe(Visitor& v) {
     v.field("wrapper", wrapper);
     v.field("zenitka", zenitka, {.required = true});
     v.field("isActive", isActive, {.hidden = true});
-    _spellWrapper.describe(v, "_spellWrapper", {.hidden = true});
+    v.field("_spellWrapper", _spellWrapper, {.hidden = true});
 }
 
 // ================================================================ ZenitkaCombat

@@ -9,7 +9,6 @@
 #include "engine/world.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
-#include "game/battle/partner_refs.h"
 #include "platform/animation/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/particles/particle_effect.h"
@@ -20,10 +19,13 @@ namespace lh {
 class ZenitkaCombat;
 class ZenitkaBuild;
 
-struct SpellsWrapperClass {
-    static constexpr const char* kClassName = "SpellsWrapper";
+// The spell that puts the turret's build spots up; told when a spot is built on, which takes them down.
+class TurretSpell {
+public:
+    static constexpr const char* kClassName = "TurretSpell";
+    virtual ~TurretSpell() = default;
+    virtual void TurretBuilt() = 0;
 };
-using SpellsWrapperRef = NamedRef<SpellsWrapperClass>;
 
 // Two decimals, as the panel shows the interval ("f2": 0.5 shows as 0.50).
 std::string FormatF2(float value);
@@ -57,7 +59,7 @@ public:
     Ref<GameObject> wrapper;
     Ref<GameObject> zenitka;
     bool isActive = false;
-    SpellsWrapperRef _spellWrapper;
+    InterfaceRef<TurretSpell> _spellWrapper;  // the spells controller, found at scene start
 
     void OnStart() override;
     void OnEnable() override;

@@ -1,7 +1,7 @@
 #include "game/defenders/warrior_attack.h"
 
-#include "game/battle/battle_random.h"
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_random.h"
+#include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 

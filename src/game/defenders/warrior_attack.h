@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/battle/battle_partners.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "platform/animation/animator.h"
@@ -30,7 +31,7 @@ struct warriorLevel {
     }
 };
 
-class WarriorAttack_1 : public Component {
+class WarriorAttack_1 : public Component, public Warrior {
     LH_COMPONENT(WarriorAttack_1)
 public:
     static constexpr int kLastAttentionId = 36;  // units up to this id take over the enemy they strike
@@ -76,7 +77,8 @@ public:
     void OnUpdate() override;
     void OnTriggerEnter(GameObject& other) override;
 
-    void TakeDamage(int damage);
+    void TakeDamage(int damage) override;
+    bool IsDead() const override { return isdead; }
     // `type` 1 also revives the unit; 0 only sets its numbers (a dead unit stays dead).
     void CheckStats(int healthValue, int attackValue, float attackTimerValue, int type);
     void UpgradeWarriors();

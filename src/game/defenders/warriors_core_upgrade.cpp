@@ -1,10 +1,7 @@
 #include "game/defenders/warriors_core_upgrade.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
 
 namespace lh {
@@ -18,39 +15,7 @@ const Row& rowAt(const std::vector<Row>& table, int index, const Row& none) {
     if (table.empty()) return none;
     return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
 }
-
-void setText(const Ref<Text>& label, const std::string& text) {
-    if (Text* t = label.get()) t->text = text;
-}
-
-void show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
 }  // namespace
-
-std::string ResearchTimerText(float seconds) {
-    const double t = seconds;
-    const long long hours = static_cast<long long>(std::trunc(t / 3600.0));
-    const long long minutes = static_cast<long long>(std::trunc(t / 60.0 - static_cast<double>(hours) * 60.0));
-    const long long secs = static_cast<long long>(std::trunc(t - std::trunc(t / 60.0) * 60.0));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", hours, minutes, secs);
-    return buf;
-}
-
-glm::vec4 PriceColour(bool affordable) { return {1.0f, 1.0f, 1.0f, affordable ? 1.0f : 80.0f / 255.0f}; }
-
-void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable) {
-    const glm::vec4 c = PriceColour(affordable);
-    for (const Ref<Image>& img : images)
-        if (Image* i = img.get()) i->color = c;
-    if (label) label->color = c;
-}
-
-Wallet* FindWallet() {
-    if (Wallet* w = Wallet::Instance()) return w;
-    return world().FindObjectOfType<Wallet>(true);
-}
 
 // ================================================================ WarriorsCoreUpgrade
 
@@ -66,7 +31,7 @@ void WarriorsCoreUpgrade::OnCreate() {
 
 void WarriorsCoreUpgrade::OnStart() {
     _warriorLenght = static_cast<int>(_warriors.size());
-    _windowsUI = world().FindObjectOfType<WindowsUI>(true);
+    _windowsUI = world().FindObjectOfType<ResearchNotice>(true);
     _wallet = FindWallet();
     if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
     restoreResearch();
@@ -78,12 +43,10 @@ void WarriorsCoreUpgrade::OnUpdate() {
         finishResearch();
         return;
     }
-    const float dt = world().time().unscaledDeltaTime;
-    _timer -= dt;
-    tempTimer += dt;
+    CountResearchFrame(_timer, tempTimer, world().time().unscaledDeltaTime);
     if (ProgressBar* bar = researchProgressDisplay.get())
         bar->SetValue(_saveCurrentTimer > 0.0f ? tempTimer / _saveCurrentTimer : 1.0f);
-    setText(timerDisplayText, ResearchTimerText(_timer));
+    SetText(timerDisplayText, ResearchTimerText(_timer));
 }
 
 // The research restore at scene start. It stores nothing: the remaining time on file stays the one that
@@ -93,14 +56,12 @@ void WarriorsCoreUpgrade::restoreResearch() {
     if (s.hasKey(key(keys::kCounter))) counter = s.getInt(key(keys::kCounter));
     if (s.getInt(key(keys::kIsProcessWarrior)) > 0) {
         _timer = s.getFloat(key(keys::kTimerWarior));
-        const double away = TimeLastSession::ResearchSecondsAway();
-        const float full = detail(currentLevel).TimeResearch;
-        if (away >= static_cast<double>(full)) {
+        if (std::optional<float> left = RestoredResearchTime(_timer, detail(currentLevel).TimeResearch)) {
+            _timer = *left;
+        } else {
             UpdateLevel();
             _isprocess = 0;
             s.setInt(key(keys::kIsProcessWarrior), 0);
-        } else {
-            _timer = static_cast<float>(static_cast<double>(_timer) - away);
         }
     }
     _saveCurrentTimer = s.getFloat(key(keys::kSaveCurrentTimer));
@@ -158,7 +119,7 @@ void WarriorsCoreUpgrade::UseUpgrade() {
     CheckProcess(1);
 }
 
-void WarriorsCoreUpgrade::SaveTimer() { TimeLastSession::Checkpoint(); }
+void WarriorsCoreUpgrade::SaveTimer() { ResearchClock::Checkpoint(); }
 
 void WarriorsCoreUpgrade::GemUpgradeProcess() {
     Wallet* w = _wallet.get();
@@ -181,9 +142,8 @@ void WarriorsCoreUpgrade::StoreResearchTime(Store& store) {
 }
 
 void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
-    if (_isprocess != 1 || !(seconds > 0.0)) return;
-    _timer = static_cast<float>(static_cast<double>(_timer) - seconds);
-    tempTimer = static_cast<float>(static_cast<double>(tempTimer) + seconds);
+    if (_isprocess != 1) return;
+    TakeResearchTimeAway(_timer, tempTimer, seconds);
 }
 
 // ---------------------------------------------------------------- level-up and units
@@ -206,7 +166,7 @@ void WarriorsCoreUpgrade::UpdateLevel() {
         s.setInt(key(keys::kCycleCounter), cycleCounter);
         counter = 0;
     }
-    if (WindowsUI* windows = _windowsUI.get()) windows->ActiveNotification();
+    if (ResearchNotice* notice = _windowsUI.get()) notice->ActiveNotification();
     s.setInt(key(keys::kCounter), counter);
 }
 
@@ -258,13 +218,13 @@ void WarriorsCoreUpgrade::StopRampage() { CheckWarriors(0); }
 
 void WarriorsCoreUpgrade::UpdateText() {
     const W_UpgradesDetail& row = detail(currentLevel);
-    setText(priceDisplayText, std::to_string(row.Price));
-    setText(gemPriceDisplayText, std::to_string(row.GemPrice));
-    setText(attackDisplayText, std::to_string(stats(currentLevel).Attack));
-    setText(healthDisplayText, std::to_string(_unitArmor));
-    setText(levelDisplayText, std::to_string(currentLevel + 1));
-    setText(attackNextLevelDisplayText, "+" + std::to_string(stats(currentLevel + 1).Attack - stats(currentLevel).Attack));
-    setText(armorNextLevelDisplayText, "+3");
+    SetText(priceDisplayText, std::to_string(row.Price));
+    SetText(gemPriceDisplayText, std::to_string(row.GemPrice));
+    SetText(attackDisplayText, std::to_string(stats(currentLevel).Attack));
+    SetText(healthDisplayText, std::to_string(_unitArmor));
+    SetText(levelDisplayText, std::to_string(currentLevel + 1));
+    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(currentLevel + 1).Attack - stats(currentLevel).Attack));
+    SetText(armorNextLevelDisplayText, "+3");
 }
 
 void WarriorsCoreUpgrade::CheckButtonState() {
@@ -274,8 +234,8 @@ void WarriorsCoreUpgrade::CheckButtonState() {
 }
 
 void WarriorsCoreUpgrade::CheckProcess(int cheker) {
-    if (progressObjects.size() > 0) show(progressObjects[0], cheker <= 0);
-    if (progressObjects.size() > 1) show(progressObjects[1], cheker > 0);
+    if (progressObjects.size() > 0) Show(progressObjects[0], cheker <= 0);
+    if (progressObjects.size() > 1) Show(progressObjects[1], cheker > 0);
 }
 
 int WarriorsCoreUpgrade::squadSize() const {
@@ -377,16 +337,16 @@ void AddWarriors::ActivateWarriorButtonsWrapper(int id) {
     // A line that the panel does not have leaves the selection as it is.
     if (id < 0 || id >= static_cast<int>(warriors.size()) || id >= static_cast<int>(lineCounter.size())) return;
     if (_lineId >= 0 && _lineId < static_cast<int>(_warriorsWrapperLine.size()))
-        show(_warriorsWrapperLine[static_cast<size_t>(_lineId)], false);
+        Show(_warriorsWrapperLine[static_cast<size_t>(_lineId)], false);
     _lineId = id;
-    if (id < static_cast<int>(_warriorsWrapperLine.size())) show(_warriorsWrapperLine[static_cast<size_t>(id)], true);
+    if (id < static_cast<int>(_warriorsWrapperLine.size())) Show(_warriorsWrapperLine[static_cast<size_t>(id)], true);
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
-    show(_mainWarriorButtonsWrapper, false);
-    show(_mainWarriorButtonsWrapper, true);
+    Show(_mainWarriorButtonsWrapper, false);
+    Show(_mainWarriorButtonsWrapper, true);
     CheckAdsButton();
 }
 
-void AddWarriors::DiactivateUI() { show(_mainWarriorButtonsWrapper, false); }
+void AddWarriors::DiactivateUI() { Show(_mainWarriorButtonsWrapper, false); }
 
 void AddWarriors::CheckButtonState() {
     const Wallet* w = _wallet.get();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/battle/partner_refs.h"
 #include "game/defenders/warrior_attack.h"
-#include "game/progression/time_last_session.h"
-#include "game/screens/windows_ui.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/research.h"
+#include "game/shared/widgets.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/ui/widgets.h"
@@ -29,9 +29,6 @@ struct W_UpgradesDetail {
         v.field("TimeResearch", TimeResearch);
     }
 };
-
-// "{0:0}:{1:00}:{2:00}" of a remaining time: hours, minutes and seconds, each cut toward zero.
-std::string ResearchTimerText(float seconds);
 
 class WarriorsCoreUpgrade : public Component, public ResearchOwner {
     LH_COMPONENT(WarriorsCoreUpgrade)
@@ -74,7 +71,7 @@ public:
     float tempTimer = 0.0f;
     Ref<Wallet> _wallet;
     int _warriorLenght = 0;
-    Ref<WindowsUI> _windowsUI;
+    InterfaceRef<ResearchNotice> _windowsUI;  // the overlay windows, found at scene start
     bool isActive = false;
     float _saveCurrentTimer = 0.0f;
 
@@ -155,11 +152,5 @@ private:
     void CheckButtonState();
     WarriorsCoreUpgrade* line() const;
 };
-
-// White, with alpha 80 of 255 when the price cannot be paid.
-glm::vec4 PriceColour(bool affordable);
-void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable);
-// The wallet in use: the surviving instance, else the scene's.
-Wallet* FindWallet();
 
 }  // namespace lh

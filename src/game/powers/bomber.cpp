@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_time.h"
 
 namespace lh {
 

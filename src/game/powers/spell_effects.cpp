@@ -5,6 +5,8 @@
 #include <variant>
 
 #include "game/defenders/contact_damage.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 
@@ -19,16 +21,7 @@ std::optional<int> StoredInt(std::string_view key) {
     return std::nullopt;
 }
 
-void ShowNumber(const Ref<Text>& label, int value) {
-    if (Text* t = label.get()) t->text = std::to_string(value);
-}
-
 }  // namespace
-
-Wallet* PowersWallet() {
-    if (Wallet* w = Wallet::Instance()) return w;
-    return world().FindObjectOfType<Wallet>(true);
-}
 
 // ================================================================ Bomb
 
@@ -43,7 +36,7 @@ void Bomb::Upgrade() {
     UpgradeText();
 }
 
-void Bomb::UpgradeText() { ShowNumber(_bombDamageDisplayText, BombDamage); }
+void Bomb::UpgradeText() { SetText(_bombDamageDisplayText, std::to_string(BombDamage)); }
 
 void Bomb::Describe(Visitor& v) {
     v.field("_bombDamageDisplayText", _bombDamageDisplayText);
@@ -64,7 +57,7 @@ void FireRain::Upgrade() {
     UpgradeText();
 }
 
-void FireRain::UpgradeText() { ShowNumber(_fireRainDamageDisplayText, FireRainDamage); }
+void FireRain::UpgradeText() { SetText(_fireRainDamageDisplayText, std::to_string(FireRainDamage)); }
 
 void FireRain::Describe(Visitor& v) {
     v.field("_fireRainDamageDisplayText", _fireRainDamageDisplayText);
@@ -111,14 +104,14 @@ void ParticleFireRainDamage::OnParticleHit(GameObject& other) { DamageBody(other
 
 // ================================================================ PowerUp
 
-void PowerUp::OnStart() { _wallet = PowersWallet(); }
+void PowerUp::OnStart() { _wallet = FindWallet(); }
 
 void PowerUp::OnTap() { Pickup(); }
 
 void PowerUp::Pickup() {
     if (picked_) return;
     picked_ = true;
-    if (!_wallet) _wallet = PowersWallet();
+    if (!_wallet) _wallet = FindWallet();
     if (Wallet* w = _wallet.get()) w->SetMoney(kReward);
     if (GameObject* fx = pickupEffect.get()) fx->SetActive(true);
     world().Destroy(gameObject());

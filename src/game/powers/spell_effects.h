@@ -110,7 +110,4 @@ private:
     bool picked_ = false;
 };
 
-// The wallet in use: the one that outlives scene loads, else the scene's.
-Wallet* PowersWallet();
-
 }  // namespace lh

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/battle/battle_time.h"
+#include "game/shared/battle_time.h"
 #include "game/powers/spell_effects.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 
@@ -18,16 +20,10 @@ T* At(const std::vector<Ref<T>>& list, int i) {
     return list[i].get();
 }
 
-void SetObjectActive(GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
 // 20 s of float frame steps drifts by up to a millisecond (1200 steps of 1/60 leave 1.3e-4, not 0): a
 // remaining time within half of this frame's step of zero has run out, so a spell ends in the frame after
 // the one that used up its time, as exact arithmetic would have it.
 bool RanOut(float left, float dt) { return left <= std::max(kCountdownMargin, 0.5f * dt); }
-
-glm::vec4 White(int alpha) { return glm::vec4(1.0f, 1.0f, 1.0f, static_cast<float>(alpha) / 255.0f); }
 
 }  // namespace
 
@@ -45,7 +41,7 @@ void SpellsWrapper::OnCreate() {
 
 void SpellsWrapper::OnStart() {
     World& w = world();
-    _wallet = PowersWallet();
+    _wallet = FindWallet();
     _warriorsCoreUpgrade.clear();
     for (WarriorsCoreUpgrade* line : w.FindObjectsOfType<WarriorsCoreUpgrade>(true)) _warriorsCoreUpgrade.push_back(line);
     _spawn = w.FindObjectOfType<Spawn>(true);
@@ -95,7 +91,7 @@ int SpellsWrapper::GetSpellQtyId(int id) const { return hasSlot(id) ? spellQty[i
 
 void SpellsWrapper::SpellWindowActive(int id, int price) {
     if (id < 0 || id >= kSpellCount) return;
-    SetObjectActive(At(_spellUpgardes, _id), false);
+    Show(At(_spellUpgardes, _id), false);
     _id = id;
     _price = price;
     CheckButtonState();
@@ -103,8 +99,8 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     if (Text* t = At(spellDisplayTexts, 1))
         t->text = _id < static_cast<int>(textDescription.size()) ? textDescription[_id] : "";
     if (Text* t = At(spellDisplayTexts, 2)) t->text = GetSpellQtyId(_id) >= 1 ? kFree : std::to_string(price);
-    SetObjectActive(_spellWindow.get(), true);
-    SetObjectActive(At(_spellUpgardes, _id), true);
+    Show(_spellWindow.get(), true);
+    Show(At(_spellUpgardes, _id), true);
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
     if (RectTransform* frame = _spellPopupWrapper.get()) {
         const float height = (_id == kHeal || _id == kSlow) ? kShortWindowHeight : kTallWindowHeight;
@@ -116,7 +112,7 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     }
 }
 
-void SpellsWrapper::DeactiveWindow() { SetObjectActive(_spellWindow.get(), false); }
+void SpellsWrapper::DeactiveWindow() { Show(_spellWindow.get(), false); }
 
 void SpellsWrapper::ButtonSpell() {
     AdsSpells(_id, _price, false);
@@ -160,7 +156,7 @@ void SpellsWrapper::applyEffect(int spellId) {
                 if (WarriorsCoreUpgrade* line = _warriorsCoreUpgrade[i].get()) line->CheckWarriors(1);
             break;
         case kTurret:
-            SetObjectActive(TurellActivator.get(), true);
+            Show(TurellActivator.get(), true);
             isActiveTurell = true;
             break;
         case kBomber:
@@ -185,6 +181,8 @@ void SpellsWrapper::applyEffect(int spellId) {
         default: break;
     }
 }
+
+void SpellsWrapper::TurretBuilt() { isActiveTurell = false; }
 
 void SpellsWrapper::AddSpellQty(int spellId) {
     if (!hasSlot(spellId)) return;
@@ -216,10 +214,10 @@ void SpellsWrapper::BuySpell(int price, int spellId) {
 // ================================================================ SpellsWrapper: displays
 
 void SpellsWrapper::CheckButtonState() {
-    const int alpha = (money() < _price && GetSpellQtyId(_id) < 1) ? kDimAlpha : 255;
+    const glm::vec4 colour = PriceColour(money() >= _price || GetSpellQtyId(_id) >= 1);
     for (int i = 0; i < 2; ++i)
-        if (Image* img = At(_buttonCostImages, i)) img->color = White(alpha);
-    if (Text* t = _buttonCostText.get()) t->color = White(alpha);
+        if (Image* img = At(_buttonCostImages, i)) img->color = colour;
+    if (Text* t = _buttonCostText.get()) t->color = colour;
     CheckSpellPriceInBottom();
 }
 

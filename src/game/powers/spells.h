@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/battle/partner_refs.h"
 #include "game/battle/spawn.h"
+#include "game/defenders/turret.h"
 #include "game/defenders/warriors_core_upgrade.h"
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
+#include "game/shared/partner_refs.h"
 #include "game/state/wallet.h"
 #include "platform/particles/particle_effect.h"
 #include "platform/ui/rect_transform.h"
@@ -24,7 +25,7 @@ struct MAXRewardClass {
 };
 using MAXRewardRef = NamedRef<MAXRewardClass>;
 
-class SpellsWrapper : public Component {
+class SpellsWrapper : public Component, public TurretSpell {
     LH_COMPONENT(SpellsWrapper)
 public:
     static constexpr int kHeal = 0;
@@ -37,7 +38,6 @@ public:
     static constexpr float kFireRainRate = 3.0f;    // particles per second of each emitter while it rains
     static constexpr float kShortWindowHeight = 450.0f;
     static constexpr float kTallWindowHeight = 680.0f;
-    static constexpr int kDimAlpha = 80;
     static inline const std::string kFree = "Free";
 
     // Window state.
@@ -98,6 +98,8 @@ public:
     void UseSlow(int price);
     void UseMeteor(int price);
 
+    // A turret spot was built on: the spots are down again.
+    void TurretBuilt() override;
     void AddSpellQty(int spellId);
     // Stores the charges left, and deletes the key once none are.
     void UseSpell(int spellId);

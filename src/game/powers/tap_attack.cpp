@@ -3,7 +3,7 @@
 #include <limits>
 #include <variant>
 
-#include "game/battle/battle_random.h"
+#include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/state/prefs.h"

@@ -12,22 +12,6 @@ namespace lh {
 
 namespace {
 
-const Clock& clock() {
-    if (World* w = World::current())
-        if (Clock* c = w->service<Clock>()) return *c;
-    static const SystemClock system;
-    return system;
-}
-
-double realTimeNow() {
-    World* w = World::current();
-    return w ? w->time().unscaledTime : 0.0;
-}
-
-int64_t toTicks(double seconds) {
-    return static_cast<int64_t>(std::llround(seconds * static_cast<double>(TimeLastSession::kTicksPerSecond)));
-}
-
 // The stored moment of the last activity; nullopt when there is none or it cannot be read.
 std::optional<LocalTime> storedLastSession(std::string& text) {
     Store& store = Prefs();
@@ -46,15 +30,7 @@ std::optional<LocalTime> storedLastSession(std::string& text) {
     return at;
 }
 
-std::vector<ResearchOwner*> researchOwners() {
-    World* w = World::current();
-    if (!w) return {};
-    return w->FindObjectsOfType<ResearchOwner>(true);
-}
-
 }  // namespace
-
-double TimeLastSession::ResearchSecondsAway() { return std::max(0.0, TotalSeconds()); }
 
 void TimeLastSession::OnCreate() { CheckTime(); }
 
@@ -83,24 +59,14 @@ void TimeLastSession::CheckTime() {
     std::string text;
     std::optional<LocalTime> last = storedLastSession(text);
     if (!last) return;
-    double away = secondsBetween(*last, clock().now());
+    double away = secondsBetween(*last, ResearchClock::clock().now());
     // Written by this app run: the real-time counter knows the fraction of a second the text drops. A clock
     // moved meanwhile shows as a difference of a second or more, and then the clock's word stands.
-    if (!checkpointText_.empty() && text == checkpointText_) {
-        double real = realTimeNow() - checkpointRealTime_;
+    if (!ResearchClock::checkpointText.empty() && text == ResearchClock::checkpointText) {
+        double real = ResearchClock::RealTimeNow() - ResearchClock::checkpointRealTime;
         if (std::abs(real - away) < 1.0) away = real;
     }
-    ts = toTicks(away);
-}
-
-void TimeLastSession::Checkpoint() {
-    Store& store = Prefs();
-    Store::Transaction guard(store);
-    std::string text = formatIso(clock().now());
-    store.setString(keys::kLastSession, text);
-    for (ResearchOwner* owner : researchOwners()) owner->StoreResearchTime(store);
-    checkpointText_ = std::move(text);
-    checkpointRealTime_ = realTimeNow();
+    ts = ResearchClock::ToTicks(away);
 }
 
 void TimeLastSession::comeBack() {
@@ -108,8 +74,8 @@ void TimeLastSession::comeBack() {
     backgrounded_ = false;
     std::string text;
     if (std::optional<LocalTime> last = storedLastSession(text)) {
-        double gap = std::max(0.0, secondsBetween(*last, clock().now()));
-        for (ResearchOwner* owner : researchOwners()) owner->TakeTimeAway(gap);
+        double gap = std::max(0.0, secondsBetween(*last, ResearchClock::clock().now()));
+        for (ResearchOwner* owner : ResearchClock::Owners()) owner->TakeTimeAway(gap);
     }
     Checkpoint();
 }
@@ -119,13 +85,11 @@ void TimeLastSession::Describe(Visitor& v) { v.op("SaveTime", &TimeLastSession::
 void TimeLastSession::DescribeStatics(Visitor& v) {
     double seconds = TotalSeconds();
     v.field("ts", seconds);
-    if (seconds != TotalSeconds()) ts = toTicks(seconds);
+    if (seconds != TotalSeconds()) ts = ResearchClock::ToTicks(seconds);
 }
 
 void TimeLastSession::ResetStatics() {
-    ts = 0;
-    checkpointText_.clear();
-    checkpointRealTime_ = 0.0;
+    ResearchClock::Reset();
     backgrounded_ = false;
 }
 

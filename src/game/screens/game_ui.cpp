@@ -6,6 +6,9 @@
 
 #include "game/ads/ads_button.h"
 #include "game/analytics/app_met_events.h"
+#include "game/battle/spawn.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 #include "platform/audio/audio.h"
@@ -19,10 +22,6 @@ std::string KillsText(int count) {
     return std::to_string(count) + " KILLS";
 }
 
-void SetText(const Ref<Text>& label, const std::string& text) {
-    if (Text* t = label.get()) t->text = text;
-}
-
 void SetVolume(float volume) {
     if (Audio* a = world().service<Audio>()) a->setVolume(volume);
 }
@@ -32,7 +31,7 @@ void SetVolume(float volume) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameUI::OnCreate() {
-    _wallet = world().FindObjectOfType<Wallet>(true);
+    _wallet = FindWallet();
     Store& prefs = Prefs();
     gameCouner = prefs.hasKey(keys::kGameCouner) ? prefs.getInt(keys::kGameCouner) : 1;
     _soundCheck = prefs.getInt(keys::kSoundCheck);
@@ -113,7 +112,7 @@ void GameUI::RestartGame(int place) {
     const int loop = p ? p->LevelLoopValue() : LevelLoopOf(level);
     if (AppMetEvents* events = _appMetEvents.get())
         events->LevelFinishEvent("normal", level, place > 0 ? "lose" : "restart", gameCouner, _gameTimer,
-                                 loop);
+                                 loop, Spawn::ContinueCounter);
     world().time().timeScale = AdsButton::TimeScaleValue;
     world().LoadScene(0);
 }

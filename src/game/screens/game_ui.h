@@ -1,10 +1,12 @@
 // GameUI: the in-game screen. Shows level, money, gems and the kill count of the run; keeps the game
 // counter and the running time that the run-end report carries; opens the defeat window when the base
 // falls; pauses, mutes and restarts; pays the one-time starting capital once the tutorial is over; and
-// picks the render resolution when the scene starts. The battle reaches PlayerDeath by name.
+// picks the render resolution when the scene starts. The base reaches PlayerDeath as the battle's DefeatScreen.
 #pragma once
 
 #include "engine/world.h"
+#include "game/battle/battle_partners.h"
+#include "game/shared/class_values.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/ui/widgets.h"
@@ -13,7 +15,7 @@ namespace lh {
 
 class AppMetEvents;
 
-class GameUI : public Component {
+class GameUI : public Component, public DefeatScreen {
     LH_COMPONENT(GameUI)
 public:
     static constexpr int kStartMoney = 2000;
@@ -39,7 +41,7 @@ public:
     float _gameTimer = 0.0f;  // game seconds since the scene started; runs on after the defeat
 
     // Enemies killed in the current scene; every counted death raises it, every scene start clears it.
-    static inline int countUnit = 0;
+    static inline int& countUnit = ClassValues::countUnit;
     // Runs started, saved under "gameCouner"; 1 on a fresh installation.
     static inline int gameCouner = 0;
     // 1 while the sound is muted, saved under "_soundCheck".
@@ -52,7 +54,7 @@ public:
     // outlives the scene, and its listeners must not outlive their screens.
     void OnDisable() override;
 
-    void PlayerDeath();
+    void PlayerDeath() override;
     void AddGameCounter(int value);
     // place > 0: from the defeat window ("lose"); otherwise from the pause window ("restart").
     void RestartGame(int place);

@@ -7,18 +7,13 @@
 #include "game/battle/spawn.h"
 #include "game/screens/game_ui.h"
 #include "game/screens/sound_controls.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 
 namespace lh {
-
-namespace {
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
-}  // namespace
 
 void MenuUI::OnCreate() {
     // Cleared at creation rather than at scene start: a continue begins the run during scene start, and

@@ -1,12 +1,14 @@
 // MenuUI: the menu the game scene opens on. It shows the record level, shows the tutorial screen instead
 // until the tutorial is done, and starts a run: the level-start report, the wave routine (or the tutorial
 // wave), the switch to the game screen and the delayed music. It owns the class-wide run flag. The spawner
-// and the level-table director reach StartGame by name when a continued run resumes at scene start.
+// and the level-table director reach StartGame as the battle's RunStarter when a continue resumes.
 #pragma once
 
 #include <vector>
 
 #include "engine/world.h"
+#include "game/battle/battle_partners.h"
+#include "game/shared/class_values.h"
 #include "game/state/player_data.h"
 #include "platform/ui/widgets.h"
 
@@ -17,7 +19,7 @@ class GameUI;
 class MusicDelay;
 class Spawn;
 
-class MenuUI : public Component {
+class MenuUI : public Component, public RunStarter {
     LH_COMPONENT(MenuUI)
 public:
     // Scene settings.
@@ -35,7 +37,7 @@ public:
     std::vector<Ref<Button>> _buttons;  // every button of the scene, hidden ones too
 
     // A run is active: false from the scene's creation, true once StartGame has run. Outlives scene loads.
-    static inline bool IsGame = false;
+    static inline bool& IsGame = ClassValues::IsGame;
 
     void OnCreate() override;
     // Needs PlayerData's scene start first: the record shown is the one it loaded.
@@ -43,7 +45,7 @@ public:
 
     // A new run counts a game and reports its start; a continue (its key saved, the tutorial done) only
     // resumes the waves.
-    void StartGame();
+    void StartGame() override;
 
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v) { v.field("IsGame", IsGame); }

@@ -1,16 +1,13 @@
 #include "game/screens/windows_ui.h"
 
 #include "game/ads/ads_button.h"
+#include "game/shared/widgets.h"
 #include "platform/screen/screen.h"
 
 namespace lh {
 
 namespace {
 constexpr const char* kNotificationFlag = "notification";
-
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
 }  // namespace
 
 void WindowsUI::OnCreate() {

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/shared/class_values.h"
+#include "game/shared/research.h"
 #include "platform/animation/animator.h"
 
 namespace lh {
 
-class WindowsUI : public Component {
+class WindowsUI : public Component, public ResearchNotice {
     LH_COMPONENT(WindowsUI)
 public:
     // Scene settings.
@@ -28,7 +30,7 @@ public:
 
     // The upgrade window is open; the ad bonus clocks stand still meanwhile. Outlives scene loads,
     // and every scene starts with it clear.
-    static inline bool Isopen = false;
+    static inline bool& Isopen = ClassValues::Isopen;
 
     void OnCreate() override;
 
@@ -39,7 +41,7 @@ public:
     // window does nothing.
     void GemShopOpen(int id);
     void FreeGoldWindowShow();
-    void ActiveNotification();
+    void ActiveNotification() override;
 
     // A marker for every page, and window 0 for the upgrades that send a player short of money there.
     static std::string ValidateScene(const WindowsUI& w);

@@ -1,19 +1,22 @@
-#include "game/screens/button_info.h"
+#include "game/powers/button_info.h"
+
+#include "game/powers/spells.h"
+#include "game/shared/find_wallet.h"
 
 namespace lh {
 
 void ButtonInfo::OnStart() {
-    _wallet = world().FindObjectOfType<Wallet>(true);
+    _wallet = FindWallet();
 }
 
 void ButtonInfo::Describe(Visitor& v) {
     v.field("price", price);
     v.field("_wallet", _wallet, {.hidden = true});
-    _spellButton.describe(v, "_spellButton", {.hidden = true});
+    v.field("_spellButton", _spellButton, {.hidden = true});
 }
 
 void BoosterButtonInfo::OnStart() {
-    _wallet = world().FindObjectOfType<Wallet>(true);
+    _wallet = FindWallet();
     Wallet* w = _wallet.get();
     if (!w) return;
     // Any change will do, a gain or a payment: the overlay only waits for the first.

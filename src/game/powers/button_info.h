@@ -4,22 +4,18 @@
 #pragma once
 
 #include "engine/world.h"
-#include "game/battle/partner_refs.h"
 #include "game/state/wallet.h"
 
 namespace lh {
 
-struct SpellButtonClass {
-    static constexpr const char* kClassName = "spellButton";
-};
-using SpellButtonRef = NamedRef<SpellButtonClass>;
+class spellButton;
 
 class ButtonInfo : public Component {
     LH_COMPONENT(ButtonInfo)
 public:
     int price = 0;  // the spell's price in money; scene data
     Ref<Wallet> _wallet;
-    SpellButtonRef _spellButton;  // the spell button on this object registers itself here on creation
+    Ref<spellButton> _spellButton;  // the spell button on this object registers itself here on creation
 
     void OnStart() override;
     void Describe(Visitor& v) override;

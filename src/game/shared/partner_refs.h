@@ -1,10 +1,9 @@
-// Handles to battle partners of other subsystems, known by class name: the warrior an enemy or a boss
-// fights (WarriorAttack_1) and the tutorial the spawner advances (Tutorial). Like Ref<T>, a handle names one
-// component; its operations and flags are reached through the partner's own description, so a call it does
-// not describe has no effect and an undescribed flag reads false, and nothing here changes when they arrive.
+// Handles to partners that are not built yet, known only by class name: the tutorial the spawner advances
+// (Tutorial) and the ad reward broker of the spells (MAXReward). Like Ref<T>, a handle names one component;
+// its operations are reached through the partner's own description, so a call it does not describe has no
+// effect, and nothing here changes when they arrive. Partners that exist are reached through typed handles.
 #pragma once
 
-#include <glm/glm.hpp>
 #include <string_view>
 
 #include "engine/object.h"
@@ -15,8 +14,6 @@ namespace lh {
 Component* FindComponentByClass(const GameObject& obj, std::string_view className);
 // Calls a described operation of `c`. False, and nothing happens, when c is null or describes no such operation.
 bool CallOperation(Component* c, std::string_view op, const OpArg& arg = {});
-// The described bool field `name` of `c`; nullptr when it describes none. Valid while `c` lives.
-bool* FindBoolField(Component& c, std::string_view name);
 
 template <class Tag>
 class NamedRef : public RefBase {
@@ -55,28 +52,5 @@ struct TutorialClass {
     static constexpr const char* kClassName = "Tutorial";
 };
 using TutorialRef = NamedRef<TutorialClass>;
-
-struct WarriorClass {
-    static constexpr const char* kClassName = "WarriorAttack_1";
-};
-
-// The warrior an enemy or a boss fights. The warrior describes its flag "isdead" and its operation
-// "TakeDamage" (one int). The flag's address is kept with the handle value it was found for: the same
-// value resolving again means the same live component (generations never repeat), and enemies read the
-// flag every frame.
-class WarriorRef : public NamedRef<WarriorClass> {
-public:
-    using NamedRef::NamedRef;
-    using NamedRef::operator=;
-
-    // True only for a present warrior whose flag is set; an absent one is not "dead", it is absent.
-    bool isdead() const;
-    void TakeDamage(int damage) const;
-    glm::vec3 position() const;
-
-private:
-    mutable RefBase flagRef_;
-    mutable const bool* flag_ = nullptr;
-};
 
 }  // namespace lh
