@@ -7,7 +7,7 @@
 # The layers, lowest first: engine < platform < scene < game < frontend < app. A file may include its own
 # layer and the ones below. Inside src/game every folder is a floor of its own, in the order below; a folder
 # may include itself and the folders before it, and the files directly in src/game (game.h, game.cpp) are
-# the game's top and may include any of them. A new game folder must be given its place in this order.
+# the game's top and may include any of them. A new layer or game folder must be given its place here.
 # The compiler already refuses a layer a target does not link; the order inside the game, and an include
 # that climbs out by "../", are held only here.
 cmake_minimum_required(VERSION 3.20)
@@ -68,6 +68,7 @@ list(SORT files)
 
 set(offences "")
 set(unplaced "")
+set(unplaced_layers "")
 set(offence_count 0)
 set(edge_ids "")
 
@@ -76,7 +77,11 @@ foreach(rel ${files})
   list(GET parts 0 from_layer)
   list(FIND floor_layers "${from_layer}" from_layer_rank)
   if(from_layer_rank LESS 0)
-    continue()  # a file directly in src/ or in a folder that is no layer
+    list(LENGTH parts depth)
+    if(depth GREATER 1 AND NOT "src/${from_layer}" IN_LIST unplaced_layers)
+      list(APPEND unplaced_layers "src/${from_layer}")
+    endif()
+    continue()
   endif()
   floor_of("${rel}" from)
   if(NOT from IN_LIST nodes)
@@ -193,6 +198,10 @@ foreach(rel ${files})
   endif()
 endforeach()
 
+foreach(f ${unplaced_layers})
+  list(APPEND offences "${f}: a folder with no place among the layers (${layers_text})")
+  math(EXPR offence_count "${offence_count} + 1")
+endforeach()
 foreach(f ${unplaced})
   list(APPEND offences "src/${f}: a game folder with no place in the game's order (${game_text})")
   math(EXPR offence_count "${offence_count} + 1")
@@ -318,5 +327,5 @@ foreach(o ${offences} ${loops})
   message(NOTICE "${o}")
 endforeach()
 if(offence_count GREATER 0 OR loop_count GREATER 0)
-  message(FATAL_ERROR "check_floors: ${offence_count} include(s) against the floors, ${loop_count} loop(s) between folders")
+  message(FATAL_ERROR "check_floors: ${offence_count} offence(s) against the floors, ${loop_count} loop(s) between folders")
 endif()

@@ -79,7 +79,7 @@ floor_case("a layer including a floor above" EXPECT fail
     "src/engine/object.h:2: #include \"frontend/gl.h\": engine is below frontend"
     "src/platform/log/log.cpp:4: #include \"game/game.h\": platform is below game"
     "loop between platform, game: platform -> game -> platform"
-    "2 include(s) against the floors, 1 loop(s)"
+    "2 offence(s) against the floors, 1 loop(s)"
   HIDES "engine/object.h\": " "src/game/game.h:")
 
 # The include roots stop "game/game.h" in a platform target; a path beside the file does not go through them.
@@ -102,7 +102,7 @@ floor_case("the game's order and a loop between its folders" EXPECT fail
     "src/game/analytics/events.cpp:1: #include \"game/battle/spawn.h\": game/analytics is below game/battle (state < shared < analytics"
     "src/game/battle/spawn.h:2: #include \"game/screens/menu_ui.h\": game/battle is below game/screens"
     "loop between game/analytics, game/battle, game/screens: game/analytics -> game/battle -> game/screens -> game/analytics"
-    "2 include(s) against the floors, 1 loop(s)"
+    "2 offence(s) against the floors, 1 loop(s)"
   HIDES "menu_ui.h:" "spawn.h:1:")
 
 floor_case("the include graph as a table" EXPECT fail ARGS -DGRAPH=1
@@ -119,8 +119,9 @@ floor_case("the include graph as a dot graph" EXPECT fail ARGS -DGRAPH=dot
     "\"game/battle\" -> \"game/screens\" [label=1, color=red, fontcolor=red];"
     "\"game/screens\" -> \"game/battle\" [label=1];")
 
-floor_case("a game folder reaching the game's top, and a folder with no place" EXPECT fail
+floor_case("a game folder reaching the game's top, and folders with no place" EXPECT fail
   FILES
+    src/tools/probe.cpp "#include \"game/game.h\"\n"
     src/game/state/state.h "#include \"game/game.h\"\n"
     src/game/extras/bonus.h "#include \"game/state/state.h\"\n"
     src/game/screens/shop.h "#include \"game/extras/bonus.h\"\n"
@@ -129,6 +130,8 @@ floor_case("a game folder reaching the game's top, and a folder with no place" E
     "src/game/state/state.h:1: #include \"game/game.h\": game/state is below the game's top"
     "src/game/screens/shop.h:1: #include \"game/extras/bonus.h\": game/extras has no place in the game's order"
     "src/game/extras: a game folder with no place in the game's order"
+    "src/tools: a folder with no place among the layers"
+    "4 offence(s) against the floors"
   HIDES "bonus.h:1:")
 
 if(failures GREATER 0)
