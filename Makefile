@@ -1,17 +1,20 @@
-# make play: install, build, open the game.  make test: install, build, run every test.
+# make play: install, build the game, open it.  make test: install, build everything, run every test.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build deps bench asan clean
+.PHONY: play test build configure deps bench asan clean
 
 deps:
 	@bash scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target lanehold
 	@$(BUILD)/lanehold play
 
 test: build
