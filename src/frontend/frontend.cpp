@@ -71,7 +71,8 @@ bool Frontend::open(std::string& error) {
 
 float Frontend::dp() const {
     if (!window_) return 1.0f;
-    return kReferenceDpi / 160.0f * static_cast<float>(window_->drawableSize().x) / Screen::kDefaultWidth;
+    // The layouts are drawn for the headless phone (its density at its width); the window scales that phone.
+    return Screen::kDefaultDp * static_cast<float>(window_->drawableSize().x) / Screen::kDefaultWidth;
 }
 
 void Frontend::syncScreen(World* world) {
@@ -80,7 +81,7 @@ void Frontend::syncScreen(World* world) {
     if (!screen) return;
     glm::ivec2 d = window_->drawableSize();
     screen->setSize(d.x, d.y);
-    screen->setDpi(dp() * 160.0f);
+    screen->setDpi(dp() * Screen::kDpiPerDp);
 }
 
 std::shared_ptr<void> Frontend::attach(World& world) {

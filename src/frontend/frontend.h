@@ -47,9 +47,6 @@ struct FrameStats {
 
 class Frontend {
 public:
-    // A phone of this density at 1080 pixels across is what the layouts are drawn for; the window scales it.
-    static constexpr float kReferenceDpi = 400.0f;
-
     explicit Frontend(FrontendOptions options);
     ~Frontend();
     Frontend(const Frontend&) = delete;
