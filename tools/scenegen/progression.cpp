@@ -177,7 +177,7 @@ json upgradeController(const UpgradeRule& u, int id) {
                       {"timerDisplayText", ui + "/Research/Timer"},
                       {"researchProgressDisplay", ui + "/Research/Progress"},
                       {"ActiveElemeny", u.target},
-                      {"_buttonCostImages", PathList({ui + "/Idle/Buy", ui + "/Idle/Buy/Coin"})}});
+                      {"_buttonCostImages", PathList({ui + "/Idle/Buy/Coin"})}});
     return o;
 }
 
@@ -204,7 +204,7 @@ json tapDamageOffer() {
                       {"priceStep", kTapPriceStep},
                       {"priceDisplayText", ui + "/Buy/Price"},
                       {"damageDisplayText", ui + "/Damage"},
-                      {"_buttonCostImages", PathList({ui + "/Buy", ui + "/Buy/Coin"})}});
+                      {"_buttonCostImages", PathList({ui + "/Buy/Coin"})}});
     return o;
 }
 
@@ -235,8 +235,8 @@ json earnWindow() {
     json bar = Widget("Progress", At(0.5, 0, 0, 580, 660, 30));
     AddComponent(bar, "ProgressBar");
     AddChild(panel, std::move(bar));
-    AddChild(panel, Label("MaxCaption", At(0.5, 0, -80, 640, 400, 50), "MAXIMUM", 32, kMuted, "right"));
-    AddChild(panel, Label("Max", At(0.5, 0, 130, 640, 300, 50), "1000", 36, kWhite, "left"));
+    AddChild(panel, Label("MaxCaption", At(0.5, 0, -130, 640, 240, 50), "MAXIMUM", 32, kMuted, "right"));
+    AddChild(panel, Label("Max", At(0.5, 0, 130, 640, 240, 50), "1000", 36, kWhite, "left"));
     AddChild(panel, Button("Collect", At(0.5, 1, -200, -150, 360, 170), "COLLECT", kGreen,
                            Bind("EarnBuild.CloseWindow")));
     json x2 = AdButton("CollectX2", At(0.5, 1, 200, -150, 360, 170), "COLLECT x2");
@@ -267,7 +267,7 @@ json dailyBonusWindow() {
     AddComponent(root, "AudioSource", json{{"clip", "reward"}, {"volume", 0.8}});
     json window = Widget("Window", Fill());
     AddImage(window, "shade", kShade);
-    json panel = windowPanel(960, 1000, "DAILY BONUS");
+    json panel = windowPanel(960, 900, "DAILY BONUS");
     AddChild(panel, Label("Caption", At(0.5, 0, 0, 200, 860, 60), "Come back every day for a reward", 40, kMuted));
     json tiles = json::array(), reached = json::array();
     constexpr double kTileW = 160, kTileH = 250, kTileStep = 176;
@@ -307,7 +307,7 @@ void addOffers(json& objects) {
         AddChild(row, Picture("Gem", At(0, 0.5, 70, 0, 80, 80), "gem"));
         AddChild(row, Label("Gems", At(0, 0.5, 170, 0, 120, 70), std::to_string(kOffers[i].gems), 50, kWhite, "left"));
         AddChild(row, Picture("Coin", At(0, 0.5, 300, 0, 80, 80), "coin"));
-        AddChild(row, Label("Money", At(0, 0.5, 420, 0, 170, 70), std::to_string(kOffers[i].money), 50, kGold, "left"));
+        AddChild(row, Label("Money", At(0, 0.5, 440, 0, 170, 70), std::to_string(kOffers[i].money), 50, kGold, "left"));
         AddChild(row, Button("Trade", At(1, 0.5, -130, 0, 220, 140), "TRADE", kGreen,
                              Bind("Exchange.ExchangeGems", "", static_cast<int>(i))));
         AddChild(panel, std::move(row));
