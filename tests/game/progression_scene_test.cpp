@@ -35,13 +35,17 @@ TEST_F(ProgressionSceneTest, EachUpgradeStepsItsOwnTargetOnceInTheBrokersOrder) 
         const char* name;
         std::function<std::string()> read;  // the target's strength
     };
+    // The artillery's damage and interval: each of its two upgrades moves only its own.
+    auto artillery = [&] {
+        return std::to_string(store.getInt("_artilleryDamage")) + " " + std::to_string(store.getFloat("attackTImer"));
+    };
     const Case cases[] = {
-        {"ArtilleryDamage", [&] { return std::to_string(store.getInt("_artilleryDamage")) + " " + std::to_string(store.getFloat("attackTImer")); }},
+        {"ArtilleryDamage", artillery},
         {"OfflineEarnings", [&] { return std::to_string(store.getInt("earnLevel")); }},
         {"TurretGuns", [&] { return std::to_string(store.getInt("_turretDamage")); }},
         {"FireRain", [&] { return std::to_string(store.getInt("FireRainDamage")); }},
         {"Bomber", [&] { return std::to_string(store.getInt("BombDamage")); }},
-        {"ArtillerySpeed", [&] { return std::to_string(store.getInt("_artilleryDamage")) + " " + std::to_string(store.getFloat("attackTImer")); }},
+        {"ArtillerySpeed", artillery},
     };
     const std::vector<std::string> after = {"13 0.000000", "1", "50", "84", "150", "13 5.920000"};
     for (size_t i = 0; i < std::size(cases); ++i) {
