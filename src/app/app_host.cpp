@@ -34,6 +34,7 @@ Store& AppHost::store() {
 void AppHost::launch() {
     if (running()) kill();
     ++launches_;
+    paused_ = false;
     log_.clearLines();
     ClassRegistry::instance().resetAllStatics();
     random_.seed(options_.seed + static_cast<uint64_t>(launches_ - 1));
@@ -51,6 +52,12 @@ void AppHost::launch() {
 
 void AppHost::frame(double realDt) {
     if (!world_) return;
+    // As on a phone, a paused app runs no game frame: real time goes on, and the return from the pause
+    // hands it to the researches once, through the checkpoint.
+    if (paused_) {
+        if (manual_) manual_->advance(realDt);
+        return;
+    }
     world_->step(realDt);
     if (manual_) manual_->advance(realDt);
     if (onFrameEnd) onFrameEnd(*this);
@@ -58,6 +65,7 @@ void AppHost::frame(double realDt) {
 
 void AppHost::pause(bool paused) {
     if (!world_) return;
+    paused_ = paused;
     world_->sendAppPause(paused);
     if (auto* a = world_->service<Analytics>()) a->flush();
 }

@@ -49,8 +49,10 @@ public:
     int launches() const { return launches_; }
 
     // ---- frames and app events ----
+    // One frame of `realDt` seconds; while the app is paused only the clock moves.
     void frame(double realDt);
     void pause(bool paused);
+    bool paused() const { return paused_; }
     void focus(bool focused);
 
     // ---- services ----
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<World> world_;
     std::shared_ptr<void> runServices_;
     int launches_ = 0;
+    bool paused_ = false;  // sent to the background (window minimised); no game frame runs
 };
 
 }  // namespace lh

@@ -18,7 +18,10 @@
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
+#include "game/progression/daily_bonus.h"
+#include "game/progression/earn_build.h"
 #include "game/progression/time_last_session.h"
+#include "game/progression/upgrade_details.h"
 #include "game/powers/button_info.h"
 #include "game/screens/game_ui.h"
 #include "game/screens/menu_ui.h"
@@ -53,6 +56,19 @@ void SetExecutionOrder(ClassRegistry& r) {
     // PlayerData, whose level it shows.
     r.setOrder<GameUI>(-50);
     r.setOrder<AdsButton>(-40);
+    // The timed upgrades' restore stays a creation step, and the targets it may raise load their saved
+    // values in their own creation steps, which run first: a research that ended while the app was away
+    // steps a target up from what it saved, never from its default (nor is it overwritten by a later load).
+    // The time away is computed before either, by TimeLastSession above.
+    r.setOrder<EarnBuild>(-30);
+    r.setOrder<Bomb>(-30);
+    r.setOrder<FireRain>(-30);
+    r.setOrder<Turret>(-30);
+    r.setOrder<Artillery>(-30);
+    r.setOrder<ArtilleryAttackTImer>(-30);
+    r.setOrder<UpgradeDetails>(-25);
+    // The tap-damage offer prices the damage that TapDamage loads at its scene start.
+    r.setOrder<TapDamageOffer>(10);
 }
 
 }  // namespace
@@ -100,6 +116,11 @@ void RegisterGameClasses() {
     r.add<BombFall>();
     // Progression.
     r.add<TimeLastSession>();
+    r.add<UpgradeDetails>();
+    r.add<TapDamageOffer>();
+    r.add<EarnBuild>();
+    r.add<DailyBonus>();
+    r.add<Exchange>();
     // Screens, ad bonuses and analytics.
     r.add<GameUI>();
     r.add<MenuUI>();

@@ -55,6 +55,8 @@ public:
         std::filesystem::create_directories(dataDir);
         platform.dataDir = dataDir;
         scene = DefaultSceneJson();
+        // Today's daily bonus is taken: its window does not cover the menu. Tests of a first start delete it.
+        store.setString("PlayDate", formatIso(clock.now()));
     }
     void TearDown() override {
         endRun();

@@ -10,6 +10,7 @@
 #include "scenegen/defenders.h"
 #include "scenegen/looks.h"
 #include "scenegen/powers.h"
+#include "scenegen/progression.h"
 #include "scenegen/screens.h"
 
 namespace lh::scenegen {
@@ -271,6 +272,7 @@ json BuildDefaultScene() {
     AddBattle(objects, templates);
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
+    AddProgression(objects);
     // Last: the looks dress what the rules above built.
     AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};

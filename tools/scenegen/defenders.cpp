@@ -410,7 +410,11 @@ json artillery() {
                       {"_buttonCostImages", json::array({kUi + "/TowersPanel/BuyTower/Coin"})},
                       {"_buttonCostText", kUi + "/TowersPanel/BuyTower/Cost"}});
     AddComponent(o, "Artillery", json{{"_damageDisplayText", kUi + "/ArtilleryStats/Damage"}, {"_particleDamage", std::move(shells)}});
-    AddComponent(o, "ArtilleryAttackTImer", json{{"_artillery", std::move(mortars)}});
+    // The firing interval on an object of its own: a timed upgrade steps every upgradable controller its
+    // target carries, and the damage and the interval have an upgrade each.
+    json interval = Object("AttackInterval");
+    AddComponent(interval, "ArtilleryAttackTImer", json{{"_artillery", std::move(mortars)}});
+    AddChild(o, std::move(interval));
     return o;
 }
 

@@ -75,7 +75,7 @@ void AddTowers::Describe(Visitor& v) {
 
 // ================================================================ Artillery
 
-void Artillery::OnStart() {
+void Artillery::OnCreate() {
     Store& s = Prefs();
     _artilleryDamage = s.hasKey(keys::kArtilleryDamage) ? s.getInt(keys::kArtilleryDamage) : kDefaultDamage;
     apply();
@@ -102,7 +102,7 @@ void Artillery::Describe(Visitor& v) {
 
 // ================================================================ ArtilleryAttackTImer
 
-void ArtilleryAttackTImer::OnStart() {
+void ArtilleryAttackTImer::OnCreate() {
     Store& s = Prefs();
     attackTimer = s.hasKey(keys::kAttackTImer) ? s.getFloat(keys::kAttackTImer) : kDefaultInterval;
     apply();

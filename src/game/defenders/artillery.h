@@ -58,7 +58,8 @@ public:
     Ref<Text> _damageDisplayText;
     std::vector<Ref<ParticleCollisionDamage>> _particleDamage;
 
-    void OnStart() override;
+    // Loads the saved damage: a creation step, before a timed upgrade's restore may raise it.
+    void OnCreate() override;
     void Upgrade();
 
     void Describe(Visitor& v) override;
@@ -77,7 +78,8 @@ public:
     std::vector<Ref<Mortira>> _artillery;
     float attackTimer = kDefaultInterval;
 
-    void OnStart() override;
+    // Loads the saved interval: a creation step, before a timed upgrade's restore may raise it.
+    void OnCreate() override;
     void Upgrade();
 
     void Describe(Visitor& v) override;

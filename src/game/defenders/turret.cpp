@@ -17,7 +17,7 @@ std::string FormatF2(float value) {
 
 // ================================================================ Turret
 
-void Turret::OnStart() {
+void Turret::OnCreate() {
     Store& s = Prefs();
     if (s.hasKey(keys::kTurretDamage)) {
         _turretDamage = s.getInt(keys::kTurretDamage);

@@ -46,7 +46,8 @@ public:
     Ref<GameObject> _attackTimerisActiveObject;
     std::vector<Ref<ZenitkaCombat>> _turret;
 
-    void OnStart() override;
+    // Loads the saved strength: a creation step, before a timed upgrade's restore may raise it.
+    void OnCreate() override;
     void Upgrade();
     void CheckStats();
 

@@ -25,7 +25,7 @@ std::optional<int> StoredInt(std::string_view key) {
 
 // ================================================================ Bomb
 
-void Bomb::OnStart() {
+void Bomb::OnCreate() {
     BombDamage = StoredInt(keys::kBombDamage).value_or(kDefaultDamage);
     UpgradeText();
 }
@@ -46,7 +46,7 @@ void Bomb::Describe(Visitor& v) {
 
 // ================================================================ FireRain
 
-void FireRain::OnStart() {
+void FireRain::OnCreate() {
     FireRainDamage = StoredInt(keys::kFireRainDamage).value_or(kDefaultDamage);
     UpgradeText();
 }

@@ -22,7 +22,8 @@ public:
     // Outlives scene loads; the store is written only by upgrades, so the default is never stored.
     static inline int BombDamage = kDefaultDamage;
 
-    void OnStart() override;
+    // Loads the saved damage: a creation step, before a timed upgrade's restore may raise it.
+    void OnCreate() override;
     void Upgrade();
     void UpgradeText();
 
@@ -41,7 +42,8 @@ public:
 
     static inline int FireRainDamage = kDefaultDamage;
 
-    void OnStart() override;
+    // Loads the saved damage: a creation step, before a timed upgrade's restore may raise it.
+    void OnCreate() override;
     void Upgrade();
     void UpgradeText();
 

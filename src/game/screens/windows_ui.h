@@ -10,11 +10,12 @@
 #include "engine/world.h"
 #include "game/shared/class_values.h"
 #include "game/shared/research.h"
+#include "game/shared/shop_windows.h"
 #include "platform/animation/animator.h"
 
 namespace lh {
 
-class WindowsUI : public Component, public ResearchNotice {
+class WindowsUI : public Component, public ResearchNotice, public ShopWindows {
     LH_COMPONENT(WindowsUI)
 public:
     // Scene settings.
@@ -39,7 +40,7 @@ public:
     void WindowTabs(int id);
     // The flag is shared, so the call that closes must name the window that is open. An id with no
     // window does nothing.
-    void GemShopOpen(int id);
+    void GemShopOpen(int id) override;
     void FreeGoldWindowShow();
     void ActiveNotification() override;
 

@@ -1,0 +1,318 @@
+#include "game/progression/upgrade_details.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "game/defenders/artillery.h"
+#include "game/defenders/turret.h"
+#include "game/powers/spell_effects.h"
+#include "game/progression/earn_build.h"
+#include "game/shared/battle_time.h"
+#include "game/shared/find_wallet.h"
+#include "game/shared/widgets.h"
+#include "game/state/prefs.h"
+
+namespace lh {
+
+namespace {
+
+// Twice a table's last entry, saturating: the price of every level beyond the tables.
+int doubled(int v) {
+    const long long d = 2LL * v;
+    return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+template <class T>
+T entry(const std::vector<T>& table, size_t i) {
+    return i < table.size() ? table[i] : T{};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation: the restore
+
+void UpgradeDetails::OnCreate() {
+    _wallet = FindWallet();
+    _windowsUI = world().FindObjectOfType<ResearchNotice>(true);
+    _shopWindows = world().FindObjectOfType<ShopWindows>(true);
+    Store& s = Prefs();
+    // A damaged save cannot make the level negative: it would read before the tables.
+    Level = std::max(0, s.getInt(key(keys::kLevel)));
+    if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
+    CheckLevelPriceUpgrade();
+    if (s.getInt(key(keys::kIsProcess)) > 0) {
+        timer = s.getFloat(key(keys::kTimer));
+        _timerResearchLevel = _timeUp;
+        // The stored time belongs to the stored "LastSession": it is never written back reduced, so a second
+        // scene load takes off the time since that moment again, not on top of the first.
+        if (std::optional<float> left = RestoredResearchTime(timer, _timerResearchLevel)) {
+            timer = *left;
+            tempTimer = _timerResearchLevel - timer;
+        } else {
+            Store::Transaction guard(s);
+            UpdateLevel();
+            _isprocess = 0;
+            s.setInt(key(keys::kIsProcess), 0);
+        }
+    }
+    _isprocess = s.getInt(key(keys::kIsProcess)) > 0 ? 1 : 0;
+    _saveUpgradeCurrentTimer = s.getFloat(key(keys::kSaveUpgradeCurrentTimer));
+    // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
+    if (_isprocess == 1 && _saveUpgradeCurrentTimer > 0.0f) tempTimer = _saveUpgradeCurrentTimer - timer;
+    CheckProcess(_isprocess);
+    CheckLevelPriceUpgrade();
+    UpdateText();
+    if (_isprocess == 1) showProgress();
+}
+
+// ---------------------------------------------------------------- the countdown
+
+void UpgradeDetails::OnUpdate() {
+    if (_isprocess != 1) return;
+    if (CountdownRunOut(timer)) {
+        finishResearch();
+        return;
+    }
+    CountResearchFrame(timer, tempTimer, world().time().unscaledDeltaTime);
+    showProgress();
+}
+
+void UpgradeDetails::showProgress() {
+    if (ProgressBar* bar = researchProgressDisplay.get())
+        bar->SetValue(_saveUpgradeCurrentTimer > 0.0f ? tempTimer / _saveUpgradeCurrentTimer : 1.0f);
+    SetText(timerDisplayText, ResearchTimerText(std::max(timer, 0.0f)));
+}
+
+void UpgradeDetails::finishResearch() {
+    tempTimer = 0.0f;
+    _isprocess = 0;
+    CheckProcess(0);
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    s.setInt(key(keys::kIsProcess), 0);
+    UpdateLevel();
+    UpdateText();
+}
+
+void UpgradeDetails::UpdateLevel() {
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    if (Level < std::numeric_limits<int>::max()) Level += 1;
+    s.setInt(key(keys::kLevel), Level);
+    s.deleteKey(key(keys::kSaveUpgradeCurrentTimer));
+    CheckLevelPriceUpgrade();
+    if (GameObject* target = ActiveElemeny.get()) {
+        if (auto* c = target->GetComponent<EarnBuild>()) c->Upgrade();
+        if (auto* c = target->GetComponent<Bomb>()) c->Upgrade();
+        if (auto* c = target->GetComponent<FireRain>()) c->Upgrade();
+        if (auto* c = target->GetComponent<Turret>()) c->Upgrade();
+        if (auto* c = target->GetComponent<Artillery>()) c->Upgrade();
+        if (auto* c = target->GetComponent<ArtilleryAttackTImer>()) c->Upgrade();
+    }
+    if (ResearchNotice* notice = _windowsUI.get()) notice->ActiveNotification();
+}
+
+// ---------------------------------------------------------------- starts and speed-ups
+
+void UpgradeDetails::Upgrade() {
+    Wallet* w = _wallet.get();
+    if (!w || _isprocess == 1) return;
+    CheckLevelPriceUpgrade();
+    if (w->GetMoney() < _priceUp) {
+        if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
+        return;
+    }
+    // The payment and the research it buys land in the save together.
+    Store::Transaction guard(Prefs());
+    w->SetMoney(-_priceUp);
+    timer = _timeUp;
+    UseUpgrade();
+}
+
+void UpgradeDetails::AdsUpgrade() {
+    timer = kAdsResearchTime;
+    UseUpgrade();
+}
+
+void UpgradeDetails::UseUpgrade() {
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    _saveUpgradeCurrentTimer = timer;
+    s.setFloat(key(keys::kSaveUpgradeCurrentTimer), _saveUpgradeCurrentTimer);
+    tempTimer = 0.0f;
+    _isprocess = 1;
+    CheckProcess(1);
+    s.setInt(key(keys::kIsProcess), 1);
+    SaveTimer();
+    showProgress();
+}
+
+void UpgradeDetails::SaveTimer() { ResearchClock::Checkpoint(); }
+
+void UpgradeDetails::GemUpgradeProcess() {
+    Wallet* w = _wallet.get();
+    if (!w || _isprocess != 1 || timer <= kGemFinishTime) return;
+    CheckLevelPriceUpgrade();
+    if (w->GetGems() < _gemUp) {
+        if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
+        return;
+    }
+    // Stored with the payment: an app that ends within the last 0.1 s comes back to a research that ends.
+    Store::Transaction guard(Prefs());
+    w->SetGems(-_gemUp);
+    timer = kGemFinishTime;
+    SaveTimer();
+}
+
+void UpgradeDetails::AdsUpgradeProcess() {
+    const float cut = TimeResearch.empty() ? 0.0f : TimeResearch.back();
+    timer -= cut;
+    tempTimer += cut;
+    SaveTimer();
+}
+
+void UpgradeDetails::StoreResearchTime(Store& store) {
+    if (_isprocess == 1) store.setFloat(key(keys::kTimer), timer);
+}
+
+void UpgradeDetails::TakeTimeAway(double seconds) {
+    if (_isprocess != 1) return;
+    TakeResearchTimeAway(timer, tempTimer, seconds);
+}
+
+// ---------------------------------------------------------------- prices and panel
+
+void UpgradeDetails::CheckLevelPriceUpgrade() {
+    if (Level < kTableRows) {
+        const size_t i = static_cast<size_t>(Level);
+        _priceUp = entry(Price, i);
+        _timeUp = entry(TimeResearch, i);
+        _gemUp = entry(gemPrice, i);
+    } else {
+        const size_t last = Price.empty() ? 0 : Price.size() - 1;
+        _priceUp = doubled(entry(Price, last));
+        _timeUp = 2.0f * (TimeResearch.empty() ? 0.0f : TimeResearch.back());
+        _gemUp = doubled(entry(gemPrice, last));
+    }
+}
+
+void UpgradeDetails::UpdateText() {
+    if (Level < std::numeric_limits<int>::max()) SetText(LevelDisplayText, std::to_string(Level + 1));
+    SetText(priceDisplayText, std::to_string(_priceUp));
+    SetText(gemPriceDisplayText, std::to_string(_gemUp));
+    CheckButtonState();
+}
+
+void UpgradeDetails::CheckButtonState() {
+    const Wallet* w = _wallet.get();
+    ColourPrice(_buttonCostImages, priceDisplayText.get(), w && w->GetMoney() >= _priceUp);
+}
+
+void UpgradeDetails::CheckProcess(int cheker) {
+    if (activeObjects.size() > 0) Show(activeObjects[0], cheker <= 0);
+    if (activeObjects.size() > 1) Show(activeObjects[1], cheker > 0);
+}
+
+std::string UpgradeDetails::ValidateScene(const UpgradeDetails& u) {
+    if (u.activeObjects.size() != 2) return "activeObjects needs two objects: the idle group and the research group";
+    if (u.gemPrice.size() < u.Price.size()) return "gemPrice must be at least as long as Price";
+    for (float t : u.TimeResearch)
+        if (!(t > 0.0f)) return "every TimeResearch entry must be above 0 seconds";
+    for (int p : u.Price)
+        if (p < 0) return "a Price entry is negative";
+    for (int p : u.gemPrice)
+        if (p < 0) return "a gemPrice entry is negative";
+    return "";
+}
+
+void UpgradeDetails::Describe(Visitor& v) {
+    v.field("Id", Id);
+    v.field("TimeResearch", TimeResearch, {.minSize = kTableRows, .note = "a research length for every level up to 57"});
+    v.field("Price", Price, {.minSize = kTableRows, .note = "a money price for every level up to 57"});
+    v.field("gemPrice", gemPrice, {.minSize = kTableRows, .note = "a gem price for every level up to 57"});
+    v.field("Level", Level, {.hidden = true});
+    v.field("activeObjects", activeObjects);
+    v.field("priceDisplayText", priceDisplayText);
+    v.field("gemPriceDisplayText", gemPriceDisplayText);
+    v.field("LevelDisplayText", LevelDisplayText);
+    v.field("timerDisplayText", timerDisplayText);
+    v.field("researchProgressDisplay", researchProgressDisplay);
+    v.field("ActiveElemeny", ActiveElemeny);
+    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("timer", timer, {.hidden = true});
+    v.field("tempTimer", tempTimer, {.hidden = true});
+    v.field("_isprocess", _isprocess, {.hidden = true});
+    v.field("_saveUpgradeCurrentTimer", _saveUpgradeCurrentTimer, {.hidden = true});
+    v.field("_priceUp", _priceUp, {.hidden = true});
+    v.field("_timeUp", _timeUp, {.hidden = true});
+    v.field("_gemUp", _gemUp, {.hidden = true});
+    v.field("_timerResearchLevel", _timerResearchLevel, {.hidden = true});
+    v.field("_windowsUI", _windowsUI, {.hidden = true});
+    v.field("_wallet", _wallet, {.hidden = true});
+    v.op("Upgrade", &UpgradeDetails::Upgrade);
+    v.op("GemUpgradeProcess", &UpgradeDetails::GemUpgradeProcess);
+    v.op("AdsUpgrade", &UpgradeDetails::AdsUpgrade);
+    v.op("AdsUpgradeProcess", &UpgradeDetails::AdsUpgradeProcess);
+    v.op("UseUpgrade", &UpgradeDetails::UseUpgrade);
+    v.op("SaveTimer", &UpgradeDetails::SaveTimer);
+}
+
+// ================================================================ TapDamageOffer
+
+void TapDamageOffer::OnStart() {
+    _wallet = FindWallet();
+    _shopWindows = world().FindObjectOfType<ShopWindows>(true);
+    if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
+    UpdateText();
+}
+
+int TapDamageOffer::price() const {
+    const long long steps = std::max(0, TapDamage::TapDamageValue - TapDamage::kDefaultDamage) / TapDamage::kUpgradeStep;
+    const long long p = static_cast<long long>(basePrice) + steps * priceStep;
+    return static_cast<int>(std::clamp<long long>(p, 0, std::numeric_limits<int>::max()));
+}
+
+void TapDamageOffer::Buy() {
+    Wallet* w = _wallet.get();
+    TapDamage* damage = _tapDamage.get();
+    if (!w || !damage) return;
+    const int cost = price();
+    if (w->GetMoney() < cost) {
+        if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
+        return;
+    }
+    Store::Transaction guard(Prefs());
+    damage->Upgrade();
+    w->SetMoney(-cost);  // last: the money change recolours the button at the new price
+    UpdateText();
+}
+
+void TapDamageOffer::UpdateText() {
+    SetText(priceDisplayText, std::to_string(price()));
+    SetText(damageDisplayText, std::to_string(TapDamage::TapDamageValue));
+    CheckButtonState();
+}
+
+void TapDamageOffer::CheckButtonState() {
+    const Wallet* w = _wallet.get();
+    ColourPrice(_buttonCostImages, priceDisplayText.get(), w && w->GetMoney() >= price());
+}
+
+std::string TapDamageOffer::ValidateScene(const TapDamageOffer& o) {
+    if (o._tapDamage.isNull()) return "_tapDamage must name the TapDamage controller";
+    if (o.basePrice <= 0 || o.priceStep < 0) return "basePrice must be above 0 and priceStep not negative";
+    return "";
+}
+
+void TapDamageOffer::Describe(Visitor& v) {
+    v.field("_tapDamage", _tapDamage);
+    v.field("basePrice", basePrice);
+    v.field("priceStep", priceStep);
+    v.field("priceDisplayText", priceDisplayText);
+    v.field("damageDisplayText", damageDisplayText);
+    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_wallet", _wallet, {.hidden = true});
+    v.op("Buy", &TapDamageOffer::Buy);
+}
+
+}  // namespace lh
