@@ -35,15 +35,19 @@ void AdService::SetSdkKey(const SdkKey& key) {
     if (!initialized_) key_ = key;
 }
 
-void AdService::InitializeSdk() { initRequested_ = true; }
+void AdService::InitializeSdk() {
+    initRequested_ = true;
+}
 
 void AdService::LoadRewardedAd(const AdUnitId& adUnitId) {
     ++loadRequests_;
     AdUnitId unit = adUnitId;
     // Refused at once, without touching a load that runs or an ad that is ready.
-    int refusal = !initialized_ ? AdError::kNotInitialized
-                  : !adUnitId.wellFormed() || !(adUnitId == account_.rewardedAdUnitId) ? AdError::kInvalidAdUnit
-                                                                                       : 0;
+    int refusal = 0;
+    if (!initialized_)
+        refusal = AdError::kNotInitialized;
+    else if (!adUnitId.wellFormed() || !(adUnitId == account_.rewardedAdUnitId))
+        refusal = AdError::kInvalidAdUnit;
     if (refusal != 0) {
         queue([this, unit, refusal] { OnRewardedAdLoadFailedEvent.deliver(false, unit, refusal); });
         return;
@@ -134,7 +138,8 @@ bool AdService::EndAd(AdEnd how) {
     onScreen_.reset();
     AdUnitId unit = ad.adUnitId;
     if (how == AdEnd::FailedToDisplay) {
-        queue([this, unit] { OnRewardedAdFailedToDisplayEvent.deliver(false, unit, AdError::kDisplayFailed); });
+        queue(
+            [this, unit] { OnRewardedAdFailedToDisplayEvent.deliver(false, unit, AdError::kDisplayFailed); });
         return true;
     }
     if (how == AdEnd::Completed && !ad.rewarded)
@@ -176,7 +181,9 @@ void AdService::onPhase(Phase phase, World& world) {
     deliverQueued();
 }
 
-double AdService::realNow() const { return world_ ? world_->time().unscaledTime : 0.0; }
+double AdService::realNow() const {
+    return world_ ? world_->time().unscaledTime : 0.0;
+}
 
 int AdService::drawLoadOutcome() {
     if (Reachability* net = world_ ? world_->service<Reachability>() : nullptr)

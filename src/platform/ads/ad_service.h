@@ -105,11 +105,11 @@ inline constexpr int kDisplayFailed = -5607;  // the host ended the ad as failed
 
 // The ad on screen, as the host draws and ends it.
 struct AdOnScreen {
-    int serial = 0;        // counts the ads shown by this service, from 1
+    int serial = 0;  // counts the ads shown by this service, from 1
     AdUnitId adUnitId;
-    double length = 0.0;   // seconds of video
-    double timeLeft = 0.0; // real seconds until the video ends; 0 once it has
-    bool rewarded = false; // the video ran to its end and the reward event is queued
+    double length = 0.0;    // seconds of video
+    double timeLeft = 0.0;  // real seconds until the video ends; 0 once it has
+    bool rewarded = false;  // the video ran to its end and the reward event is queued
 };
 
 // How the host ends the ad on screen.

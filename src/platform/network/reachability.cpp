@@ -10,9 +10,12 @@ namespace lh {
 
 std::string_view reachabilityName(NetworkReachability r) {
     switch (r) {
-        case NetworkReachability::NotReachable: return "none";
-        case NetworkReachability::ViaCarrierDataNetwork: return "carrier";
-        case NetworkReachability::ViaLocalAreaNetwork: return "wifi";
+        case NetworkReachability::NotReachable:
+            return "none";
+        case NetworkReachability::ViaCarrierDataNetwork:
+            return "carrier";
+        case NetworkReachability::ViaLocalAreaNetwork:
+            return "wifi";
     }
     return "none";
 }
@@ -53,19 +56,25 @@ std::vector<HostInterface> readHostInterfaces() {
     return out;
 }
 
-void Reachability::attach(World& world) { world.setService<Reachability>(this); }
+void Reachability::attach(World& world) {
+    world.setService<Reachability>(this);
+}
 
 void Reachability::detach(World& world) {
     if (world.service<Reachability>() == this) world.setService<Reachability>(nullptr);
 }
 
-NetworkReachability Reachability::current() const { return probe_ ? reachabilityOf(probe_()) : fixed_; }
+NetworkReachability Reachability::current() const {
+    return probe_ ? reachabilityOf(probe_()) : fixed_;
+}
 
 void Reachability::set(NetworkReachability r) {
     fixed_ = r;
     probe_ = nullptr;
 }
 
-void Reachability::followHost(Probe probe) { probe_ = std::move(probe); }
+void Reachability::followHost(Probe probe) {
+    probe_ = std::move(probe);
+}
 
 }  // namespace lh
