@@ -417,6 +417,124 @@ TEST_F(AdServiceTest, LoadsNeedAnInitialisedSdkTheAccountsUnitAndANetwork) {
     net.detach(w);
 }
 
+// Uses the service the way the game's broker does: every scene load makes a new one, which initialises the
+// SDK again and listens for the initialised event only then; disabled, it removes its eight listeners.
+class BrokerProbe : public Component {
+    LH_COMPONENT(BrokerProbe)
+public:
+    static inline int rewards = 0;
+    static inline int callsAfterDisable = 0;
+    static inline bool reloadOnReward = false;
+    static inline int starts = 0;
+    bool initialized = false;
+    bool disabled = false;
+    int number = 0;
+
+    void OnStart() override {
+        number = ++starts;
+        ads().SetSdkKey(ads().account().sdkKey);
+        ads().InitializeSdk();
+        initId_ = ads().OnSdkInitializedEvent.add([this] {
+            seen();
+            initialized = true;
+            InitializeRewardedAds();
+        });
+    }
+    void OnDisable() override {
+        disabled = true;
+        ads().OnSdkInitializedEvent.remove(initId_);
+        ads().OnRewardedAdLoadedEvent.remove(ids_[0]);
+        ads().OnRewardedAdLoadFailedEvent.remove(ids_[1]);
+        ads().OnRewardedAdFailedToDisplayEvent.remove(ids_[2]);
+        ads().OnRewardedAdDisplayedEvent.remove(ids_[3]);
+        ads().OnRewardedAdClickedEvent.remove(ids_[4]);
+        ads().OnRewardedAdHiddenEvent.remove(ids_[5]);
+        ads().OnRewardedAdReceivedRewardEvent.remove(ids_[6]);
+    }
+    void InitializeRewardedAds() {
+        AdService& a = ads();
+        ids_[0] = a.OnRewardedAdLoadedEvent.add([this](const AdUnitId&) { seen(); });
+        ids_[1] = a.OnRewardedAdLoadFailedEvent.add([this](const AdUnitId&, int) { seen(); });
+        ids_[2] = a.OnRewardedAdFailedToDisplayEvent.add([this](const AdUnitId& u, int) {
+            seen();
+            ads().LoadRewardedAd(u);
+        });
+        ids_[3] = a.OnRewardedAdDisplayedEvent.add([this](const AdUnitId&) { seen(); });
+        ids_[4] = a.OnRewardedAdClickedEvent.add([this](const AdUnitId&) { seen(); });
+        ids_[5] = a.OnRewardedAdHiddenEvent.add([this](const AdUnitId& u) {
+            seen();
+            ads().LoadRewardedAd(u);
+        });
+        ids_[6] = a.OnRewardedAdReceivedRewardEvent.add([this](const AdUnitId&, const AdReward&) {
+            seen();
+            ++rewards;
+            if (reloadOnReward) world().LoadScene(0);  // the continue: the reload comes after the handler
+        });
+        a.LoadRewardedAd(a.account().rewardedAdUnitId);
+    }
+
+private:
+    AdService& ads() const { return *world().service<AdService>(); }
+    void seen() {
+        if (disabled) ++callsAfterDisable;
+    }
+    AdListenerId initId_ = 0;
+    AdListenerId ids_[7] = {};
+};
+
+TEST(AdBrokerReloadTest, EveryNewSceneGetsTheSdkReadyAndPlaysAnAdAfterRestartsAndContinues) {
+    World w;
+    Random random(3);
+    w.setService<Random>(&random);
+    AdService ads;
+    ads.attach(w);
+    ads.setLoadLatency(0.5);
+    w.setSceneBuilder(
+        [](World& world, int) { world.createObject("SpellsWrapper").AddComponent<BrokerProbe>(); });
+    w.loadSceneNow(0);
+    BrokerProbe::rewards = 0;
+    BrokerProbe::callsAfterDisable = 0;
+    const AdUnitId unit = ads.account().rewardedAdUnitId;
+
+    // A restart reloads from outside the ad's events; a continue from inside the reward listener.
+    for (bool isContinue : {false, true, true, false}) {
+        SCOPED_TRACE(isContinue ? "continue" : "restart");
+        BrokerProbe::reloadOnReward = isContinue;
+        BrokerProbe* broker = w.FindObjectOfType<BrokerProbe>();
+        ASSERT_NE(broker, nullptr);
+        for (int i = 0; i < 60 && !ads.IsRewardedAdReady(unit); ++i) w.step(kStep);
+        ASSERT_TRUE(broker->initialized);
+        ASSERT_TRUE(ads.IsRewardedAdReady(unit));
+        const int number = broker->number;
+        const int before = BrokerProbe::rewards;
+        ads.ShowRewardedAd(unit);
+        w.step(kStep);
+        ads.EndAd(AdEnd::Completed);
+        w.step(kStep);
+        EXPECT_EQ(BrokerProbe::rewards, before + 1);  // one broker listens, once
+        if (!isContinue) w.LoadScene(0);
+        for (int i = 0; i < 4; ++i)
+            w.step(kStep);  // the reload, the new broker's start, its initialised event
+        BrokerProbe* next = w.FindObjectOfType<BrokerProbe>();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->number, number + 1);
+        EXPECT_TRUE(next->initialized);
+        // The old broker took its eight listeners with it; the new one has one on each event.
+        for (size_t n :
+             {ads.OnSdkInitializedEvent.listenerCount(), ads.OnRewardedAdLoadedEvent.listenerCount(),
+              ads.OnRewardedAdLoadFailedEvent.listenerCount(),
+              ads.OnRewardedAdFailedToDisplayEvent.listenerCount(),
+              ads.OnRewardedAdDisplayedEvent.listenerCount(), ads.OnRewardedAdClickedEvent.listenerCount(),
+              ads.OnRewardedAdHiddenEvent.listenerCount(),
+              ads.OnRewardedAdReceivedRewardEvent.listenerCount()})
+            EXPECT_EQ(n, 1u);
+    }
+    EXPECT_EQ(BrokerProbe::rewards, 4);
+    EXPECT_EQ(BrokerProbe::callsAfterDisable, 0);
+    w.destroyAll();
+    ads.detach(w);
+}
+
 // ---- the account ----
 
 TEST(AdAccountTest, TheSecretsFormsAreChecked) {

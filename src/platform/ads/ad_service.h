@@ -117,6 +117,11 @@ enum class AdEnd { Completed, ClosedEarly, FailedToDisplay };
 
 class AdService : public System {
 public:
+    AdService() = default;
+    // Queued events point back at their service.
+    AdService(const AdService&) = delete;
+    AdService& operator=(const AdService&) = delete;
+
     void attach(World& world);
     void detach(World& world);
 
