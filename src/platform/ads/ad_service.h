@@ -126,7 +126,11 @@ public:
     void detach(World& world);
 
     // ---- the account: set by the app before the scene starts; the broker reads it ----
-    void setAccount(AdAccount account) { account_ = std::move(account); }
+    // A new account drops the ad that is ready or loading, which belonged to the old unit.
+    void setAccount(AdAccount account) {
+        account_ = std::move(account);
+        load_ = LoadState::Idle;
+    }
     const AdAccount& account() const { return account_; }
 
     // ---- the SDK's operations ----
