@@ -191,9 +191,13 @@ TEST(ScreenDeviceTest, SettingsAndRequestsAreRecorded) {
     EXPECT_GT(screen.dpi(), 0.0f);
 
     Device device;
-    EXPECT_TRUE(device.isReachable());
-    device.internetReachability = NetworkReachability::NotReachable;
+    EXPECT_TRUE(device.isReachable());  // no reachability linked: a local-area network
+    Reachability network;
+    device.linkReachability(&network);
+    network.set(NetworkReachability::NotReachable);
     EXPECT_FALSE(device.isReachable());
+    network.set(NetworkReachability::ViaCarrierDataNetwork);
+    EXPECT_TRUE(device.isReachable());
     device.Vibrate();
     device.Vibrate();
     EXPECT_EQ(device.hapticTicks(), 2);

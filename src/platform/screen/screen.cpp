@@ -23,6 +23,10 @@ bool Screen::SetResolution(int width, int height, bool fullScreen) {
     return true;
 }
 
+NetworkReachability Device::internetReachability() const {
+    return reachability_ ? reachability_->current() : NetworkReachability::ViaLocalAreaNetwork;
+}
+
 void Device::Vibrate() { ++hapticTicks_; }
 
 void Device::Quit() {

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/world.h"
+#include "platform/network/reachability.h"
 
 namespace lh {
 
@@ -59,15 +60,15 @@ private:
     int resolutionChanges_ = 0;
 };
 
-enum class NetworkReachability { NotReachable, ViaCarrierDataNetwork, ViaLocalAreaNetwork };
-
 class Device {
 public:
     void attach(World& world) { world.setService<Device>(this); }
 
-    // A setting in headless runs (reachable by default); the window leaves it reachable.
-    NetworkReachability internetReachability = NetworkReachability::ViaLocalAreaNetwork;
-    bool isReachable() const { return internetReachability != NetworkReachability::NotReachable; }
+    // The network as the linked reachability service reports it; a local-area network when none is linked.
+    // The service must outlive the device's use of it.
+    void linkReachability(const Reachability* reachability) { reachability_ = reachability; }
+    NetworkReachability internetReachability() const;
+    bool isReachable() const { return internetReachability() != NetworkReachability::NotReachable; }
 
     // A short haptic tick, as a virtual key press gives.
     void Vibrate();
@@ -85,6 +86,7 @@ private:
     int hapticTicks_ = 0;
     int quitRequests_ = 0;
     std::function<void()> onQuit_;
+    const Reachability* reachability_ = nullptr;
 };
 
 }  // namespace lh

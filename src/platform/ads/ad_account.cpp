@@ -1,0 +1,90 @@
+#include "platform/ads/ad_account.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/log/log.h"
+
+namespace lh {
+
+namespace {
+
+// The development account of this build. Real builds replace it through the settings file or the flags.
+constexpr std::string_view kDefaultSdkKey =
+    "xp5QEz-_x9L6HzGpPwEvEzUz_BMHaRZCZSIIMoK9s_uyA3q09mzHR8l-s9t-kFlTAYarl9ZZxX1qIYUsQRMq3c";
+constexpr std::string_view kDefaultAdUnitId = "5d1c0a7e93b2f468";
+
+bool isKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool isLowerHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+void logMalformed(Log& log, std::string_view setting) {
+    log.warn("ads: the setting " + std::string(setting) + " is malformed; rewarded ads are off");
+}
+
+// The setting's text from the flag, else the file; nullopt when neither gives it. A value of the wrong
+// JSON type gives "" so that it stays malformed.
+template <class Secret>
+Secret pick(const std::optional<std::string>& flag, const nlohmann::json& file, std::string_view setting,
+            std::string_view fallback, Log& log) {
+    std::optional<std::string> text = flag;
+    if (!text && file.is_object() && file.contains(setting)) {
+        const auto& v = file.at(std::string(setting));
+        text = v.is_string() ? v.get<std::string>() : std::string();
+    }
+    if (!text) return Secret(std::string(fallback));
+    Secret s(std::move(*text));
+    if (!s.wellFormed()) logMalformed(log, setting);
+    return s;
+}
+
+}  // namespace
+
+bool SdkKeyTag::wellFormed(std::string_view text) {
+    if (text.size() != 86) return false;
+    for (char c : text)
+        if (!isKeyChar(c)) return false;
+    return true;
+}
+
+bool AdUnitIdTag::wellFormed(std::string_view text) {
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!isLowerHex(c)) return false;
+    return true;
+}
+
+AdAccount AdAccount::defaults() {
+    return AdAccount{SdkKey(std::string(kDefaultSdkKey)), AdUnitId(std::string(kDefaultAdUnitId))};
+}
+
+AdAccount loadAdAccount(const std::filesystem::path& dataDir, const AdAccountFlags& flags, Log& log) {
+    nlohmann::json file;  // null: no file, or a file that could not be used
+    if (!dataDir.empty()) {
+        const auto path = dataDir / kSettingsFileName;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            // Never log the parser's message: it quotes the text around the fault, which may be a secret.
+            file = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+            if (!in || !file.is_object()) {
+                log.warn("ads: " + std::string(kSettingsFileName) +
+                         " is not a JSON object; the built-in ad settings stay");
+                file = nullptr;
+            }
+        }
+    }
+    AdAccount a;
+    a.sdkKey = pick<SdkKey>(flags.sdkKey, file, SdkKeyTag::kSetting, kDefaultSdkKey, log);
+    a.rewardedAdUnitId =
+        pick<AdUnitId>(flags.rewardedAdUnitId, file, AdUnitIdTag::kSetting, kDefaultAdUnitId, log);
+    return a;
+}
+
+}  // namespace lh
