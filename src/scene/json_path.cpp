@@ -134,6 +134,7 @@ std::optional<CompareOp> ParseCompareOp(std::string_view t) {
     if (t == "<=") return CompareOp::Le;
     if (t == ">") return CompareOp::Gt;
     if (t == ">=") return CompareOp::Ge;
+    if (t == "contains") return CompareOp::Contains;
     return std::nullopt;
 }
 
@@ -145,6 +146,7 @@ const char* CompareOpText(CompareOp op) {
     case CompareOp::Le: return "<=";
     case CompareOp::Gt: return ">";
     case CompareOp::Ge: return ">=";
+    case CompareOp::Contains: return "contains";
     }
     return "?";
 }
@@ -152,6 +154,14 @@ const char* CompareOpText(CompareOp op) {
 bool Compare(const json& actual, CompareOp op, const json& expected) {
     if (op == CompareOp::Eq) return equal(actual, expected);
     if (op == CompareOp::Ne) return !equal(actual, expected);
+    if (op == CompareOp::Contains) {
+        if (actual.is_string() && expected.is_string())
+            return actual.get_ref<const std::string&>().find(expected.get_ref<const std::string&>()) != std::string::npos;
+        if (actual.is_array())
+            for (const json& e : actual)
+                if (equal(e, expected)) return true;
+        return false;
+    }
     std::optional<int> o = order(actual, expected);
     if (!o) return false;
     switch (op) {

@@ -22,13 +22,14 @@ struct JsonLookup {
 // A key or entry that is not there reads as null, also below it. "" names the whole document.
 JsonLookup JsonAt(const nlohmann::json& root, std::string_view path);
 
-enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
-std::optional<CompareOp> ParseCompareOp(std::string_view text);  // == != < <= > >=
+enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge, Contains };
+std::optional<CompareOp> ParseCompareOp(std::string_view text);  // == != < <= > >= contains
 const char* CompareOpText(CompareOp op);
 
 // == and !=: numbers by value (2 == 2.0), texts, booleans, null, arrays and objects by content;
 // values of different types are never equal. < <= > >=: numbers by value, texts by byte order
-// (so date-time texts order by time); any other pair is false.
+// (so date-time texts order by time); any other pair is false. contains: a text holds the expected text
+// (the empty text is in every text), or a list holds an entry equal to the expected value; else false.
 bool Compare(const nlohmann::json& actual, CompareOp op, const nlohmann::json& expected);
 
 struct LiteralParse {
