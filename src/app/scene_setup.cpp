@@ -62,6 +62,10 @@ nlohmann::json PlatformState(World& w) {
                        {"sleepTimeout", s->sleepTimeout}};
     }
     if (Audio* a = w.service<Audio>()) p["volume"] = a->volume();
+    if (Social* s = w.service<Social>())
+        p["social"] = {{"initialized", s->IsInitialized()},
+                       {"initRequests", s->initRequests()},
+                       {"activations", s->activations()}};
     if (Device* d = w.service<Device>()) {
         p["hapticTicks"] = d->hapticTicks();
         p["quitRequested"] = d->quitRequested();
