@@ -17,43 +17,51 @@ namespace lh {
 
 namespace {
 
-nlohmann::json DumpApp(AppHost& app) {
-    auto fill = [&app](const World& w) {
-        DumpContext ctx = DumpContext::FromWorld(w);
-        ctx.clock = formatIso(app.clock().now());
-        ctx.store = app.store().entries();
+// The context of a dump, filled only for `section` ("" for all of it): a query need not read the store.
+DumpContext ContextOf(AppHost& app, const World& w, const std::string& section) {
+    auto wants = [&section](const char* s) { return section.empty() || section == s; };
+    DumpContext ctx = DumpContext::FromWorld(w);
+    if (wants("clock")) ctx.clock = formatIso(app.clock().now());
+    if (wants("store")) ctx.store = app.store().entries();
+    if (wants("log"))
         for (const LogLine& l : app.log().lines()) ctx.log.push_back(l.text);
-        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(nlohmann::json::parse(e.dump()));
-        return ctx;
-    };
+    if (wants("analytics"))
+        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(e);
+    return ctx;
+}
+
+nlohmann::ordered_json DumpApp(AppHost& app) {
     if (World* w = app.world()) {
-        DumpContext ctx = fill(*w);
+        DumpContext ctx = ContextOf(app, *w, "");
         ctx.platform = PlatformState(*w);
         return DumpState(*w, ctx);
     }
     World empty;  // between app runs: the store and the clock, with no scene
-    nlohmann::json state = DumpState(empty, fill(empty));
-    return state;
+    return DumpState(empty, ContextOf(app, empty, ""));
+}
+
+// The value at one path of the live state, building only the part of the dump it reads.
+DumpJson ValueAt(AppHost& app, const std::string& path, std::string& error) {
+    const std::string section = DumpSectionOf(path);
+    if (World* w = app.world()) {
+        DumpContext ctx = ContextOf(app, *w, section);
+        if (section.empty() || section == "platform") ctx.platform = PlatformState(*w);
+        return DumpAt(*w, ctx, path, error);
+    }
+    World empty;
+    return DumpAt(empty, ContextOf(app, empty, section), path, error);
 }
 
 ScriptRunner::StateQueries Queries() {
     ScriptRunner::StateQueries q;
     q.dump = DumpApp;
-    q.at = [](AppHost& app, const std::string& path, std::string& error) {
-        nlohmann::json root = DumpApp(app);
-        JsonLookup r = JsonAt(root, path);
-        if (!r.ok()) {
-            error = r.error;
-            return nlohmann::json();
-        }
-        return *r.value;
-    };
+    q.at = ValueAt;
     q.literal = [](const std::string& text, std::string& error) {
         LiteralParse p = ParseLiteral(text);
         error = p.error;
         return p.value;
     };
-    q.compare = [](const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected) {
+    q.compare = [](const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected) {
         auto o = ParseCompareOp(op);
         return o && Compare(actual, *o, expected);
     };

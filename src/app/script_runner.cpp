@@ -99,6 +99,7 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
     std::vector<std::string> words;
     std::string cur;
     bool inWord = false, inQuote = false;
+    int depth = 0;  // inside [...] or {...}: a list or a record literal stays one word, spaces and all
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (inQuote) {
@@ -110,14 +111,16 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
             }
             continue;
         }
-        if (c == '#') break;
-        if (c == ' ' || c == '\t' || c == '\r') {
+        if (c == '#' && depth == 0) break;
+        if ((c == ' ' || c == '\t' || c == '\r') && depth == 0) {
             if (inWord) words.push_back(cur), cur.clear(), inWord = false;
             continue;
         }
         inWord = true;
         cur += c;
         if (c == '"') inQuote = true;
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && depth > 0) --depth;
     }
     if (inQuote) error = "unterminated quoted text";
     if (inWord) words.push_back(cur);
@@ -353,7 +356,7 @@ ScriptRunner::Result ScriptRunner::cmdApp(const std::vector<std::string>& w) {
 
 ScriptRunner::Result ScriptRunner::cmdDump(const std::vector<std::string>& w) {
     if (w.size() > 2) return fail("usage: dump [FILE]");
-    nlohmann::json state = q_.dump(app_);
+    nlohmann::ordered_json state = q_.dump(app_);
     if (w.size() == 1) {
         out_ << state.dump(2) << "\n";
         out_.flush();
@@ -377,10 +380,10 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     for (const char* o : ops) knownOp |= (w[2] == o);
     if (!knownOp) return fail("unknown comparison '" + w[2] + "': use == != < <= > >= contains");
     std::string error;
-    nlohmann::json expected;
+    nlohmann::ordered_json expected;
     if (!valueOf(w[3], expected, error)) return fail(error);
     if (w[1][0] == '$') return fail("'" + w[1] + "' is a value, not a path: write it on the right of " + w[2]);
-    nlohmann::json actual = q_.at(app_, w[1], error);
+    nlohmann::ordered_json actual = q_.at(app_, w[1], error);
     if (!error.empty()) return fail(error);
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
@@ -394,13 +397,13 @@ ScriptRunner::Result ScriptRunner::cmdLet(const std::vector<std::string>& w) {
     if (w.size() != 3) return fail("usage: let NAME PATH");
     if (!isName(w[1])) return fail("'" + w[1] + "' is no name: letters, digits and _, not starting with a digit");
     std::string error;
-    nlohmann::json value = q_.at(app_, w[2], error);
+    nlohmann::ordered_json value = q_.at(app_, w[2], error);
     if (!error.empty()) return fail(error);
     vars_[w[1]] = std::move(value);
     return Result::Ok;
 }
 
-bool ScriptRunner::valueOf(const std::string& word, nlohmann::json& out, std::string& error) const {
+bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const {
     if (word.empty() || word[0] != '$') {
         out = q_.literal(word, error);
         return error.empty();
@@ -421,7 +424,7 @@ bool ScriptRunner::valueOf(const std::string& word, nlohmann::json& out, std::st
         error = "'" + word + "': expected $" + name + "+N or $" + name + "-N with N a number";
         return false;
     }
-    const nlohmann::json& base = it->second;
+    const nlohmann::ordered_json& base = it->second;
     const std::string offset = word.substr(end + 1);
     const bool minus = word[end] == '-';
     if (!base.is_number()) {

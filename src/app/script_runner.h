@@ -20,14 +20,14 @@ class ScriptRunner {
 public:
     // What the runner needs from the state machinery: the dump, path queries with comparisons, scenes.
     struct StateQueries {
-        std::function<nlohmann::json(AppHost&)> dump;
+        std::function<nlohmann::ordered_json(AppHost&)> dump;
         // The value at `path` of the live state, as the dump would show it (null when missing); sets `error`
         // for a malformed path. It need not build the whole dump.
-        std::function<nlohmann::json(AppHost&, const std::string& path, std::string& error)> at;
+        std::function<nlohmann::ordered_json(AppHost&, const std::string& path, std::string& error)> at;
         // Parses an expected value literal; sets `error` when it is none.
-        std::function<nlohmann::json(const std::string& literal, std::string& error)> literal;
+        std::function<nlohmann::ordered_json(const std::string& literal, std::string& error)> literal;
         // OP is one of == != < <= > >= contains.
-        std::function<bool(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected)>
+        std::function<bool(const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected)>
             compare;
         // Reads and validates a scene file for the following launches; an empty builder and `error` when the
         // file cannot be played. "" names the default scene.
@@ -47,7 +47,8 @@ public:
     // The most frames one command plays (frames, wait, tap), and the most runs of a repeat.
     static constexpr long long kMaxCount = 2147483647;
 
-    // Splits a line into words; "quoted text" stays one word with its quotes, # starts a comment.
+    // Splits a line into words; "quoted text" and [..] / {..} stay one word with their quotes and brackets,
+    // # starts a comment outside them.
     static std::vector<std::string> tokenize(const std::string& line, std::string& error);
 
 private:
@@ -68,7 +69,7 @@ private:
     Result cmdScene(const std::vector<std::string>& w);
     Result cmdScreen(const std::vector<std::string>& w);
     // A VALUE word: $NAME, $NAME+N, $NAME-N, or a literal.
-    bool valueOf(const std::string& word, nlohmann::json& out, std::string& error) const;
+    bool valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const;
     Result cmdTap(const std::vector<std::string>& w);
     Result cmdTouch(const std::vector<std::string>& w);
     Result cmdPress(const std::vector<std::string>& w);
@@ -82,7 +83,7 @@ private:
     std::ostream& err_;
     std::string scriptName_;
     std::filesystem::path scriptDir_;
-    std::map<std::string, nlohmann::json> vars_;  // set by `let`, for the whole script
+    std::map<std::string, nlohmann::ordered_json> vars_;  // set by `let`, for the whole script
     int lineNo_ = 0;
     std::string lineText_;
     std::string error_;

@@ -95,6 +95,7 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool asTem
     o.name = std::move(name);
     o.id_ = ObjectId{index, s.generation};
     o.seq_ = nextSeq_++;
+    o.serial_ = nextSerial_++;
     o.template_ = asTemplate || (parent && parent->isTemplate());
     if (parent) setParent(o, parent);
     order_.push_back(o.id_);

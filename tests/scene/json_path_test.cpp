@@ -7,7 +7,7 @@
 #include "scene/scene_dump.h"
 
 using namespace lh;
-using nlohmann::json;
+using json = lh::DumpJson;
 
 namespace {
 
