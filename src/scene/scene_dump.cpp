@@ -1,6 +1,7 @@
 #include "scene/scene_dump.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -44,24 +45,78 @@ json vecJson(const float* v, int n) {
 
 double roundToMicroseconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
-// Paths of every object, built at the first reference that needs one.
+// Object paths worked out on demand, for the few objects a query touches: an object's path needs only the
+// objects of the same name before it. The same numbering as ObjectPaths.
 class PathIndex {
 public:
     explicit PathIndex(const World& world) : world_(world) {}
-    // nullptr when the object has no path (gone).
+
+    // {path, is a template}; nullptr when the object has no path (gone).
     const std::pair<std::string, bool>* of(const GameObject* o) const {
-        if (!built_) {
-            for (bool templates : {false, true})
-                for (auto& p : ObjectPaths(world_, templates)) paths_[p.object] = {std::move(p.path), templates};
-            built_ = true;
-        }
         auto it = paths_.find(o);
-        return it == paths_.end() ? nullptr : &it->second;
+        if (it != paths_.end()) return &it->second;
+        if (gone(o)) return nullptr;
+        const bool templates = o->isTemplate();
+        const std::string& raw = rawPath(o);
+        int n = 0;
+        for (const GameObject* same : named(o->name, templates)) {
+            if (rawPath(same) == raw) ++n;
+            if (same == o) break;
+        }
+        return &paths_.emplace(o, std::pair{n == 1 ? raw : raw + "#" + std::to_string(n), templates}).first->second;
+    }
+
+    // The object at `path` ("A/B", "A/B#2"), or nullptr.
+    GameObject* find(std::string_view path, bool templates) const {
+        // A "#n" at the end numbers a repeated path; a name may hold '#' too, so both readings are tried.
+        auto tryPath = [&](std::string_view raw, int n) -> GameObject* {
+            size_t slash = raw.rfind('/');
+            std::string_view name = slash == std::string_view::npos ? raw : raw.substr(slash + 1);
+            int seen = 0;
+            for (GameObject* o : named(std::string(name), templates))
+                if (rawPath(o) == raw && ++seen == n) return o;
+            return nullptr;
+        };
+        if (GameObject* o = tryPath(path, 1)) return o;
+        size_t hash = path.rfind('#');
+        if (hash == std::string_view::npos || hash + 1 == path.size()) return nullptr;
+        int n = 0;
+        auto [end, ec] = std::from_chars(path.data() + hash + 1, path.data() + path.size(), n);
+        if (ec != std::errc() || end != path.data() + path.size() || n < 2) return nullptr;
+        if (path.substr(hash + 1)[0] == '0') return nullptr;  // "#02" is no number the dump writes
+        return tryPath(path.substr(0, hash), n);
+    }
+
+    // Takes the paths of a full listing, so a whole dump works them out once.
+    void prime(const std::vector<ObjectPath>& list, bool templates) {
+        for (const ObjectPath& p : list) paths_.emplace(p.object, std::pair{p.path, templates});
     }
 
 private:
+    // Live objects of that name, in creation order.
+    const std::vector<GameObject*>& named(const std::string& name, bool templates) const {
+        if (!indexed_) {
+            for (GameObject* o : world_.objects(true))
+                if (!gone(o)) byName_[o->isTemplate() ? 1 : 0][o->name].push_back(o);
+            indexed_ = true;
+        }
+        static const std::vector<GameObject*> kNone;
+        const auto& names = byName_[templates ? 1 : 0];
+        auto it = names.find(name);
+        return it == names.end() ? kNone : it->second;
+    }
+    const std::string& rawPath(const GameObject* o) const {
+        auto it = raw_.find(o);
+        if (it != raw_.end()) return it->second;
+        const GameObject* p = o->parent();
+        std::string path = p ? rawPath(p) + "/" + o->name : o->name;
+        return raw_.emplace(o, std::move(path)).first->second;
+    }
+
     const World& world_;
-    mutable bool built_ = false;
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<std::string, std::vector<GameObject*>> byName_[2];
+    mutable std::unordered_map<const GameObject*, std::string> raw_;
     mutable std::unordered_map<const GameObject*, std::pair<std::string, bool>> paths_;
 };
 
@@ -294,20 +349,28 @@ public:
     // Instances of `cls` in scene order: those on objects active in the hierarchy, and all of them.
     std::pair<int, int> countOf(std::string_view cls) const {
         int live = 0, every = 0;
-        for (const ObjectPath& p : objectPaths())
-            for (const auto& comp : p.object->components())
+        for (GameObject* o : sceneObjects())
+            for (const auto& comp : o->components())
                 if (cls == comp->className()) {
                     ++every;
-                    live += p.object->activeInHierarchy() ? 1 : 0;
+                    live += o->activeInHierarchy() ? 1 : 0;
                 }
         return {live, every};
     }
-    json instancesOf(std::string_view cls) const {
-        json list = json::array();
-        for (const ObjectPath& p : objectPaths())
-            for (const auto& comp : p.object->components())
-                if (cls == comp->className()) list.push_back(fieldsOf(*comp, paths_, true));
-        return list;
+    std::vector<Component*> componentsOf(std::string_view cls) const {
+        std::vector<Component*> out;
+        for (GameObject* o : sceneObjects())
+            for (const auto& comp : o->components())
+                if (cls == comp->className()) out.push_back(comp.get());
+        return out;
+    }
+    json fields(Component& c) const { return fieldsOf(c, paths_, true); }
+    // Live scene objects in creation order, as ObjectPaths lists them, without their paths.
+    std::vector<GameObject*> sceneObjects() const {
+        std::vector<GameObject*> out;
+        for (GameObject* o : world_.objects())
+            if (!o->isTemplate() && !gone(o)) out.push_back(o);
+        return out;
     }
     bool registered(std::string_view cls) const {
         for (const ClassInfo& info : classes_.all())
@@ -315,7 +378,8 @@ public:
         return false;
     }
 
-    json objectEntry(GameObject& o) const {
+    // The object's entry; with `only`, just that key of it (a component's fields are the costly part).
+    json objectEntry(GameObject& o, const std::string* only = nullptr) const {
         glm::vec3 pos = o.transform().position();
         json entry = {{"id", o.serial()},
                       {"active", o.activeSelf()},
@@ -325,21 +389,18 @@ public:
         for (const auto& comp : o.components()) {
             std::string cls = comp->className();
             int n = ++seen[cls];
-            entry[n == 1 ? cls : cls + "#" + std::to_string(n)] = fieldsOf(*comp, paths_, true);
+            std::string key = n == 1 ? cls : cls + "#" + std::to_string(n);
+            if (only && key != *only) continue;
+            entry[key] = fieldsOf(*comp, paths_, true);
         }
         return entry;
     }
 
-    const std::vector<ObjectPath>& objectPaths() const {
-        if (!objectPaths_) objectPaths_ = ObjectPaths(world_);
-        return *objectPaths_;
-    }
 
     const World& world_;
     const DumpContext& ctx_;
     const ClassRegistry& classes_;
     PathIndex paths_;
-    mutable std::optional<std::vector<ObjectPath>> objectPaths_;
 };
 
 }  // namespace
@@ -363,7 +424,9 @@ json DumpState(const World& world, const DumpContext& ctx) {
     // Objects by path, in creation order. Paths are unique, so entries go straight to the end.
     json objects = json::object();
     auto& objectList = objects.get_ref<json::object_t&>();
-    for (const ObjectPath& p : parts.objectPaths()) {
+    const std::vector<ObjectPath> sceneObjects = ObjectPaths(world);
+    parts.paths_.prime(sceneObjects, false);
+    for (const ObjectPath& p : sceneObjects) {
         GameObject* o = p.object;
         json entry = parts.objectEntry(*o);
         bool live = o->activeInHierarchy();
@@ -433,23 +496,24 @@ json DumpAt(const World& world, const DumpContext& ctx, std::string_view path, s
     }
     if (head.key == "single" || head.key == "all") {
         if (!named) return rest(DumpState(world, ctx)[head.key], 1);
-        json list = parts.instancesOf(key);
-        if (head.key == "all") {
-            if (list.empty() && !parts.registered(key)) return nullptr;
-            return rest(list, 2);
+        std::vector<Component*> found = parts.componentsOf(key);
+        if (head.key == "single") return found.size() == 1 ? rest(parts.fields(*found[0]), 2) : json(nullptr);
+        if (found.empty() && !parts.registered(key)) return nullptr;
+        if (p.steps.size() >= 3 && p.steps[2].isIndex) {  // all.X[N]: that instance only
+            long long n = static_cast<long long>(found.size()), i = p.steps[2].index;
+            if (i == LLONG_MIN || i >= n || i < -n) return nullptr;
+            return rest(parts.fields(*found[static_cast<size_t>(i >= 0 ? i : n + i)]), 3);
         }
-        return list.size() == 1 ? rest(list[0], 2) : json(nullptr);
+        json list = json::array();
+        for (Component* c : found) list.push_back(parts.fields(*c));
+        return rest(list, 2);
     }
     if (head.key == "objects") {
         if (!named) return rest(DumpState(world, ctx)["objects"], 1);
-        GameObject* o = nullptr;
-        if (key.size() > 1 && key[0] == '#') {
-            o = FindObjectByPath(world, key);
-        } else {
-            for (const ObjectPath& op : parts.objectPaths())
-                if (op.path == key) o = op.object;
-        }
-        return o ? rest(parts.objectEntry(*o), 2) : json(nullptr);
+        GameObject* o = key.size() > 1 && key[0] == '#' ? FindObjectByPath(world, key) : parts.paths_.find(key, false);
+        if (!o) return nullptr;
+        const bool oneKey = p.steps.size() >= 3 && !p.steps[2].isIndex;
+        return rest(parts.objectEntry(*o, oneKey ? &p.steps[2].key : nullptr), 2);
     }
     return nullptr;
 }
