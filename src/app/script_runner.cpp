@@ -81,12 +81,40 @@ bool parseCallTarget(const std::string& s, CallTarget& t, std::string& error) {
     return true;
 }
 
-// Instances of a class in scene order, inactive objects included, templates never.
+const char* argKindText(ArgKind k) {
+    switch (k) {
+        case ArgKind::Int: return "integer";
+        case ArgKind::Float: return "number";
+        case ArgKind::Bool: return "true/false";
+        case ArgKind::String: return "text";
+        case ArgKind::None: break;
+    }
+    return "none";
+}
+
+std::string argKindsText(const std::vector<ArgKind>& kinds) {
+    if (kinds.empty()) return "none";
+    std::string out;
+    for (ArgKind k : kinds) out += (out.empty() ? "" : ", ") + std::string(argKindText(k));
+    return out;
+}
+
+// Whether the object, or one above it, is being destroyed.
+bool goneObject(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (o->isDestroyed()) return true;
+    return false;
+}
+
+// Instances of a class in scene order, inactive objects included, templates and destroyed objects never
+// (as the dump's all.CLASS lists them).
 std::vector<Component*> instancesOf(World& w, const std::string& cls) {
     std::vector<Component*> out;
-    for (GameObject* o : w.objects())
+    for (GameObject* o : w.objects()) {
+        if (goneObject(o)) continue;
         for (const auto& c : o->components())
             if (cls == c->className()) out.push_back(c.get());
+    }
     return out;
 }
 
@@ -259,38 +287,42 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
     }
     auto op = World::findOp(*target, t.op);
     if (!op) return fail("class '" + t.className + "' has no operation '" + t.op + "'");
-    size_t given = w.size() - 2;
-    size_t wanted = op->arg == ArgKind::None ? 0 : 1;
+    const std::string name = t.className + (t.index >= 0 ? "[" + std::to_string(t.index) + "]" : "") + "." + t.op;
+    const size_t given = w.size() - 2, wanted = op->args.size();
     if (given != wanted)
-        return fail(t.className + "." + t.op + " takes " + std::to_string(wanted) + " argument(s), got " +
+        return fail(name + " takes " + std::to_string(wanted) + " argument(s) (" + argKindsText(op->args) + "), got " +
                     std::to_string(given));
-    OpArg arg;
-    if (wanted == 1) {
-        const std::string& a = w[2];
+    // The game would run a created component only: one whose object has never been active is not there yet.
+    if (!target->created())
+        return fail(name + ": the " + t.className + " on '" + target->gameObject().name +
+                    "' has not been created yet (its object has never been active)");
+    std::vector<OpArg> args;
+    for (size_t k = 0; k < wanted; ++k) {
+        const std::string& a = w[2 + k];
         long long i = 0;
         double d = 0;
         float f = 0;
-        switch (op->arg) {
+        switch (op->args[k]) {
             case ArgKind::Int:
                 if (!parseInt(a, i)) return fail("'" + a + "' is not a whole number");
                 if (i < INT_MAX * -1LL - 1 || i > INT_MAX)
                     return fail("'" + a + "' does not fit a 32-bit integer argument");
-                arg = static_cast<int>(i);
+                args.emplace_back(static_cast<int>(i));
                 break;
             case ArgKind::Float:
                 if (!parseDouble(a, d)) return fail("'" + a + "' is not a number");
                 if (!parseFloat32(a, f)) return fail("'" + a + "' does not fit a 32-bit float argument");
-                arg = f;
+                args.emplace_back(f);
                 break;
             case ArgKind::Bool:
                 if (a != "true" && a != "false") return fail("'" + a + "' is not true or false");
-                arg = (a == "true");
+                args.emplace_back(a == "true");
                 break;
-            case ArgKind::String: arg = unquote(a); break;
-            case ArgKind::None: break;
+            case ArgKind::String: args.emplace_back(unquote(a)); break;
+            case ArgKind::None: args.emplace_back(); break;
         }
     }
-    op->call(*target, arg);
+    op->call(*target, args);
     return Result::Ok;
 }
 

@@ -590,7 +590,7 @@ std::optional<OpInfo> World::findOp(Component& c, std::string_view op) {
 bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
     auto info = findOp(c, op);
     if (!info) return false;
-    info->call(c, arg);
+    info->invoke(c, arg);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Short scripts that must stop with a clear error (exit 2) or a failed expect (exit 1), one a line:
 #   EXIT | SCRIPT (lines joined by ';') | text the error output must contain
-# Each runs on the minimal scene and a fresh data folder.
+# Each runs on the minimal scene and a fresh data folder; @SCENES@ names the folder of the test scenes.
 set -u
 lanehold=$1 scenes=$2 work=$3
 status=0
@@ -12,7 +12,7 @@ while IFS='|' read -r want script text; do
   want=$(echo "$want" | xargs) text=$(echo "$text" | sed 's/^ *//; s/ *$//')
   dir="$work/case$n"
   rm -rf "$dir" && mkdir -p "$dir"
-  echo "$script" | tr ';' '\n' | sed 's/^ *//' >"$dir/case.play"
+  echo "${script//@SCENES@/$scenes}" | tr ';' '\n' | sed 's/^ *//' >"$dir/case.play"
   (cd "$dir" && "$lanehold" run --scene "$scenes/minimal.json" --script case.play --data-dir data \
       >stdout.txt 2>stderr.txt)
   code=$?
@@ -49,6 +49,12 @@ done <<'CASES'
 2 | launch; let m single.Wallet._money; expect frame == $m*2 | expected $m+N or $m-N
 2 | launch; let m single.Wallet._money; expect $m == 0 | is a value, not a path
 2 | launch; expect frame like 0                   | use == != < <= > >= contains
+# Calls: every argument of the operation, of its kind, on a component that exists.
+2 | launch; call Wallet.SetMoney                  | Wallet.SetMoney takes 1 argument(s) (integer), got 0
+2 | launch; call Wallet.SetMoney 1 2              | Wallet.SetMoney takes 1 argument(s) (integer), got 2
+2 | launch; call Wallet.SetMoney 1.5              | '1.5' is not a whole number
+2 | scene @SCENES@/never_active.json; launch; frames 1; call AudioSource.Play | the AudioSource on 'Hidden' has not been created yet
+2 | launch; call Wallet[1].SetMoney 5             | Wallet[1]: only 1 in the scene
 # Scenes and screens for the next launch.
 2 | scene no-such-scene.json                      | no-such-scene.json
 2 | screen 0x100                                  | usage: screen WIDTHxHEIGHT
