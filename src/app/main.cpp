@@ -71,9 +71,11 @@ int main(int argc, char** argv) {
 
     auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
     auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
-    bool summary = false;
+    bool summary = false, asJson = false;
     analytics->add_option("--data-dir", dataDir, "Folder of the save data");
-    analytics->add_flag("--summary", summary, "Count the events by name and placement");
+    auto* summaryFlag = analytics->add_flag("--summary", summary, "Count the events by name and placement");
+    analytics->add_flag("--json", asJson, "Print the events as stored: one JSON object a line, keys in order")
+        ->excludes(summaryFlag);
 
     try {
         cli.parse(argc, argv);
@@ -91,7 +93,10 @@ int main(int argc, char** argv) {
         std::cerr << "lanehold sim: bot play for balance work is not built yet\n";
         return 2;
     }
-    if (*analytics) return lh::PrintAnalytics(data.string(), summary);
+    if (*analytics)
+        return lh::PrintAnalytics(data.string(), asJson    ? lh::AnalyticsView::Json
+                                                 : summary ? lh::AnalyticsView::Summary
+                                                           : lh::AnalyticsView::Table);
     lh::PlayOptions p = window;
     p.dataDir = data.string();
     p.scene = playScene;
