@@ -415,7 +415,9 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     nlohmann::ordered_json expected;
     if (!valueOf(w[3], expected, error)) return fail(error);
     if (w[1][0] == '$') return fail("'" + w[1] + "' is a value, not a path: write it on the right of " + w[2]);
-    nlohmann::ordered_json actual = q_.at(app_, w[1], error);
+    std::string path;
+    if (!expandPath(w[1], path, error)) return fail(error);
+    nlohmann::ordered_json actual = q_.at(app_, path, error);
     if (!error.empty()) return fail(error);
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
@@ -428,11 +430,40 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
 ScriptRunner::Result ScriptRunner::cmdLet(const std::vector<std::string>& w) {
     if (w.size() != 3) return fail("usage: let NAME PATH");
     if (!isName(w[1])) return fail("'" + w[1] + "' is no name: letters, digits and _, not starting with a digit");
-    std::string error;
-    nlohmann::ordered_json value = q_.at(app_, w[2], error);
+    std::string error, path;
+    if (!expandPath(w[2], path, error)) return fail(error);
+    nlohmann::ordered_json value = q_.at(app_, path, error);
     if (!error.empty()) return fail(error);
     vars_[w[1]] = std::move(value);
     return Result::Ok;
+}
+
+bool ScriptRunner::expandPath(const std::string& word, std::string& out, std::string& error) const {
+    out.clear();
+    for (size_t i = 0; i < word.size();) {
+        if (word[i] != '$') {
+            out += word[i++];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+        const std::string name = word.substr(i + 1, end - i - 1);
+        auto it = vars_.find(name);
+        if (name.empty() || it == vars_.end()) {
+            error = "unknown name '$" + name + "' in the path '" + word + "': set it first with 'let " + name + " PATH'";
+            return false;
+        }
+        if (it->second.is_string()) {
+            out += it->second.get<std::string>();
+        } else if (it->second.is_number_integer()) {
+            out += it->second.dump();
+        } else {
+            error = "'$" + name + "' in the path '" + word + "' is " + it->second.dump() + ": only whole numbers and texts go into a path";
+            return false;
+        }
+        i = end;
+    }
+    return true;
 }
 
 bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const {

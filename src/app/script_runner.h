@@ -68,6 +68,8 @@ private:
     Result cmdLet(const std::vector<std::string>& w);
     Result cmdScene(const std::vector<std::string>& w);
     Result cmdScreen(const std::vector<std::string>& w);
+    // A PATH word with each $NAME replaced by its whole number or text: objects["#$enemy"].
+    bool expandPath(const std::string& word, std::string& out, std::string& error) const;
     // A VALUE word: $NAME, $NAME+N, $NAME-N, or a literal.
     bool valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const;
     Result cmdTap(const std::vector<std::string>& w);

@@ -49,6 +49,9 @@ done <<'CASES'
 2 | launch; let m single.Wallet._money; expect frame == $m*2 | expected $m+N or $m-N
 2 | launch; let m single.Wallet._money; expect $m == 0 | is a value, not a path
 2 | launch; expect frame like 0                   | use == != < <= > >= contains
+2 | launch; expect objects["#$nope"] == null      | unknown name '$nope' in the path
+2 | launch; let x store.none; expect objects["#$x"] == null | only whole numbers and texts go into a path
+2 | launch; let x gameTime; press "#$x"           | only whole numbers and texts go into a path
 # Calls: every argument of the operation, of its kind, on a component that exists.
 2 | launch; call Wallet.SetMoney                  | Wallet.SetMoney takes 1 argument(s) (integer), got 0
 2 | launch; call Wallet.SetMoney 1 2              | Wallet.SetMoney takes 1 argument(s) (integer), got 2
