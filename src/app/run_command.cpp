@@ -123,7 +123,7 @@ Touch:
   touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS component is drawn
   press PATH              a tap at the centre of the UI object at PATH
                           Fingers land as in the window: one near a control smaller than )" +
-                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"( dp is led onto it.
+                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"txt( dp is led onto it.
 Calls and keys:
   call CLASS.OP [ARG...]  invoke a public operation on the single object of CLASS, with its arguments
   call CLASS[N].OP [ARG...]  ... on its N-th instance in scene order (from 0)
@@ -142,14 +142,18 @@ State:
                           VALUE: a number, "text", true, false, null, [list], {record}, or $NAME,
                           $NAME+N, $NAME-N
                           contains: a text holds a text, or a list holds an entry == VALUE
-  let NAME PATH           remember the value at PATH now, as $NAME for later expects
+  let NAME PATH           remember the value at PATH now, as $NAME for later expects and paths
   repeat N COMMAND...     run one command N times
 Paths: objects["Canvas/Panel"].Text.text  objects["#42"] (an object by its id)  single.Wallet._money
   all.Enemy[0]  statics["Spawn.isStop"]  store._money  analytics[-1].params.level_number
   counts.CLASS counts the objects active in the hierarchy with a CLASS component; countsAll.CLASS every one
-  that all.CLASS lists (inactive ones too). A missing key reads null.
+  that all.CLASS lists (inactive ones too). A missing key reads null. An object's id (objects[P].id) is
+  never reused in an app run, while the #2 of a repeated path moves on when an older one goes.
+  A $NAME in a path is replaced by its whole number or text: let e objects["Enemy01(Clone)"].id, then
+  expect objects["#$e"].Enemy._health > 0.
+  The analytics events keep their parameters' order; analytics[-1].keys lists it.
 Numbers out of range (frames 2147483648, an argument beyond 32 bits) are errors, never wrapped.
-Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)";
+Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)txt";
     return text.c_str();
 }
 

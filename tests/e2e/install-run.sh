@@ -37,4 +37,9 @@ rm -f "$work/elsewhere/state.json"
 cp "$src/tests/e2e/scenes/minimal.json" "$work/prefix/share/lanehold/scene.json"
 (cd "$work/elsewhere" && "$work/prefix/bin/lanehold" run --script minimal.play --data-dir data-swapped) \
   2>"$work/swapped.err" || fail "the installed lanehold did not read PREFIX/share/lanehold/scene.json"
+# The script language is documented where a tester looks first.
+"$work/prefix/bin/lanehold" run --help >"$work/help.txt" 2>&1
+for word in "let NAME PATH" '$NAME+N' contains countsAll "scene FILE" "screen WxH"; do
+  grep -qF -- "$word" "$work/help.txt" || fail "lanehold run --help does not document: $word"
+done
 echo "install-run: ok"
