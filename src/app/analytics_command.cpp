@@ -1,4 +1,5 @@
-// `lanehold analytics`: the events the game reported, read back from analytics.jsonl.
+// `lanehold analytics`: the events the game reported, read back from analytics.jsonl: as a table (texts
+// in quotes, numbers bare), counted by event and placement, or as stored, one JSON object a line.
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -14,14 +15,15 @@ std::string paramsText(const nlohmann::ordered_json& params) {
     std::string out;
     for (auto it = params.begin(); it != params.end(); ++it) {
         if (!out.empty()) out += " ";
-        out += it.key() + "=" + (it->is_string() ? it->get<std::string>() : it->dump());
+        // A text shows in quotes: "1" and 1 are different values to the dashboards.
+        out += it.key() + "=" + it->dump();
     }
     return out;
 }
 
 }  // namespace
 
-int PrintAnalytics(const std::string& dataDir, bool summary) {
+int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
     std::filesystem::path file = std::filesystem::path(dataDir) / Analytics::kFileName;
     if (!std::filesystem::exists(file)) {
         std::cerr << "lanehold analytics: no events yet (" << file.string() << " does not exist)\n";
@@ -29,7 +31,10 @@ int PrintAnalytics(const std::string& dataDir, bool summary) {
     }
     int skipped = 0;
     auto events = ReadAnalyticsFile(file, &skipped);
-    if (summary) {
+    if (view == AnalyticsView::Json) {
+        // Keys in their stored order, values with their types.
+        for (const auto& e : events) std::cout << e.dump() << "\n";
+    } else if (view == AnalyticsView::Summary) {
         std::map<std::pair<std::string, std::string>, int> counts;
         for (const auto& e : events) {
             const auto& p = e["params"];

@@ -47,6 +47,8 @@ public:
     bool quitRequested() const { return quitRequested_ && quitRequested_(); }
     std::function<bool()> quitRequested_;
     int launches() const { return launches_; }
+    // The scene of the following launches; the running app keeps the one it launched with.
+    void setScene(SceneBuilder scene) { scene_ = std::move(scene); }
 
     // ---- frames and app events ----
     // One frame of `realDt` seconds; while the app is paused only the clock moves.
@@ -66,8 +68,9 @@ public:
     // Called at each launch before the scene loads: the platform world of the run hooks in here and returns
     // what it owns, which lives until the run ends (after its world).
     std::function<std::shared_ptr<void>(AppHost&)> onLaunch;
-    // Settings of the platform layers that hold across launches (the script's `social fail on`).
+    // Settings of the platform layers that hold across launches (the script's `social fail on`, `screen WxH`).
     bool socialFail = false;
+    glm::ivec2 headlessScreen{0, 0};  // pixels; 0 keeps the Screen's default
     // Every analytics event reported since this host began, over all its app runs, oldest first.
     std::vector<nlohmann::ordered_json> analyticsSeen;
     // A name for each app run, written with its analytics lines.

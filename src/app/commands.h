@@ -30,8 +30,9 @@ struct PlayOptions {
 
 int RunScript(const RunOptions& options);
 int Play(const PlayOptions& options);
-// Prints analytics.jsonl of the data folder as a table, or counts by event and placement.
-int PrintAnalytics(const std::string& dataDir, bool summary);
+// Prints analytics.jsonl of the data folder as a table, as counts by event and placement, or as stored.
+enum class AnalyticsView { Table, Summary, Json };
+int PrintAnalytics(const std::string& dataDir, AnalyticsView view);
 // The script language, for `lanehold run --help`.
 const char* ScriptHelp();
 

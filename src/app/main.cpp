@@ -40,11 +40,13 @@ int main(int argc, char** argv) {
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
     cli.require_subcommand(0, 1);
+    // Options of the whole command (--data-dir) are accepted after the subcommand too.
+    cli.fallthrough();
 
     std::string playScene, playScript, screenshot;
     double after = 0;
     auto* play = cli.add_subcommand("play", "Open the game in a window (the default)");
-    play->add_option("--scene", playScene, "Scene file to play instead of assets/scene.json");
+    play->add_option("--scene", playScene, "Scene file to play instead of the game's own");
     play->add_option("--screenshot", screenshot, "Render offscreen and write a PNG to FILE");
     play->add_option("--after", after, "Seconds of play before the screenshot");
     play->add_option("--script", playScript, "Script to play before the screenshot");
@@ -63,15 +65,17 @@ int main(int argc, char** argv) {
     auto* runCmd = cli.add_subcommand("run", "Play a script headless: taps, presses, waits, dumps and checks of state");
     runCmd->add_option("--script", run.script, "The script file")->required()->check(CLI::ExistingFile);
     runCmd->add_option("--seed", run.seed, "Seed of the random numbers (default 1)");
-    runCmd->add_option("--scene", run.scene, "Scene file instead of assets/scene.json");
+    runCmd->add_option("--scene", run.scene, "Scene file instead of the game's own (relative to the working folder)");
     runCmd->add_option("--data-dir", run.dataDir, "Folder of the save data for this run");
     runCmd->footer(lh::ScriptHelp());
 
     auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
     auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
-    bool summary = false;
+    bool summary = false, asJson = false;
     analytics->add_option("--data-dir", dataDir, "Folder of the save data");
-    analytics->add_flag("--summary", summary, "Count the events by name and placement");
+    auto* summaryFlag = analytics->add_flag("--summary", summary, "Count the events by name and placement");
+    analytics->add_flag("--json", asJson, "Print the events as stored: one JSON object a line, keys in order")
+        ->excludes(summaryFlag);
 
     try {
         cli.parse(argc, argv);
@@ -89,7 +93,10 @@ int main(int argc, char** argv) {
         std::cerr << "lanehold sim: bot play for balance work is not built yet\n";
         return 2;
     }
-    if (*analytics) return lh::PrintAnalytics(data.string(), summary);
+    if (*analytics)
+        return lh::PrintAnalytics(data.string(), asJson    ? lh::AnalyticsView::Json
+                                                 : summary ? lh::AnalyticsView::Summary
+                                                           : lh::AnalyticsView::Table);
     lh::PlayOptions p = window;
     p.dataDir = data.string();
     p.scene = playScene;

@@ -11,50 +11,66 @@
 #include "platform/ui/ui.h"
 #include "scene/json_path.h"
 #include "scene/scene_dump.h"
+#include "scene/scene_file.h"
 
 namespace lh {
 
 namespace {
 
-nlohmann::json DumpApp(AppHost& app) {
-    auto fill = [&app](const World& w) {
-        DumpContext ctx = DumpContext::FromWorld(w);
-        ctx.clock = formatIso(app.clock().now());
-        ctx.store = app.store().entries();
+// The context of a dump, filled only for `section` ("" for all of it): a query need not read the store.
+DumpContext ContextOf(AppHost& app, const World& w, const std::string& section) {
+    auto wants = [&section](const char* s) { return section.empty() || section == s; };
+    DumpContext ctx = DumpContext::FromWorld(w);
+    if (wants("clock")) ctx.clock = formatIso(app.clock().now());
+    if (wants("store")) ctx.store = app.store().entries();
+    if (wants("log"))
         for (const LogLine& l : app.log().lines()) ctx.log.push_back(l.text);
-        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(nlohmann::json::parse(e.dump()));
-        return ctx;
-    };
+    if (wants("analytics"))
+        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(e);
+    return ctx;
+}
+
+nlohmann::ordered_json DumpApp(AppHost& app) {
     if (World* w = app.world()) {
-        DumpContext ctx = fill(*w);
+        DumpContext ctx = ContextOf(app, *w, "");
         ctx.platform = PlatformState(*w);
         return DumpState(*w, ctx);
     }
     World empty;  // between app runs: the store and the clock, with no scene
-    nlohmann::json state = DumpState(empty, fill(empty));
-    return state;
+    return DumpState(empty, ContextOf(app, empty, ""));
+}
+
+// The value at one path of the live state, building only the part of the dump it reads.
+DumpJson ValueAt(AppHost& app, const std::string& path, std::string& error) {
+    const std::string section = DumpSectionOf(path);
+    if (World* w = app.world()) {
+        DumpContext ctx = ContextOf(app, *w, section);
+        if (section.empty() || section == "platform") ctx.platform = PlatformState(*w);
+        return DumpAt(*w, ctx, path, error);
+    }
+    World empty;
+    return DumpAt(empty, ContextOf(app, empty, section), path, error);
 }
 
 ScriptRunner::StateQueries Queries() {
     ScriptRunner::StateQueries q;
     q.dump = DumpApp;
-    q.at = [](const nlohmann::json& root, const std::string& path, std::string& error) {
-        JsonLookup r = JsonAt(root, path);
-        if (!r.ok()) {
-            error = r.error;
-            return nlohmann::json();
-        }
-        return *r.value;
-    };
+    q.at = ValueAt;
     q.literal = [](const std::string& text, std::string& error) {
         LiteralParse p = ParseLiteral(text);
         error = p.error;
         return p.value;
     };
-    q.compare = [](const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected) {
+    q.compare = [](const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected) {
         auto o = ParseCompareOp(op);
         return o && Compare(actual, *o, expected);
     };
+    q.scene = [](const std::filesystem::path& file, std::string& error) -> AppHost::SceneBuilder {
+        auto scene = GameScene::Load(ResolveScenePath(file.string()), error);
+        if (!scene) return {};
+        return [scene](World& w, int index) { scene->build(w, index); };
+    };
+    q.assetsDir = [] { return FindDefaultScene().parent_path(); };
     return q;
 }
 
@@ -94,32 +110,50 @@ App runs:
   launch                  start a new app run (class-wide values reset) and load scene 0
   quit                    the app quits normally: its quit events run, the store is closed
   kill                    the process dies without any event; what the store holds stays
+  scene FILE              the scene of the next launches: FILE beside the script, @NAME in the game's
+                          assets (scene @scene-director.json), or default
+  screen WxH | default    the headless screen of the next launches, in pixels (default )") +
+                                            std::to_string(Screen::kDefaultWidth) + "x" +
+                                            std::to_string(Screen::kDefaultHeight) + R"()
 Time:
   frames N                N frames of 1/60 s real time
   wait S                  round(S*60) frames
 Touch:
-  tap X Y [N]             a finger on screen pixel X,Y ()") + std::to_string(Screen::kDefaultWidth) + "x" +
-                                            std::to_string(Screen::kDefaultHeight) + R"( headless) for N frames, lifted after them
+  tap X Y [N]             a finger on screen pixel X,Y for N frames, lifted after them
   touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS component is drawn
   press PATH              a tap at the centre of the UI object at PATH
                           Fingers land as in the window: one near a control smaller than )" +
-                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"( dp is led onto it.
+                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"txt( dp is led onto it.
 Calls and keys:
-  call CLASS.OP [ARG]     invoke a public operation on the single object of CLASS
-  call CLASS[N].OP [ARG]  ... on its N-th instance in scene order (from 0)
+  call CLASS.OP [ARG...]  invoke a public operation on the single object of CLASS, with its arguments
+  call CLASS[N].OP [ARG...]  ... on its N-th instance in scene order (from 0)
+                          A call needs a component that has been created (its object was active once).
   key back | key N        that key goes down in the next frame
 Saved state:
   store set KEY VALUE     5 an integer, 5.0 a float, "x" a text
   store delete KEY
 Clock and app events:
-  clock +S | clock set YYYY-MM-DD HH:MM:SS
+  clock +S | clock -S | clock set YYYY-MM-DD HH:MM:SS   (the clock stays within the years 1970 to 9999)
   app pause|resume|focus|blur
   social fail on|off      the social SDK's initialisation fails (holds across launches)
 State:
-  dump [FILE]             the state as JSON (stdout or FILE)
-  expect PATH OP VALUE    OP is == != < <= > >=; VALUE a number, "text", true, false or null
+  dump [FILE]             the state as JSON (stdout or FILE; a relative FILE from the folder you started in)
+  expect PATH OP VALUE    OP: == != < <= > >= contains
+                          VALUE: a number, "text", true, false, null, [list], {record}, or $NAME,
+                          $NAME+N, $NAME-N
+                          contains: a text holds a text, or a list holds an entry == VALUE
+  let NAME PATH           remember the value at PATH now, as $NAME for later expects and paths
   repeat N COMMAND...     run one command N times
-Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)";
+Paths: objects["Canvas/Panel"].Text.text  objects["#42"] (an object by its id)  single.Wallet._money
+  all.Enemy[0]  statics["Spawn.isStop"]  store._money  analytics[-1].params.level_number
+  counts.CLASS counts the objects active in the hierarchy with a CLASS component; countsAll.CLASS every one
+  that all.CLASS lists (inactive ones too). A missing key reads null. An object's id (objects[P].id) is
+  never reused in an app run, while the #2 of a repeated path moves on when an older one goes.
+  A $NAME in a path is replaced by its whole number or text: let e objects["Enemy01(Clone)"].id, then
+  expect objects["#$e"].Enemy._health > 0.
+  The analytics events keep their parameters' order; analytics[-1].keys lists it.
+Numbers out of range (frames 2147483648, an argument beyond 32 bits) are errors, never wrapped.
+Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)txt";
     return text.c_str();
 }
 

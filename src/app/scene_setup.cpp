@@ -44,6 +44,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     o.log = &app.log();
     o.socialFail = app.socialFail;
     auto run = std::make_shared<PlatformRun>(o);
+    if (app.headlessScreen.x > 0) run->screen.setSize(app.headlessScreen.x, app.headlessScreen.y);
     run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.analyticsSeen.push_back(e); };
     run->attach(*app.world());
     Device* device = &run->device;
@@ -61,6 +62,10 @@ nlohmann::json PlatformState(World& w) {
                        {"sleepTimeout", s->sleepTimeout}};
     }
     if (Audio* a = w.service<Audio>()) p["volume"] = a->volume();
+    if (Social* s = w.service<Social>())
+        p["social"] = {{"initialized", s->IsInitialized()},
+                       {"initRequests", s->initRequests()},
+                       {"activations", s->activations()}};
     if (Device* d = w.service<Device>()) {
         p["hapticTicks"] = d->hapticTicks();
         p["quitRequested"] = d->quitRequested();

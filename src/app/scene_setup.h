@@ -26,7 +26,8 @@ public:
 
 // Creates the platform services of one app run and installs them into its world; the result owns them.
 std::shared_ptr<void> InstallPlatform(AppHost& app);
-// The platform part of a state dump: screen, render resolution, sleep time-out, volume, haptics, quit.
+// The platform part of a state dump: screen, render resolution, sleep time-out, volume, the social SDK's
+// initialisation and activations, haptics, quit.
 nlohmann::json PlatformState(World& world);
 
 }  // namespace lh

@@ -94,7 +94,8 @@ ScriptRunner::Result ScriptRunner::cmdPress(const std::vector<std::string>& w) {
     if (w.size() != 2) return fail("usage: press PATH");
     if (!app_.running()) return needRunning("press");
     World& world = *app_.world();
-    std::string path = w[1];
+    std::string path, error;
+    if (!expandPath(w[1], path, error)) return fail(error);
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     GameObject* o = FindObjectByPath(world, path);
     if (!o) return fail("no object at '" + path + "'");

@@ -1,6 +1,10 @@
 #include "app/script_runner.h"
 
+#include <cctype>
+#include <cfloat>
 #include <charconv>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <istream>
@@ -24,6 +28,25 @@ bool parseDouble(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
+
+// A 32-bit float that is not infinite once narrowed.
+bool parseFloat32(const std::string& s, float& out) {
+    double d = 0;
+    if (!parseDouble(s, d) || std::fabs(d) > FLT_MAX) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool isName(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+// The clock stays within the years a saved date-time text can hold.
+constexpr double kClockMin = 0.0;                // 1970-01-01 00:00:00 UTC
+constexpr double kClockMax = 253402300799.0;     // 9999-12-31 23:59:59 UTC
 
 bool isQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
 std::string unquote(const std::string& s) { return isQuoted(s) ? s.substr(1, s.size() - 2) : s; }
@@ -49,8 +72,8 @@ bool parseCallTarget(const std::string& s, CallTarget& t, std::string& error) {
         return true;
     }
     long long n = 0;
-    if (head.back() != ']' || !parseInt(head.substr(br + 1, head.size() - br - 2), n) || n < 0) {
-        error = "bad instance index in '" + s + "'";
+    if (head.back() != ']' || !parseInt(head.substr(br + 1, head.size() - br - 2), n) || n < 0 || n > INT_MAX) {
+        error = "bad instance index in '" + s + "': a whole number from 0 to " + std::to_string(INT_MAX);
         return false;
     }
     t.className = head.substr(0, br);
@@ -58,12 +81,40 @@ bool parseCallTarget(const std::string& s, CallTarget& t, std::string& error) {
     return true;
 }
 
-// Instances of a class in scene order, inactive objects included, templates never.
+const char* argKindText(ArgKind k) {
+    switch (k) {
+        case ArgKind::Int: return "integer";
+        case ArgKind::Float: return "number";
+        case ArgKind::Bool: return "true/false";
+        case ArgKind::String: return "text";
+        case ArgKind::None: break;
+    }
+    return "none";
+}
+
+std::string argKindsText(const std::vector<ArgKind>& kinds) {
+    if (kinds.empty()) return "none";
+    std::string out;
+    for (ArgKind k : kinds) out += (out.empty() ? "" : ", ") + std::string(argKindText(k));
+    return out;
+}
+
+// Whether the object, or one above it, is being destroyed.
+bool goneObject(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (o->isDestroyed()) return true;
+    return false;
+}
+
+// Instances of a class in scene order, inactive objects included, templates and destroyed objects never
+// (as the dump's all.CLASS lists them).
 std::vector<Component*> instancesOf(World& w, const std::string& cls) {
     std::vector<Component*> out;
-    for (GameObject* o : w.objects())
+    for (GameObject* o : w.objects()) {
+        if (goneObject(o)) continue;
         for (const auto& c : o->components())
             if (cls == c->className()) out.push_back(c.get());
+    }
     return out;
 }
 
@@ -76,6 +127,7 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
     std::vector<std::string> words;
     std::string cur;
     bool inWord = false, inQuote = false;
+    int depth = 0;  // inside [...] or {...}: a list or a record literal stays one word, spaces and all
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (inQuote) {
@@ -87,14 +139,16 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
             }
             continue;
         }
-        if (c == '#') break;
-        if (c == ' ' || c == '\t' || c == '\r') {
+        if (c == '#' && depth == 0) break;
+        if ((c == ' ' || c == '\t' || c == '\r') && depth == 0) {
             if (inWord) words.push_back(cur), cur.clear(), inWord = false;
             continue;
         }
         inWord = true;
         cur += c;
         if (c == '"') inQuote = true;
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && depth > 0) --depth;
     }
     if (inQuote) error = "unterminated quoted text";
     if (inWord) words.push_back(cur);
@@ -103,6 +157,8 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
 
 int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
     scriptName_ = scriptName;
+    scriptDir_ = std::filesystem::path(scriptName).parent_path();
+    vars_.clear();
     int exitCode = 0;
     std::string line;
     lineNo_ = 0;
@@ -145,14 +201,20 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
     }
     if (cmd == "frames") {
         long long n = 0;
-        if (argc != 1 || !parseInt(w[1], n) || n < 0) return fail("usage: frames N (a whole number of frames)");
-        return cmdFrames(static_cast<int>(n));
+        if (argc != 1 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
+            return fail("usage: frames N (a whole number of frames from 0 to " + std::to_string(kMaxCount) + ")");
+        return cmdFrames(n);
     }
     if (cmd == "wait") {
         double s = 0;
-        if (argc != 1 || !parseDouble(w[1], s) || s < 0) return fail("usage: wait SECONDS");
-        return cmdFrames(static_cast<int>(std::lround(s * 60.0)));
+        const double most = static_cast<double>(kMaxCount) / 60.0;
+        if (argc != 1 || !parseDouble(w[1], s) || s < 0 || s * 60.0 > static_cast<double>(kMaxCount))
+            return fail("usage: wait SECONDS (from 0 to " + std::to_string(static_cast<long long>(most)) + ")");
+        return cmdFrames(std::llround(s * 60.0));
     }
+    if (cmd == "let") return cmdLet(w);
+    if (cmd == "scene") return cmdScene(w);
+    if (cmd == "screen") return cmdScreen(w);
     if (cmd == "call") return cmdCall(w);
     if (cmd == "store") return cmdStore(w);
     if (cmd == "clock") return cmdClock(w);
@@ -170,7 +232,8 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
     }
     if (cmd == "repeat") {
         long long n = 0;
-        if (argc < 2 || !parseInt(w[1], n) || n < 0) return fail("usage: repeat N COMMAND...");
+        if (argc < 2 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
+            return fail("usage: repeat N COMMAND... (N from 0 to " + std::to_string(kMaxCount) + ")");
         std::vector<std::string> inner(w.begin() + 2, w.end());
         if (inner[0] == "repeat") return fail("'repeat' cannot repeat a 'repeat'");
         Result worst = Result::Ok;
@@ -191,9 +254,9 @@ ScriptRunner::Result ScriptRunner::cmdLaunch(const std::vector<std::string>& w) 
     return Result::Ok;
 }
 
-ScriptRunner::Result ScriptRunner::cmdFrames(int n) {
+ScriptRunner::Result ScriptRunner::cmdFrames(long long n) {
     if (!app_.running()) return needRunning("frames");
-    for (int i = 0; i < n && app_.running(); ++i) {
+    for (long long i = 0; i < n && app_.running(); ++i) {
         app_.frame(kFrameStep);
         // The app quit itself (the back key): the script goes on as after 'quit'.
         if (app_.quitRequested()) app_.quit();
@@ -224,34 +287,42 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
     }
     auto op = World::findOp(*target, t.op);
     if (!op) return fail("class '" + t.className + "' has no operation '" + t.op + "'");
-    size_t given = w.size() - 2;
-    size_t wanted = op->arg == ArgKind::None ? 0 : 1;
+    const std::string name = t.className + (t.index >= 0 ? "[" + std::to_string(t.index) + "]" : "") + "." + t.op;
+    const size_t given = w.size() - 2, wanted = op->args.size();
     if (given != wanted)
-        return fail(t.className + "." + t.op + " takes " + std::to_string(wanted) + " argument(s), got " +
+        return fail(name + " takes " + std::to_string(wanted) + " argument(s) (" + argKindsText(op->args) + "), got " +
                     std::to_string(given));
-    OpArg arg;
-    if (wanted == 1) {
-        const std::string& a = w[2];
+    // The game would run a created component only: one whose object has never been active is not there yet.
+    if (!target->created())
+        return fail(name + ": the " + t.className + " on '" + target->gameObject().name +
+                    "' has not been created yet (its object has never been active)");
+    std::vector<OpArg> args;
+    for (size_t k = 0; k < wanted; ++k) {
+        const std::string& a = w[2 + k];
         long long i = 0;
         double d = 0;
-        switch (op->arg) {
+        float f = 0;
+        switch (op->args[k]) {
             case ArgKind::Int:
                 if (!parseInt(a, i)) return fail("'" + a + "' is not a whole number");
-                arg = static_cast<int>(i);
+                if (i < INT_MAX * -1LL - 1 || i > INT_MAX)
+                    return fail("'" + a + "' does not fit a 32-bit integer argument");
+                args.emplace_back(static_cast<int>(i));
                 break;
             case ArgKind::Float:
                 if (!parseDouble(a, d)) return fail("'" + a + "' is not a number");
-                arg = static_cast<float>(d);
+                if (!parseFloat32(a, f)) return fail("'" + a + "' does not fit a 32-bit float argument");
+                args.emplace_back(f);
                 break;
             case ArgKind::Bool:
                 if (a != "true" && a != "false") return fail("'" + a + "' is not true or false");
-                arg = (a == "true");
+                args.emplace_back(a == "true");
                 break;
-            case ArgKind::String: arg = unquote(a); break;
-            case ArgKind::None: break;
+            case ArgKind::String: args.emplace_back(unquote(a)); break;
+            case ArgKind::None: args.emplace_back(); break;
         }
     }
-    op->call(*target, arg);
+    op->call(*target, args);
     return Result::Ok;
 }
 
@@ -271,7 +342,9 @@ ScriptRunner::Result ScriptRunner::cmdStore(const std::vector<std::string>& w) {
             if (i < INT32_MIN || i > INT32_MAX) return fail("'" + v + "' does not fit a 32-bit integer");
             app_.store().setInt(key, static_cast<int32_t>(i));
         } else if (parseDouble(v, d)) {
-            app_.store().setFloat(key, static_cast<float>(d));
+            float f = 0;
+            if (!parseFloat32(v, f)) return fail("'" + v + "' does not fit a 32-bit float");
+            app_.store().setFloat(key, f);
         } else {
             return fail("store value '" + v + "' is not an integer, a float or a \"quoted text\"");
         }
@@ -286,7 +359,11 @@ ScriptRunner::Result ScriptRunner::cmdClock(const std::vector<std::string>& w) {
     if (w.size() == 2 && (w[1][0] == '+' || w[1][0] == '-')) {
         double s = 0;
         if (!parseDouble(w[1].substr(1), s)) return fail("usage: clock +SECONDS");
-        clock->advance(w[1][0] == '+' ? s : -s);
+        if (w[1][0] == '-') s = -s;
+        double now = static_cast<double>(clock->now().utc.time_since_epoch().count());
+        if (!(now + s >= kClockMin && now + s <= kClockMax))
+            return fail("'clock " + w[1] + "' moves the clock out of the years 1970 to 9999");
+        clock->advance(s);
         return Result::Ok;
     }
     if (w.size() == 4 && w[1] == "set") {
@@ -311,35 +388,174 @@ ScriptRunner::Result ScriptRunner::cmdApp(const std::vector<std::string>& w) {
 
 ScriptRunner::Result ScriptRunner::cmdDump(const std::vector<std::string>& w) {
     if (w.size() > 2) return fail("usage: dump [FILE]");
-    nlohmann::json state = q_.dump(app_);
+    nlohmann::ordered_json state = q_.dump(app_);
     if (w.size() == 1) {
         out_ << state.dump(2) << "\n";
+        out_.flush();
+        if (!out_) return fail("cannot write the dump to the standard output");
         return Result::Ok;
     }
-    std::ofstream f(unquote(w[1]));
-    if (!f) return fail("cannot write '" + unquote(w[1]) + "'");
+    // A relative FILE is taken from the folder the command was started in.
+    const std::string file = unquote(w[1]);
+    std::ofstream f(file);
+    if (!f) return fail("cannot write '" + file + "'");
     f << state.dump(2) << "\n";
+    f.close();
+    if (!f) return fail("cannot write '" + file + "': the write failed (disk full?)");
     return Result::Ok;
 }
 
 ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) {
-    static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
+    static const char* ops[] = {"==", "!=", "<", "<=", ">", ">=", "contains"};
     if (w.size() != 4) return fail("usage: expect PATH OP VALUE");
     bool knownOp = false;
     for (const char* o : ops) knownOp |= (w[2] == o);
-    if (!knownOp) return fail("unknown comparison '" + w[2] + "': use == != < <= > >=");
+    if (!knownOp) return fail("unknown comparison '" + w[2] + "': use == != < <= > >= contains");
     std::string error;
-    nlohmann::json expected = q_.literal(w[3], error);
-    if (!error.empty()) return fail(error);
-    nlohmann::json state = q_.dump(app_);
-    nlohmann::json actual = q_.at(state, w[1], error);
+    nlohmann::ordered_json expected;
+    if (!valueOf(w[3], expected, error)) return fail(error);
+    if (w[1][0] == '$') return fail("'" + w[1] + "' is a value, not a path: write it on the right of " + w[2]);
+    std::string path;
+    if (!expandPath(w[1], path, error)) return fail(error);
+    nlohmann::ordered_json actual = q_.at(app_, path, error);
     if (!error.empty()) return fail(error);
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
          << "  path:     " << w[1] << "\n"
-         << "  expected: " << w[2] << " " << expected.dump() << "\n"
+         << "  expected: " << w[2] << " " << expected.dump() << (w[3][0] == '$' ? "  (" + w[3] + ")" : "") << "\n"
          << "  actual:   " << actual.dump() << "\n";
     return Result::ExpectFailed;
+}
+
+ScriptRunner::Result ScriptRunner::cmdLet(const std::vector<std::string>& w) {
+    if (w.size() != 3) return fail("usage: let NAME PATH");
+    if (!isName(w[1])) return fail("'" + w[1] + "' is no name: letters, digits and _, not starting with a digit");
+    std::string error, path;
+    if (!expandPath(w[2], path, error)) return fail(error);
+    nlohmann::ordered_json value = q_.at(app_, path, error);
+    if (!error.empty()) return fail(error);
+    vars_[w[1]] = std::move(value);
+    return Result::Ok;
+}
+
+bool ScriptRunner::expandPath(const std::string& word, std::string& out, std::string& error) const {
+    out.clear();
+    for (size_t i = 0; i < word.size();) {
+        if (word[i] != '$') {
+            out += word[i++];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+        const std::string name = word.substr(i + 1, end - i - 1);
+        auto it = vars_.find(name);
+        if (name.empty() || it == vars_.end()) {
+            error = "unknown name '$" + name + "' in the path '" + word + "': set it first with 'let " + name + " PATH'";
+            return false;
+        }
+        if (it->second.is_string()) {
+            out += it->second.get<std::string>();
+        } else if (it->second.is_number_integer()) {
+            out += it->second.dump();
+        } else {
+            error = "'$" + name + "' in the path '" + word + "' is " + it->second.dump() + ": only whole numbers and texts go into a path";
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
+bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const {
+    if (word.empty() || word[0] != '$') {
+        out = q_.literal(word, error);
+        return error.empty();
+    }
+    size_t end = 1;
+    while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+    const std::string name = word.substr(1, end - 1);
+    auto it = vars_.find(name);
+    if (!isName(name) || it == vars_.end()) {
+        error = "unknown name '$" + name + "': set it first with 'let " + name + " PATH'";
+        return false;
+    }
+    if (end == word.size()) {
+        out = it->second;
+        return true;
+    }
+    if (word[end] != '+' && word[end] != '-') {
+        error = "'" + word + "': expected $" + name + "+N or $" + name + "-N with N a number";
+        return false;
+    }
+    const nlohmann::ordered_json& base = it->second;
+    const std::string offset = word.substr(end + 1);
+    const bool minus = word[end] == '-';
+    if (!base.is_number()) {
+        error = "'" + word + "': $" + name + " is " + base.dump() + ", not a number";
+        return false;
+    }
+    long long n = 0;
+    double d = 0;
+    if (base.is_number_integer() && parseInt(offset, n)) {
+        long long b = base.get<long long>(), r = 0;
+        if (base.is_number_unsigned() && base.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+            error = "'" + word + "': $" + name + " is too large to add to";
+            return false;
+        }
+        if (minus ? __builtin_sub_overflow(b, n, &r) : __builtin_add_overflow(b, n, &r)) {
+            error = "'" + word + "' is out of range";
+            return false;
+        }
+        out = r;
+        return true;
+    }
+    if (!parseDouble(offset, d)) {
+        error = "'" + word + "': expected $" + name + "+N or $" + name + "-N with N a number";
+        return false;
+    }
+    double r = base.get<double>() + (minus ? -d : d);
+    if (!std::isfinite(r)) {
+        error = "'" + word + "' is out of range";
+        return false;
+    }
+    out = r;
+    return true;
+}
+
+ScriptRunner::Result ScriptRunner::cmdScene(const std::vector<std::string>& w) {
+    if (w.size() != 2 || !q_.scene) return fail("usage: scene FILE | scene @NAME | scene default");
+    const std::string given = unquote(w[1]);
+    std::filesystem::path file;
+    if (given == "default") {
+        file.clear();
+    } else if (given.size() > 1 && given[0] == '@') {
+        file = (q_.assetsDir ? q_.assetsDir() : std::filesystem::path()) / given.substr(1);
+    } else {
+        file = given;
+        // A play names its scenes beside itself, wherever it is run from.
+        if (file.is_relative()) file = scriptDir_ / file;
+    }
+    std::string error;
+    AppHost::SceneBuilder builder = q_.scene(file, error);
+    if (!builder) return fail(error.empty() ? "cannot play the scene '" + given + "'" : error);
+    app_.setScene(std::move(builder));
+    return Result::Ok;
+}
+
+ScriptRunner::Result ScriptRunner::cmdScreen(const std::vector<std::string>& w) {
+    const char* usage = "usage: screen WIDTHxHEIGHT (1 to 16384 pixels each) | screen default";
+    if (w.size() != 2) return fail(usage);
+    if (w[1] == "default") {
+        app_.headlessScreen = {0, 0};
+        return Result::Ok;
+    }
+    auto x = w[1].find_first_of("xX");
+    long long width = 0, height = 0;
+    if (x == std::string::npos || !parseInt(w[1].substr(0, x), width) || !parseInt(w[1].substr(x + 1), height) ||
+        width < 1 || height < 1 || width > 16384 || height > 16384)
+        return fail(usage);
+    app_.headlessScreen = {static_cast<int>(width), static_cast<int>(height)};
+    return Result::Ok;
 }
 
 }  // namespace lh

@@ -1,10 +1,13 @@
 // The headless script runner behind `lanehold run --script`: one command a line, played against the app
 // as a user would, with checks of the state dump. Exit codes: 0 all well, 1 a failed expect, 2 an error in
-// the script itself (unknown command, bad number, a call or press that finds nothing).
+// the script itself (unknown command, a number out of range, a call or press that finds nothing, a dump
+// that cannot be written). Numbers a command cannot hold are refused, never wrapped.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,15 +18,22 @@ namespace lh {
 
 class ScriptRunner {
 public:
-    // What the runner needs from the state machinery: the dump, and path queries with comparisons.
+    // What the runner needs from the state machinery: the dump, path queries with comparisons, scenes.
     struct StateQueries {
-        std::function<nlohmann::json(AppHost&)> dump;
-        // Returns the value at `path` (null when missing); sets `error` for a malformed path.
-        std::function<nlohmann::json(const nlohmann::json&, const std::string& path, std::string& error)> at;
+        std::function<nlohmann::ordered_json(AppHost&)> dump;
+        // The value at `path` of the live state, as the dump would show it (null when missing); sets `error`
+        // for a malformed path. It need not build the whole dump.
+        std::function<nlohmann::ordered_json(AppHost&, const std::string& path, std::string& error)> at;
         // Parses an expected value literal; sets `error` when it is none.
-        std::function<nlohmann::json(const std::string& literal, std::string& error)> literal;
-        std::function<bool(const nlohmann::json& actual, const std::string& op, const nlohmann::json& expected)>
+        std::function<nlohmann::ordered_json(const std::string& literal, std::string& error)> literal;
+        // OP is one of == != < <= > >= contains.
+        std::function<bool(const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected)>
             compare;
+        // Reads and validates a scene file for the following launches; an empty builder and `error` when the
+        // file cannot be played. "" names the default scene.
+        std::function<AppHost::SceneBuilder(const std::filesystem::path& file, std::string& error)> scene;
+        // Where `scene @NAME` looks: the folder of the default scene.
+        std::function<std::filesystem::path()> assetsDir;
     };
 
     ScriptRunner(AppHost& app, StateQueries queries, std::ostream& out, std::ostream& err);
@@ -34,8 +44,11 @@ public:
     bool quitAtEnd = true;
 
     static constexpr double kFrameStep = 1.0 / 60.0;
+    // The most frames one command plays (frames, wait, tap), and the most runs of a repeat.
+    static constexpr long long kMaxCount = 2147483647;
 
-    // Splits a line into words; "quoted text" stays one word with its quotes, # starts a comment.
+    // Splits a line into words; "quoted text" and [..] / {..} stay one word with their quotes and brackets,
+    // # starts a comment outside them.
     static std::vector<std::string> tokenize(const std::string& line, std::string& error);
 
 private:
@@ -45,13 +58,20 @@ private:
     Result fail(const std::string& message);
 
     Result cmdLaunch(const std::vector<std::string>& w);
-    Result cmdFrames(int n);
+    Result cmdFrames(long long n);
     Result cmdCall(const std::vector<std::string>& w);
     Result cmdStore(const std::vector<std::string>& w);
     Result cmdClock(const std::vector<std::string>& w);
     Result cmdApp(const std::vector<std::string>& w);
     Result cmdDump(const std::vector<std::string>& w);
     Result cmdExpect(const std::vector<std::string>& w);
+    Result cmdLet(const std::vector<std::string>& w);
+    Result cmdScene(const std::vector<std::string>& w);
+    Result cmdScreen(const std::vector<std::string>& w);
+    // A PATH word with each $NAME replaced by its whole number or text: objects["#$enemy"].
+    bool expandPath(const std::string& word, std::string& out, std::string& error) const;
+    // A VALUE word: $NAME, $NAME+N, $NAME-N, or a literal.
+    bool valueOf(const std::string& word, nlohmann::ordered_json& out, std::string& error) const;
     Result cmdTap(const std::vector<std::string>& w);
     Result cmdTouch(const std::vector<std::string>& w);
     Result cmdPress(const std::vector<std::string>& w);
@@ -64,6 +84,8 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::string scriptName_;
+    std::filesystem::path scriptDir_;
+    std::map<std::string, nlohmann::ordered_json> vars_;  // set by `let`, for the whole script
     int lineNo_ = 0;
     std::string lineText_;
     std::string error_;

@@ -53,6 +53,8 @@ public:
     void SetEnabled(bool on);
     // Enabled, on an object active in the hierarchy.
     bool isActiveAndEnabled() const;
+    // Its creation step has run: it does once its object is first active in the hierarchy.
+    bool created() const { return created_; }
 
     // Routines run to their first wait at once, then resume from the world's routine phase.
     void StartRoutine(Routine r);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -50,8 +51,15 @@ using OpArg = std::variant<std::monostate, int, float, bool, std::string>;
 enum class ArgKind { None, Int, Float, Bool, String };
 
 struct OpInfo {
+    // The kinds of the operation's arguments, in order; empty when it takes none.
+    std::vector<ArgKind> args;
+    // What a binding or a delayed call may pass: the kind of the one argument, None for an operation of
+    // none. An operation of several is reached with all of them (scripts), never by a binding.
     ArgKind arg = ArgKind::None;
-    std::function<void(Component&, const OpArg&)> call;
+    // Arguments missing at the end, or of another kind, read as 0, 0.0, false or "" (an int passes as a float).
+    std::function<void(Component&, const std::vector<OpArg>&)> call;
+
+    void invoke(Component& c, const OpArg& one) const { call(c, std::vector<OpArg>{one}); }
 };
 
 template <class T>
@@ -87,7 +95,8 @@ public:
     template <class T>
     void field(std::string_view name, T& value, const FieldInfo& info = {});
 
-    // Registers a public operation callable by bindings, scripts and delayed calls.
+    // Registers a public operation callable by scripts, and, with at most one argument, by bindings and
+    // delayed calls.
     template <class C, class R, class... A>
     void op(std::string_view name, R (C::*fn)(A...));
 };
@@ -138,7 +147,7 @@ ArgKind argKindOf() {
     else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
     else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
     else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else static_assert(sizeof(A) == 0, "operations take at most one int, float, bool or string");
+    else static_assert(sizeof(A) == 0, "operation arguments are ints, floats, bools or strings");
 }
 
 template <class D>
@@ -148,6 +157,12 @@ D argAs(const OpArg& a) {
         if (const int* i = std::get_if<int>(&a)) return static_cast<float>(*i);
     }
     return D{};
+}
+
+template <class C, class R, class... A, size_t... I>
+void callWith(R (C::*fn)(A...), C& c, const std::vector<OpArg>& a, std::index_sequence<I...>) {
+    static const OpArg kNone;
+    (c.*fn)(argAs<std::decay_t<A>>(I < a.size() ? a[I] : kNone)...);
 }
 }  // namespace detail
 
@@ -172,17 +187,12 @@ void Visitor::field(std::string_view name, T& value, const FieldInfo& info) {
 
 template <class C, class R, class... A>
 void Visitor::op(std::string_view name, R (C::*fn)(A...)) {
-    static_assert(sizeof...(A) <= 1, "operations take at most one argument");
     OpInfo info;
-    if constexpr (sizeof...(A) == 0) {
-        info.arg = ArgKind::None;
-        info.call = [fn](Component& c, const OpArg&) { (static_cast<C&>(c).*fn)(); };
-    } else {
-        using First = std::tuple_element_t<0, std::tuple<A...>>;
-        using D = std::decay_t<First>;
-        info.arg = detail::argKindOf<D>();
-        info.call = [fn](Component& c, const OpArg& a) { (static_cast<C&>(c).*fn)(detail::argAs<D>(a)); };
-    }
+    info.args = {detail::argKindOf<A>()...};
+    info.arg = info.args.size() == 1 ? info.args[0] : ArgKind::None;
+    info.call = [fn](Component& c, const std::vector<OpArg>& a) {
+        detail::callWith(fn, static_cast<C&>(c), a, std::index_sequence_for<A...>{});
+    };
     visitOp(name, info);
 }
 

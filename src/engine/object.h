@@ -43,6 +43,8 @@ public:
     std::string name;
 
     ObjectId id() const { return id_; }
+    // Numbers objects 1, 2, 3... in creation order; never reused in its world, unlike the slot of id().
+    long long serial() const { return serial_; }
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
@@ -90,6 +92,7 @@ private:
     bool dontDestroy_ = false;
     bool live_ = false;  // has been through its scene load or instantiation
     long long seq_ = 0;
+    long long serial_ = 0;
 };
 
 template <class T, class... A>

@@ -95,6 +95,7 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool asTem
     o.name = std::move(name);
     o.id_ = ObjectId{index, s.generation};
     o.seq_ = nextSeq_++;
+    o.serial_ = nextSerial_++;
     o.template_ = asTemplate || (parent && parent->isTemplate());
     if (parent) setParent(o, parent);
     order_.push_back(o.id_);
@@ -589,7 +590,7 @@ std::optional<OpInfo> World::findOp(Component& c, std::string_view op) {
 bool World::callOp(Component& c, std::string_view op, const OpArg& arg) {
     auto info = findOp(c, op);
     if (!info) return false;
-    info->call(c, arg);
+    info->invoke(c, arg);
     return true;
 }
 

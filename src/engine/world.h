@@ -176,6 +176,7 @@ private:
     int pendingScene_ = -1;
     int sceneLoads_ = 0;
     long long nextSeq_ = 1;
+    long long nextSerial_ = 1;
     size_t staleInOrder_ = 0;
     bool inRoutinePhase_ = false;
     World* previous_ = nullptr;

@@ -1,11 +1,12 @@
 #include "scene/json_path.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 namespace lh {
 
-using nlohmann::json;
+using json = DumpJson;
 
 namespace {
 
@@ -31,6 +32,7 @@ const json* member(const json* cur, const std::string& key) {
 const json* entry(const json* cur, long long index) {
     if (!cur->is_array()) return &nullJson();
     long long size = static_cast<long long>(cur->size());
+    if (index == LLONG_MIN) return &nullJson();
     long long i = index >= 0 ? index : size + index;
     if (i < 0 || i >= size) return &nullJson();
     return &(*cur)[static_cast<size_t>(i)];
@@ -78,53 +80,74 @@ std::optional<int> order(const json& a, const json& b) {
 
 }  // namespace
 
-JsonLookup JsonAt(const json& root, std::string_view path) {
-    const json* cur = &root;
+ParsedPath ParsePath(std::string_view path) {
+    ParsedPath out;
+    auto bad = [&](size_t at, const std::string& what) {
+        out.steps.clear();
+        out.error = pathError(path, at, what);
+        return out;
+    };
     size_t i = 0;
     const size_t n = path.size();
     bool first = true;
     while (i < n) {
         char c = path[i];
+        PathStep step;
         if (c == '[') {
             size_t open = i++;
             if (i < n && path[i] == '"') {
                 size_t j = i + 1;
                 while (j < n && path[j] != '"') j += path[j] == '\\' ? 2 : 1;
-                if (j >= n) return {nullptr, pathError(path, open, "unterminated quoted key")};
-                json key = json::parse(path.substr(i, j - i + 1), nullptr, false);
-                if (key.is_discarded() || !key.is_string()) return {nullptr, pathError(path, i, "bad escape in quoted key")};
-                if (j + 1 >= n || path[j + 1] != ']') return {nullptr, pathError(path, j + 1, "expected ']'")};
-                cur = member(cur, key.get<std::string>());
+                if (j >= n) return bad(open, "unterminated quoted key");
+                nlohmann::json key = nlohmann::json::parse(path.substr(i, j - i + 1), nullptr, false);
+                if (key.is_discarded() || !key.is_string()) return bad(i, "bad escape in quoted key");
+                if (j + 1 >= n || path[j + 1] != ']') return bad(j + 1, "expected ']'");
+                step.key = key.get<std::string>();
                 i = j + 2;
             } else {
                 size_t start = i;
                 if (i < n && path[i] == '-') ++i;
                 size_t digits = i;
                 while (i < n && path[i] >= '0' && path[i] <= '9') ++i;
-                if (i == digits) return {nullptr, pathError(path, start, "expected an index or a quoted key after '['")};
-                if (i >= n || path[i] != ']') return {nullptr, pathError(path, i, "expected ']'")};
+                if (i == digits) return bad(start, "expected an index or a quoted key after '['");
+                if (i >= n || path[i] != ']') return bad(i, "expected ']'");
                 long long index = 0;
                 auto res = std::from_chars(path.data() + start, path.data() + i, index);
-                if (res.ec != std::errc{}) return {nullptr, pathError(path, start, "index out of range")};
+                if (res.ec != std::errc{}) return bad(start, "index out of range");
                 bool negativeZero = path[start] == '-' && index == 0;
-                cur = negativeZero ? &nullJson() : entry(cur, index);
+                step.isIndex = true;
+                step.index = negativeZero ? LLONG_MIN : index;
                 ++i;
             }
         } else {
             if (c == '.') {
-                if (first) return {nullptr, pathError(path, i, "unexpected '.'")};
+                if (first) return bad(i, "unexpected '.'");
                 ++i;
             } else if (!first) {
-                return {nullptr, pathError(path, i, "expected '.' or '['")};
+                return bad(i, "expected '.' or '['");
             }
             size_t start = i;
             while (i < n && bareChar(path[i])) ++i;
-            if (i == start) return {nullptr, pathError(path, start, "expected a key")};
-            cur = member(cur, std::string(path.substr(start, i - start)));
+            if (i == start) return bad(start, "expected a key");
+            step.key = std::string(path.substr(start, i - start));
         }
+        out.steps.push_back(std::move(step));
         first = false;
     }
-    return {cur, ""};
+    return out;
+}
+
+const json* Walk(const json& root, const std::vector<PathStep>& steps, size_t from) {
+    const json* cur = &root;
+    for (size_t i = from; i < steps.size(); ++i)
+        cur = steps[i].isIndex ? entry(cur, steps[i].index) : member(cur, steps[i].key);
+    return cur;
+}
+
+JsonLookup JsonAt(const json& root, std::string_view path) {
+    ParsedPath p = ParsePath(path);
+    if (!p.ok()) return {nullptr, p.error};
+    return {Walk(root, p.steps), ""};
 }
 
 std::optional<CompareOp> ParseCompareOp(std::string_view t) {
@@ -134,6 +157,7 @@ std::optional<CompareOp> ParseCompareOp(std::string_view t) {
     if (t == "<=") return CompareOp::Le;
     if (t == ">") return CompareOp::Gt;
     if (t == ">=") return CompareOp::Ge;
+    if (t == "contains") return CompareOp::Contains;
     return std::nullopt;
 }
 
@@ -145,6 +169,7 @@ const char* CompareOpText(CompareOp op) {
     case CompareOp::Le: return "<=";
     case CompareOp::Gt: return ">";
     case CompareOp::Ge: return ">=";
+    case CompareOp::Contains: return "contains";
     }
     return "?";
 }
@@ -152,6 +177,14 @@ const char* CompareOpText(CompareOp op) {
 bool Compare(const json& actual, CompareOp op, const json& expected) {
     if (op == CompareOp::Eq) return equal(actual, expected);
     if (op == CompareOp::Ne) return !equal(actual, expected);
+    if (op == CompareOp::Contains) {
+        if (actual.is_string() && expected.is_string())
+            return actual.get_ref<const std::string&>().find(expected.get_ref<const std::string&>()) != std::string::npos;
+        if (actual.is_array())
+            for (const json& e : actual)
+                if (equal(e, expected)) return true;
+        return false;
+    }
     std::optional<int> o = order(actual, expected);
     if (!o) return false;
     switch (op) {

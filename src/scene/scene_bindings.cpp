@@ -9,11 +9,11 @@ using namespace load;
 
 namespace {
 
-// Every described operation of a class, with the kind of argument it takes.
+// Every described operation of a class, with the kinds of the arguments it takes.
 class OpCollector final : public NullVisitor {
 public:
-    void visitOp(std::string_view name, const OpInfo& op) override { ops.emplace(std::string(name), op.arg); }
-    std::map<std::string, ArgKind, std::less<>> ops;
+    void visitOp(std::string_view name, const OpInfo& op) override { ops.emplace(std::string(name), op.args); }
+    std::map<std::string, std::vector<ArgKind>, std::less<>> ops;
 };
 
 const char* argKindText(ArgKind k) {
@@ -42,7 +42,7 @@ bool argFits(ArgKind k, OpArg& arg) {
 
 }  // namespace
 
-const std::map<std::string, ArgKind, std::less<>>& SceneParser::opsOf(const ClassInfo& info) {
+const std::map<std::string, std::vector<ArgKind>, std::less<>>& SceneParser::opsOf(const ClassInfo& info) {
     auto it = ops_.find(info.name);
     if (it != ops_.end()) return it->second;
     OpCollector collector;
@@ -67,9 +67,13 @@ void SceneParser::checkBinding(BindingSeen& b) {
         return fail(b.callPtr, cls + " has no operation '" + op + "'" +
                                    (names.empty() ? "; it has none" : "; its operations: " + joinNames(names)));
     }
-    if (!argFits(it->second, *b.arg)) {
+    if (it->second.size() > 1)
+        return fail(b.callPtr, call + " takes " + std::to_string(it->second.size()) +
+                                   " arguments; a binding passes at most one");
+    const ArgKind kind = it->second.empty() ? ArgKind::None : it->second[0];
+    if (!argFits(kind, *b.arg)) {
         std::string got = b.argJson ? "got " + describe(*b.argJson) : "none is given";
-        return fail(b.argPtr, call + " takes " + argKindText(it->second) + "; " + got);
+        return fail(b.argPtr, call + " takes " + argKindText(kind) + "; " + got);
     }
     if (b.target >= 0) {
         const ObjectDef& target = file_.objects_[b.target];

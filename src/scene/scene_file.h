@@ -71,8 +71,10 @@ void Build(World& world, const SceneFile& file);
 // The world's scene builder: scene 0 is `file`, built afresh on every load; other indices build nothing.
 World::SceneBuilder SceneBuilderFor(std::shared_ptr<const SceneFile> file);
 
-// Where assets/scene.json is: under $LANEHOLD_SOURCE_DIR, the working directory, or the executable's
-// folder or its parent. Falls back to "assets/scene.json" when none has it.
+// Where the game's scene.json is, never taken from the working folder: assets/ under $LANEHOLD_SOURCE_DIR
+// (tests), assets/ beside the executable, share/lanehold/ of its install prefix (PREFIX/bin/lanehold), or
+// assets/ of the source tree it was built from (build/lanehold, the benchmarks). Without any, the first place that
+// was looked at, so the error names a real path.
 std::filesystem::path FindDefaultScene();
 
 }  // namespace lh

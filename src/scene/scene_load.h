@@ -77,14 +77,14 @@ private:
     void readFields(const Pending& p);
     // The class's own load check on a prototype whose fields are read: "" when it has none or passes.
     std::string classCheck(const Component& proto) const;
-    const std::map<std::string, ArgKind, std::less<>>& opsOf(const ClassInfo& info);
+    const std::map<std::string, std::vector<ArgKind>, std::less<>>& opsOf(const ClassInfo& info);
 
     const ClassRegistry& classes_;
     SceneFile file_;
     std::vector<std::string> rawPaths_;
     std::map<std::string, int, std::less<>> pathUses_[2];
     std::vector<Pending> pending_;
-    std::map<std::string, std::map<std::string, ArgKind, std::less<>>, std::less<>> ops_;
+    std::map<std::string, std::map<std::string, std::vector<ArgKind>, std::less<>>, std::less<>> ops_;
     std::optional<LoadError> error_;
 };
 

@@ -7,19 +7,22 @@ namespace lh {
 
 std::filesystem::path FindDefaultScene() {
     namespace fs = std::filesystem;
-    const fs::path rel = fs::path("assets") / "scene.json";
-    std::vector<fs::path> bases;
-    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"); src && *src) bases.emplace_back(src);
+    const fs::path file = "scene.json";
+    std::vector<fs::path> folders;
+    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"); src && *src) folders.push_back(fs::path(src) / "assets");
     std::error_code ec;
-    bases.push_back(fs::current_path(ec));
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        bases.push_back(exe.parent_path());
-        bases.push_back(exe.parent_path().parent_path());
+        fs::path bin = exe.parent_path();
+        folders.push_back(bin / "assets");
+        folders.push_back(bin.parent_path() / "share" / "lanehold");
     }
-    for (const auto& b : bases)
-        if (!b.empty() && fs::is_regular_file(b / rel, ec)) return b / rel;
-    return rel;
+#ifdef LANEHOLD_BUILD_ASSETS
+    folders.emplace_back(LANEHOLD_BUILD_ASSETS);  // the source tree this binary was built from
+#endif
+    for (const auto& f : folders)
+        if (fs::is_regular_file(f / file, ec)) return f / file;
+    return folders.empty() ? fs::path("assets") / file : folders.front() / file;
 }
 
 }  // namespace lh

@@ -60,7 +60,15 @@ public:
     }
     int calls = 0;
     void Ping() { ++calls; }
-    void Describe(Visitor& v) override { v.op("Ping", &Ticker::Ping); }
+    int level = -1;
+    float rate = -1;
+    bool loud = false;
+    std::string tag = "-";
+    void Set(int l, float r, bool on, const std::string& t) { level = l, rate = r, loud = on, tag = t; }
+    void Describe(Visitor& v) override {
+        v.op("Ping", &Ticker::Ping);
+        v.op("Set", &Ticker::Set);
+    }
 };
 
 // A survivor of scene loads in the singleton form: a newcomer removes itself when an instance exists.
@@ -220,6 +228,29 @@ TEST_F(WorldTest, InvokeCallsAnOperationByNameAfterGameDelay) {
     EXPECT_TRUE(World::callOp(*t, "Ping"));
     EXPECT_FALSE(World::callOp(*t, "NoSuchOperation"));
     EXPECT_EQ(t->calls, 2);
+}
+
+TEST_F(WorldTest, AnOperationOfSeveralArgumentsTakesThemInOrderAndDefaultsWhatIsMissing) {
+    GameObject& o = w.createObject("t");
+    Ticker* t = o.AddComponent<Ticker>();
+    auto set = World::findOp(*t, "Set");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->args, (std::vector<ArgKind>{ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String}));
+    EXPECT_EQ(set->arg, ArgKind::None);  // no binding can pass all four
+    set->call(*t, {OpArg{3}, OpArg{2}, OpArg{true}, OpArg{std::string("x")}});  // an int passes as a float
+    EXPECT_EQ(t->level, 3);
+    EXPECT_EQ(t->rate, 2.0f);
+    EXPECT_TRUE(t->loud);
+    EXPECT_EQ(t->tag, "x");
+    // What a delayed call or a one-argument caller gives: the first, the rest at their defaults.
+    EXPECT_TRUE(World::callOp(*t, "Set", OpArg{7}));
+    EXPECT_EQ(t->level, 7);
+    EXPECT_EQ(t->rate, 0.0f);
+    EXPECT_FALSE(t->loud);
+    EXPECT_EQ(t->tag, "");
+    auto ping = World::findOp(*t, "Ping");
+    ASSERT_TRUE(ping);
+    EXPECT_TRUE(ping->args.empty());
 }
 
 TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateAndKeepsOthers) {

@@ -121,6 +121,8 @@ TEST_F(AudioTest, OneShotSoundsButDoesNotCountAsPlaying) {
     gun.PlayOneShot("crit");
     EXPECT_EQ(rec->playsOf("crit"), 2);
     EXPECT_FALSE(gun.isPlaying());
+    EXPECT_EQ(gun.plays(), 0);  // the clip-less Play() started nothing
+    EXPECT_EQ(gun.oneShots(), 2);
     gun.Stop();
     EXPECT_EQ(rec->stops.size(), 2u);
 }

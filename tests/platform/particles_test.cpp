@@ -266,4 +266,30 @@ TEST(ParticleLifetime, ClonesStartStoppedAndEmpty) {
     EXPECT_EQ(sim.effects().size(), 2u);
 }
 
+TEST_F(ParticlesTest, CountsBurstsAndWhatWasReallyEmitted) {
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    e.burst = 3;
+    e.maxParticles = 5;
+    frame();
+    e.gameObject().SetActive(false);
+    e.Play();  // a hidden effect ignores it: no burst
+    EXPECT_EQ(e.bursts(), 0);
+    e.gameObject().SetActive(true);
+    e.Play();
+    e.Play();  // the cap drops one of the second burst's particles
+    EXPECT_EQ(e.bursts(), 2);
+    EXPECT_EQ(e.emitted(), 5);
+    e.Clear();
+    e.burst = 0;
+    e.SetRate(60.0f);
+    e.Play();
+    frame(30);
+    EXPECT_EQ(e.bursts(), 3);
+    EXPECT_EQ(e.emitted(), 5 + 5);  // the rate fills the cap again, no more
+    GameObject& copy = world.Instantiate(e.gameObject(), {0, 0, 0});
+    EXPECT_EQ(copy.GetComponent<ParticleEffect>()->bursts(), 0);
+    EXPECT_EQ(copy.GetComponent<ParticleEffect>()->emitted(), 0);
+}
+
 }  // namespace

@@ -82,9 +82,11 @@ TEST_F(SceneDump, ReferencesCarryTheirTargetsStateOneLevelDeep) {
     EXPECT_EQ(k["target"]["active"], true);
     // An object reference: each component's fields under its class.
     EXPECT_EQ(k["obj"]["Target"]["label"], "lbl");
-    // Not recursive: a reference inside the inlined state is just where it points.
-    EXPECT_EQ(k["obj"]["Holder"]["outside"], json({{"ref", "P1"}, {"active", true}, {"activeInHierarchy", true}, {"enabled", true}}));
-    EXPECT_EQ(k["points"][0], json({{"ref", "P0"}, {"active", true}, {"activeInHierarchy", true}}));
+    // Not recursive: a reference inside the inlined state is just where it points, by path and by id.
+    const long long p0 = at("P0")->serial(), p1 = at("P1")->serial();
+    EXPECT_EQ(k["obj"]["Holder"]["outside"],
+              json({{"ref", "P1"}, {"refId", p1}, {"active", true}, {"activeInHierarchy", true}, {"enabled", true}}));
+    EXPECT_EQ(k["points"][0], json({{"ref", "P0"}, {"refId", p0}, {"active", true}, {"activeInHierarchy", true}}));
 
     at("P1")->SetActive(false);
     EXPECT_EQ(dump()["objects"]["A"]["Knobs"]["target"]["active"], false);

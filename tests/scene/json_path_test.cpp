@@ -7,7 +7,7 @@
 #include "scene/scene_dump.h"
 
 using namespace lh;
-using nlohmann::json;
+using json = lh::DumpJson;
 
 namespace {
 
@@ -110,6 +110,19 @@ TEST(Compare, KeepsTypesAndComparesNumbersByValue) {
         {json({{"a", 1}}), "==", json({{"a", 1.0}}), true},
         {json({{"a", 1}}), "!=", json({{"b", 1}}), true},
         {json::array({1}), "<", json::array({2}), false},
+        // contains: a text in a text, a value in a list (compared as == does), nothing else.
+        {"level_start", "contains", "start", true},
+        {"level_start", "contains", "", true},
+        {"level", "contains", "level_start", false},
+        {"Start", "contains", "start", false},
+        {"12", "contains", 1, false},
+        {json::array({1, "a", 2.5}), "contains", 2.5, true},
+        {json::array({1, "a"}), "contains", 1.0, true},
+        {json::array({1, "a"}), "contains", "1", false},
+        {json::array({json::array({1})}), "contains", json::array({1}), true},
+        {json::array(), "contains", nullptr, false},
+        {json({{"a", 1}}), "contains", "a", false},  // keys are not entries
+        {nullptr, "contains", nullptr, false},
     };
     for (const Case& c : cases) {
         auto op = ParseCompareOp(c.op);

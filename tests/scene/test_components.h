@@ -43,6 +43,7 @@ public:
     void Toggle(bool on) { flag = on; }
     void Say(std::string text) { said = std::move(text); }
     void Close() { ++closes; }
+    void Place(int tab, float s) { opened = tab, speed = s; }
 
     void Describe(Visitor& v) override {
         v.field("label", label);
@@ -53,6 +54,7 @@ public:
         v.op("Toggle", &Target::Toggle);
         v.op("Say", &Target::Say);
         v.op("Close", &Target::Close);
+        v.op("Place", &Target::Place);
     }
 };
 

@@ -182,6 +182,7 @@ void WarriorAttack_1::Describe(Visitor& v) {
     v.field("_boxCollider", _boxCollider, {.hidden = true});
     v.field("isColliderActivator", isColliderActivator);
     v.op("TakeDamage", &WarriorAttack_1::TakeDamage);
+    v.op("CheckStats", &WarriorAttack_1::CheckStats);
     v.op("UpgradeWarriors", &WarriorAttack_1::UpgradeWarriors);
     v.op("AddUnit", &WarriorAttack_1::AddUnit);
     v.op("Rampage", &WarriorAttack_1::Rampage);

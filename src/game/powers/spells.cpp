@@ -289,6 +289,8 @@ void SpellsWrapper::Describe(Visitor& v) {
     v.field("isActiveTurell", isActiveTurell, {.hidden = true});
     _maxReward.describe(v, "_maxReward", {.hidden = true});
     v.field("meteprParticleEmmisions", meteprParticleEmmisions, {.hidden = true});
+    v.op("SpellWindowActive", &SpellsWrapper::SpellWindowActive);
+    v.op("AdsSpells", &SpellsWrapper::AdsSpells);
     v.op("DeactiveWindow", &SpellsWrapper::DeactiveWindow);
     v.op("ButtonSpell", &SpellsWrapper::ButtonSpell);
     v.op("ButtonAdsSpell", &SpellsWrapper::ButtonAdsSpell);

@@ -1,6 +1,7 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/registry.h"
@@ -150,6 +151,12 @@ void AudioSource::Describe(Visitor& v) {
     v.field("mute", mute);
     v.field("volume", volume);
     v.field("playOnAwake", playOnAwake);
+    // Runtime state for dumps; written back into copies, never read.
+    bool playingNow = isPlaying();
+    int playsSoFar = plays_, oneShotsSoFar = oneShots_;
+    v.field("playing", playingNow, {.hidden = true});
+    v.field("plays", playsSoFar, {.hidden = true});
+    v.field("oneShots", oneShotsSoFar, {.hidden = true});
     v.op("Play", &AudioSource::Play);
     v.op("Stop", &AudioSource::Stop);
     v.op("PlayOneShot", &AudioSource::PlayOneShot);
@@ -170,7 +177,7 @@ void AudioSource::Play() {
     loopingPlay_ = loop;
     startedAt_ = realNow();
     length_ = audio ? audio->clipLength(clip) : 1.0;
-    ++plays_;
+    if (plays_ < INT_MAX) ++plays_;
     if (audio) voice_ = audio->startVoice(*this, clip, loop, false);
 }
 
@@ -182,6 +189,7 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const std::string& oneShotClip) {
     if (oneShotClip.empty()) return;
+    if (oneShots_ < INT_MAX) ++oneShots_;
     if (Audio* audio = audioService()) audio->startVoice(*this, oneShotClip, false, true);
 }
 

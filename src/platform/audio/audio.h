@@ -135,7 +135,9 @@ public:
     // Plays `oneShotClip` over whatever is playing; it does not count as playing. Stop ends it too.
     void PlayOneShot(const std::string& oneShotClip);
     bool isPlaying() const;
+    // Play() calls that started the clip, and one-shots, since the source was created (a clone starts at 0).
     int plays() const { return plays_; }
+    int oneShots() const { return oneShots_; }
 
 private:
     friend class Audio;
@@ -145,6 +147,7 @@ private:
     double startedAt_ = 0;
     double length_ = 0;
     int plays_ = 0;
+    int oneShots_ = 0;
 };
 
 class ClassRegistry;

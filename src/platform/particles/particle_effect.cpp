@@ -1,6 +1,7 @@
 #include "platform/particles/particle_effect.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/registry.h"
@@ -41,6 +42,11 @@ void ParticleEffect::Describe(Visitor& v) {
     v.field("maxParticles", maxParticles);
     v.field("size", size);
     v.field("color", color);
+    // Runtime counts for dumps; written back into copies, never read.
+    int burstsSoFar = rt_.bursts;
+    int emittedSoFar = static_cast<int>(std::min<long long>(rt_.emitted, INT_MAX));
+    v.field("bursts", burstsSoFar, {.hidden = true});
+    v.field("emitted", emittedSoFar, {.hidden = true});
     v.op("Play", &ParticleEffect::Play);
     v.op("Stop", &ParticleEffect::Stop);
     v.op("Clear", &ParticleEffect::Clear);
@@ -66,6 +72,7 @@ void ParticleEffect::Play() {
     rt_.emitting = true;
     rt_.elapsed = 0.0;
     rt_.accumulator = 0.0;
+    if (rt_.bursts < INT_MAX) ++rt_.bursts;
     emit(burst);
 }
 
@@ -88,6 +95,7 @@ void ParticleEffect::emit(int count) {
     int room = cap - static_cast<int>(rt_.particles.size());
     count = std::min(count, room);
     if (count <= 0) return;
+    rt_.emitted += count;
 
     const Transform& t = transform();
     const glm::vec3 origin = t.position();

@@ -71,6 +71,9 @@ public:
     bool isPlaying() const { return rt_.playing; }
     bool isEmitting() const { return rt_.emitting; }
     const std::vector<Particle>& particles() const { return rt_.particles; }
+    // Play() calls the effect took, and particles it emitted (bursts and rate), since it was created.
+    int bursts() const { return rt_.bursts; }
+    long long emitted() const { return rt_.emitted; }
 
     // One step of `dt` game seconds: age, move, collide, then emit. Hits are appended to `hits`.
     void simulate(float dt, const Physics* physics, std::vector<ParticleHit>& hits);
@@ -90,6 +93,8 @@ private:
         bool emitting = false;
         double elapsed = 0.0;      // since the last Play()
         double accumulator = 0.0;  // fraction of a particle owed by the rate
+        int bursts = 0;
+        long long emitted = 0;
         Runtime() = default;
         Runtime(const Runtime&) {}
         Runtime& operator=(const Runtime&) { return *this; }
