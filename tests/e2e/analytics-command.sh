@@ -5,7 +5,7 @@ set -u
 lanehold=$1 work=$2
 rm -rf "$work" && mkdir -p "$work"
 fail() { echo "analytics-command: $*"; exit 1; }
-printf 'store set TutorialUI 1\nlaunch\nframes 2\npress Canvas/MenuScreen/StartButton\nframes 1\nquit\n' >"$work/run.play"
+printf 'store set TutorialUI 1\nclock set 2026-03-01 12:00:00\nstore set PlayDate "2026-03-01 12:00:00+00:00"\nlaunch\nframes 2\npress Canvas/MenuScreen/StartButton\nframes 1\nquit\n' >"$work/run.play"
 "$lanehold" run --script "$work/run.play" --data-dir "$work/data" 2>"$work/run.err" || fail "the run failed: $(cat "$work/run.err")"
 stored=$(grep '"level_start"' "$work/data/analytics.jsonl") || fail "no level_start stored"
 echo 'not an event' >>"$work/data/analytics.jsonl"
