@@ -45,9 +45,12 @@ constexpr double kBombFuse = 13.0;
 constexpr double kBombRest = 0.35;       // height of a bomb's centre on the ground
 constexpr double kBombTapRadius = 0.9;   // more than the bomb itself: a finger is wide
 
-// ---- fire rain: one emitter high above the middle of each lane ----
+// ---- fire rain: one emitter high above each lane, over the enemies' way where they meet the squads ----
 constexpr double kRainHeight = 22.0;
-constexpr double kRainSpread = 22.0;     // degrees: the cone covers about half a lane's length
+constexpr double kRainAlong = 0.6;       // fraction of the way from the base to the spawn line
+constexpr double kRainSpread = 18.0;     // degrees: the drops land within about 4.5 of the way, the lane's width
+constexpr double kRainHitRadius = 0.6;   // a drop this near a body burns it: a ball of fire, not a point
+constexpr double kRainSize = 0.6;
 
 // ---- the coin a boss drops: in front of the body, toward the camera, so a touch reaches it at once ----
 constexpr double kCoinHeight = 1.3;
@@ -153,10 +156,12 @@ std::vector<json> DamageHolders() {
 std::vector<json> FireRainEmitters(const Battlefield& f) {
     std::vector<json> out;
     for (size_t i = 0; i < f.laneX.size() && i < 2; ++i) {
-        json e = Effect("FireRain" + std::to_string(i), {f.laneX[i], kRainHeight, f.along(0.5)},
+        const double z = f.along(kRainAlong);
+        json e = Effect("FireRain" + std::to_string(i), {f.pathMiddleX(i, z), kRainHeight, z},
                         json{{"rate", 0.0}, {"playOnAwake", true}, {"loop", true}, {"lifetime", 3.0}, {"speed", 12.0},
                              {"spread", kRainSpread}, {"direction", Vector({0, -1, 0})}, {"gravity", 8.0},
-                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"size", 0.35},
+                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"collisionRadius", kRainHitRadius},
+                             {"size", kRainSize},
                              {"maxParticles", 200}, {"color", ColourJson({1, 0.45, 0.1, 1})}});
         AddComponent(e, "ParticleFireRainDamage");
         out.push_back(std::move(e));
