@@ -355,12 +355,13 @@ void AddToScreens(json& objects) {
 
 
 json SpellsController(const Battlefield& f) {
-    std::vector<std::string> titles, descriptions, priceLabels, panels, cooldowns;
+    std::vector<std::string> titles, descriptions, priceLabels, barButtons, panels, cooldowns;
     json prices = json::array(), cooldownRefs = json::array();
     for (const Spell& s : kSpells) {
         titles.push_back(s.title);
         descriptions.push_back(s.description);
         priceLabels.push_back(at(kBar, std::string(s.name) + "/Price"));
+        barButtons.push_back(at(kBar, s.name));
         panels.push_back(at(kPanel, std::string("Upgrades/") + s.name));
         prices.push_back(s.price);
         if (s.timed)
@@ -381,6 +382,7 @@ json SpellsController(const Battlefield& f) {
                       {"_buttonCostImages", PathList({at(kPanel, "CastButton/Icon"), at(kPanel, "CastButton/Coin")})},
                       {"_buttonCostText", at(kPanel, "CastButton/Caption")},
                       {"_spellPricesInBottom", PathList(priceLabels)},
+                      {"_spellButtonsInBottom", PathList(barButtons)},
                       {"_spellWindow", kWindowPath},
                       {"_slowDownParticleSystem", at(kRoot, "SlowMist")},
                       {"_spellUpgardes", PathList(panels)},
