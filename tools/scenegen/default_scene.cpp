@@ -11,6 +11,7 @@
 #include "scenegen/looks.h"
 #include "scenegen/powers.h"
 #include "scenegen/screens.h"
+#include "scenegen/settings.h"
 
 namespace lh::scenegen {
 
@@ -271,6 +272,8 @@ json BuildDefaultScene() {
     AddBattle(objects, templates);
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
+    // After every rule that adds to the canvas: the settings window is drawn over all of it.
+    AddSettings(objects);
     // Last: the looks dress what the rules above built.
     AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};

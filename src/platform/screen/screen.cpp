@@ -23,7 +23,9 @@ bool Screen::SetResolution(int width, int height, bool fullScreen) {
     return true;
 }
 
-void Device::Vibrate() { ++hapticTicks_; }
+void Device::Vibrate() {
+    if (vibration) ++hapticTicks_;
+}
 
 void Device::Quit() {
     ++quitRequests_;
