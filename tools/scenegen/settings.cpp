@@ -86,15 +86,15 @@ json SettingsWindow() {
     return window;
 }
 
-// Across the top of every screen for a few seconds when the save is held elsewhere; taps go through it.
+// Across the top of every screen, over the middle of the field, for a few seconds when the save is held elsewhere; taps go through it.
 json SaveBanner() {
     json banner = Widget("SaveBanner", json{{"anchorMin", Flat(0, 0)},
                                             {"anchorMax", Flat(1, 0)},
-                                            {"pivot", Flat(0.5, 1)},
-                                            {"anchoredPosition", Flat(0, -260)},
+                                            {"pivot", Flat(0.5, 0)},
+                                            {"anchoredPosition", Flat(0, 1000)},
                                             {"sizeDelta", Flat(-80, 150)}});
     AddImage(banner, "button", kBanner, false);
-    AddChild(banner, Label("Label", Fill(20, 10), "Another copy of the game has the save open: this session's progress will not be kept.",
+    AddChild(banner, Label("Label", Fill(20, 10), "The save is open in another copy of the game or cannot be written: this session's progress will not be kept.",
                            38));
     SetActive(banner, false);
     return banner;
