@@ -10,6 +10,10 @@ namespace lh {
 AppHost::AppHost(AppOptions options, SceneBuilder scene) : options_(std::move(options)), scene_(std::move(scene)) {
     std::filesystem::create_directories(options_.dataDir);
     log_.setCapture(options_.captureLog);
+    // The process-wide log of services that were handed none (navigation) keeps the same terminal.
+    const LogLevel console = options_.verbose ? LogLevel::Info : LogLevel::Warn;
+    log_.setConsoleLevel(console);
+    defaultLog().setConsoleLevel(console);
     log_.openFile(options_.dataDir);
     if (options_.manualClock) {
         SystemClock system;

@@ -25,6 +25,7 @@ struct AppOptions {
     uint64_t seed = 1;
     bool manualClock = true;  // headless runs move the clock with the frames
     bool captureLog = false;  // keep log lines off stderr (tests)
+    bool verbose = false;     // informational lines on stderr too; otherwise only in the log file
 };
 
 class AppHost {

@@ -12,6 +12,7 @@ struct RunOptions {
     std::string dataDir;
     std::string scene;
     uint64_t seed = 1;
+    bool verbose = false;  // informational log lines on stderr too
 };
 
 struct PlayOptions {
@@ -26,6 +27,7 @@ struct PlayOptions {
     bool fullscreen = false;
     bool vsync = true;
     int frameCap = 60;  // 30, 60 or 120
+    bool verbose = false;  // informational log lines on stderr too
 };
 
 int RunScript(const RunOptions& options);

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     cli.set_version_flag("--version", std::string("lanehold ") + LANEHOLD_VERSION);
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "Informational log lines on the terminal too (they always go to the log file)");
     cli.require_subcommand(0, 1);
     // Options of the whole command (--data-dir) are accepted after the subcommand too.
     cli.fallthrough();
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
         });
     play->add_flag("--fullscreen", window.fullscreen, "Fill the display");
     play->add_flag("--vsync,!--no-vsync", window.vsync, "Wait for the display's refresh (default on)");
-    play->add_option("--fps", window.frameCap, "Frame cap: 30, 60 or 120 (default 60)")->check(CLI::IsMember({30, 60, 120}));
+    play->add_option("--fps", window.frameCap, "Frame cap until the game applies the one of its settings window: 30, 60 or 120 (default 60)")->check(CLI::IsMember({30, 60, 120}));
 
     lh::RunOptions run;
     auto* runCmd = cli.add_subcommand("run", "Play a script headless: taps, presses, waits, dumps and checks of state");
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
 
     if (*runCmd) {
         if (run.dataDir.empty()) run.dataDir = data.string();
+        run.verbose = verbose;
         return lh::RunScript(run);
     }
     if (*sim) {
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
     p.script = playScript;
     p.screenshot = screenshot;
     p.after = after;
+    p.verbose = verbose;
     parseSize(size, p.width, p.height);
     return lh::Play(p);
 }

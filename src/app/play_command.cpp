@@ -15,6 +15,7 @@
 
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
+#include "game/screens/settings_ui.h"
 #include "platform/look/look.h"
 
 namespace lh {
@@ -47,6 +48,7 @@ void progressBar(std::ostream& out, double done, double total, bool live) {
 int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
     AppOptions appOptions;
     appOptions.dataDir = options.dataDir;
+    appOptions.verbose = options.verbose;
     AppHost app(appOptions, builderOf(scene));
     app.onLaunch = InstallPlatform;
     app.launch();
@@ -77,9 +79,20 @@ bool envIs(const char* name, std::initializer_list<const char*> values) {
     return false;
 }
 
+// The player's settings land in the window: the gains in the mixer, the frame cap in the loop.
+struct SettingsInWindow : SettingsOutput {
+    explicit SettingsInWindow(Frontend& fe) : fe(fe) {}
+    void ApplySettings(const GameSettings& s) override {
+        fe.mixer().setGains(s.musicVolume, s.effectsVolume);
+        fe.setFrameCap(s.frameCap);
+    }
+    Frontend& fe;
+};
+
 struct RunServices {
     std::shared_ptr<void> platform;
     std::shared_ptr<void> window;
+    std::unique_ptr<SettingsInWindow> settings;
 };
 
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
@@ -177,16 +190,19 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
         std::cout << "lanehold: playing the headless default instead\n";
         return PlayHeadless(scene, o);
     }
-    if (!fe.audioError().empty() && !screenshot) std::cerr << "lanehold: playing silent (" << fe.audioError() << ")\n";
-
     AppOptions appOptions;
     appOptions.dataDir = o.dataDir;
     appOptions.manualClock = screenshot;  // a screenshot is the same on every run
+    appOptions.verbose = o.verbose;
     AppHost app(appOptions, builderOf(scene));
+    // A machine without sound is no fault of the game: the log file says so, the terminal only if asked.
+    if (!fe.audioError().empty()) app.log().info("playing silent (" + fe.audioError() + ")");
     app.onLaunch = [&fe](AppHost& a) {
         auto run = std::make_shared<RunServices>();
         run->platform = InstallPlatform(a);
         run->window = fe.attach(*a.world());
+        run->settings = std::make_unique<SettingsInWindow>(fe);
+        a.world()->setService<SettingsOutput>(run->settings.get());
         return std::shared_ptr<void>(run);
     };
     fe.onFocus = [&app](bool focused) { app.focus(focused); };

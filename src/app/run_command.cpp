@@ -96,6 +96,7 @@ int RunScript(const RunOptions& options) {
     appOptions.dataDir = options.dataDir;
     appOptions.seed = options.seed;
     appOptions.manualClock = true;
+    appOptions.verbose = options.verbose;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
     app.onLaunch = InstallPlatform;
     ScriptRunner runner(app, Queries(), std::cout, std::cerr);

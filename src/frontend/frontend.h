@@ -82,6 +82,9 @@ public:
     const SceneFrame& lastScene() const { return scene_; }
     Window& window() { return *window_; }
     MixerAudio& mixer() { return mixer_; }
+    // Frames a second the loop waits for from the next frame on: 30, 60 or 120 (others read as 60).
+    void setFrameCap(int cap) { options_.window.frameCap = cap; }
+    int frameCap() const { return options_.window.frameCap; }
     const FontAtlas& font() const { return font_; }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.

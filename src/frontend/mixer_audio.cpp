@@ -5,12 +5,35 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 #include "frontend/synth.h"
 
 namespace lh {
 
 namespace {
+
+#ifdef __linux__
+extern "C" void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports a missing sound card with a screenful of its own lines on stderr, before SDL tells us
+// anything; the game says once, in its log, that it plays silent. The library stays loaded for the
+// process, so the handler stays valid; without ALSA there is nothing to quiet.
+void quietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsaError);
+}
+#else
+void quietAlsa() {}
+#endif
 
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
@@ -25,6 +48,7 @@ bool MixerAudio::open(std::string& error) {
         samples[name] = SynthesizeClip(name);
         lengths_[name] = static_cast<double>(samples[name].size()) / kSynthRate;
     }
+    quietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("no audio: ") + SDL_GetError();
@@ -58,12 +82,14 @@ void MixerAudio::close() {
     ownsAudioSubsystem_ = false;
     open_ = false;
     channelOf_.clear();
+    mixOf_.clear();
     std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
 }
 
 void MixerAudio::stopAll() {
     if (open_) Mix_HaltChannel(-1);
     channelOf_.clear();
+    mixOf_.clear();
     std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
 }
 
@@ -95,10 +121,14 @@ void MixerAudio::play(int voice, const std::string& clip, float volume, bool loo
     // All channels busy: the newest sound is dropped, as a phone's mixer does.
     int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
     if (ch < 0 || ch >= kChannels) return;
-    if (int old = voiceOn_[static_cast<size_t>(ch)]) channelOf_.erase(old);
+    if (int old = voiceOn_[static_cast<size_t>(ch)]) {
+        channelOf_.erase(old);
+        mixOf_.erase(old);
+    }
     voiceOn_[static_cast<size_t>(ch)] = voice;
     channelOf_[voice] = ch;
-    Mix_Volume(ch, mixVolume(volume));
+    mixOf_[voice] = VoiceMix{volume, IsMusicClip(clip)};
+    Mix_Volume(ch, mixVolume(Mixed(volume, IsMusicClip(clip), musicGain_, effectsGain_)));
 }
 
 void MixerAudio::stop(int voice) {
@@ -109,13 +139,33 @@ void MixerAudio::stop(int voice) {
         Mix_HaltChannel(it->second);
         voiceOn_[static_cast<size_t>(it->second)] = 0;
     }
+    mixOf_.erase(voice);
     channelOf_.erase(it);
 }
 
 void MixerAudio::setVolume(int voice, float volume) {
     auto it = channelOf_.find(voice);
     if (it == channelOf_.end() || !open_) return;
-    if (voiceOn_[static_cast<size_t>(it->second)] == voice) Mix_Volume(it->second, mixVolume(volume));
+    VoiceMix& mix = mixOf_[voice];
+    mix.volume = volume;
+    if (voiceOn_[static_cast<size_t>(it->second)] == voice)
+        Mix_Volume(it->second, mixVolume(Mixed(volume, mix.music, musicGain_, effectsGain_)));
+}
+
+float MixerAudio::Mixed(float volume, bool music, float musicGain, float effectsGain) {
+    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+    return unit(volume) * unit(music ? musicGain : effectsGain);
+}
+
+void MixerAudio::setGains(float music, float effects) {
+    musicGain_ = music;
+    effectsGain_ = effects;
+    if (!open_) return;
+    for (const auto& [voice, ch] : channelOf_) {
+        if (voiceOn_[static_cast<size_t>(ch)] != voice) continue;
+        const VoiceMix& mix = mixOf_[voice];
+        Mix_Volume(ch, mixVolume(Mixed(mix.volume, mix.music, musicGain_, effectsGain_)));
+    }
 }
 
 }  // namespace lh

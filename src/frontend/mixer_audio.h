@@ -41,6 +41,16 @@ public:
     // Hands the service the length of each clip name as it is first played, so isPlaying ends with the sound.
     std::function<void(const std::string& clip, double seconds)> onClipLength;
 
+    // The player's settings: music and effects each at a gain of their own, 0..1, on top of the volume the
+    // service sends (which already holds the mute and the global volume). Playing voices follow at once.
+    void setGains(float music, float effects);
+    float musicGain() const { return musicGain_; }
+    float effectsGain() const { return effectsGain_; }
+    // The clip named "music" is music; every other clip is an effect.
+    static bool IsMusicClip(const std::string& clip) { return clip == "music"; }
+    // What a voice of `volume` plays at under the gains, 0..1.
+    static float Mixed(float volume, bool music, float musicGain, float effectsGain);
+
     int plays() const { return plays_; }
     // Clip names that matched no synth clip and played a click instead.
     const std::set<std::string>& unknownClips() const { return unknown_; }
@@ -55,6 +65,13 @@ private:
     std::map<std::string, std::string> resolved_;      // clip name -> synth name
     std::set<std::string> unknown_;
     std::map<int, int> channelOf_;                     // voice -> channel
+    struct VoiceMix {
+        float volume = 0;  // as the service sent it, before the gains
+        bool music = false;
+    };
+    std::map<int, VoiceMix> mixOf_;                    // voice -> what its channel plays at
+    float musicGain_ = 1.0f;
+    float effectsGain_ = 1.0f;
     std::vector<int> voiceOn_ = std::vector<int>(kChannels, 0);  // channel -> voice it plays
     int plays_ = 0;
 };

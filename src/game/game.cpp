@@ -26,6 +26,8 @@
 #include "game/screens/game_ui.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/quit.h"
+#include "game/screens/save_notice.h"
+#include "game/screens/settings_ui.h"
 #include "game/screens/sound_controls.h"
 #include "game/screens/windows_ui.h"
 #include "game/state/player_data.h"
@@ -122,6 +124,8 @@ void RegisterGameClasses() {
     r.add<DailyBonus>();
     r.add<Exchange>();
     // Screens, ad bonuses and analytics.
+    r.add<SettingsUI>();
+    r.add<SaveNotice>();
     r.add<GameUI>();
     r.add<MenuUI>();
     r.add<MusicDelay>();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "frontend/mixer_audio.h"
 #include "frontend/synth.h"
@@ -76,6 +77,33 @@ TEST_F(MixerTest, VoicesPlayOnChannelsWithTheirVolume) {
     EXPECT_EQ(mixer.plays(), 3);
     mixer.stopAll();
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// The player's music and effects gains sit on top of what the service sends, the music clip under the
+// one and every other clip under the other, and playing voices follow a change at once.
+TEST_F(MixerTest, MusicAndEffectsPlayUnderGainsOfTheirOwn) {
+    MixerAudio mixer;
+    std::string error;
+    ASSERT_TRUE(mixer.open(error)) << error;
+    auto volumes = [] {
+        std::multiset<int> out;
+        for (int ch = 0; ch < MixerAudio::kChannels; ++ch)
+            if (Mix_Playing(ch)) out.insert(Mix_Volume(ch, -1));
+        return out;
+    };
+    mixer.setGains(0.5f, 0.25f);
+    mixer.play(1, "music", 1.0f, true);
+    mixer.play(2, "shot", 0.8f, true);
+    EXPECT_EQ(volumes(), (std::multiset<int>{26, 64})) << "0.8 x 0.25 and 1 x 0.5 of 128";
+    mixer.setGains(1.0f, 0.0f);
+    EXPECT_EQ(volumes(), (std::multiset<int>{0, 128}));
+    mixer.setVolume(2, 0.5f);  // the service's own change keeps the gain
+    EXPECT_EQ(volumes(), (std::multiset<int>{0, 128}));
+    mixer.setGains(1.0f, 1.0f);
+    EXPECT_EQ(volumes(), (std::multiset<int>{64, 128}));
+    mixer.setGains(std::nanf(""), 2.0f);  // no number is silence, above 1 is 1
+    EXPECT_EQ(volumes(), (std::multiset<int>{0, 64}));
+    mixer.stopAll();
 }
 
 TEST_F(MixerTest, WithoutADeviceTheGamePlaysSilent) {

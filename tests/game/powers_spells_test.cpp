@@ -134,6 +134,7 @@ private:
             sb->id = id;
             buttons.push_back(sb);
             s->_spellPricesInBottom.push_back(text(world, "Price", &b));
+            s->_spellButtonsInBottom.push_back(b.AddComponent<Image>());
             Image* cooldown = image(world, "Cooldown", &b);
             cooldown->gameObject().SetActive(false);
             s->_timerCooldown.push_back(cooldown);
@@ -431,6 +432,35 @@ TEST_F(SpellsTest, TheWindowsCastButtonDimsWhenThePriceCannotBePaid) {
     s.CheckButtonState();
     EXPECT_FLOAT_EQ(s._buttonCostImages[1]->color.a, 1.0f);
     EXPECT_EQ(bottomLabel(2), "Free");
+}
+
+// The bar dims a button and its price as the window's cast button is dimmed: neither a charge to spend nor
+// the money to buy one. Every money change and every spent or added charge recolours it.
+TEST_F(SpellsTest, TheBarDimsEachSpellThatCanBeNeitherSpentNorBought) {
+    passTutorial();
+    launch();
+    SpellsWrapper& s = spells();
+    auto alphas = [&] {
+        std::vector<float> out;
+        for (int id = 0; id < SpellsWrapper::kSpellCount; ++id) {
+            EXPECT_FLOAT_EQ(s._spellButtonsInBottom[id]->color.a, s._spellPricesInBottom[id]->color.a) << id;
+            out.push_back(s._spellButtonsInBottom[id]->color.a);
+        }
+        return out;
+    };
+    const float dim = 80.0f / 255.0f;
+    EXPECT_EQ(alphas(), std::vector<float>(SpellsWrapper::kSpellCount, dim)) << "no charges and no money";
+
+    wallet().SetMoney(300);  // exactly the third price
+    EXPECT_EQ(alphas(), (std::vector<float>{1.0f, 1.0f, 1.0f, dim, dim}));
+
+    wallet().SetMoney(-300);
+    s.AddSpellQty(SpellsWrapper::kFireRain);
+    s.CheckSpellPriceInBottom();
+    EXPECT_FLOAT_EQ(alphas()[SpellsWrapper::kFireRain], 1.0f) << "a charge casts for free";
+    button(SpellsWrapper::kFireRain).SpellButtonActive();
+    EXPECT_FLOAT_EQ(alphas()[SpellsWrapper::kFireRain], dim) << "the charge is spent";
+    EXPECT_NE(s._spellPricesInBottom[SpellsWrapper::kFireRain]->color.r, 0.0f) << "only the alpha changes";
 }
 
 TEST_F(SpellsTest, TheWindowsButtonsCastOrAskForAnAdAndCloseIt) {

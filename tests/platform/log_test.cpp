@@ -68,6 +68,25 @@ TEST(LogTest, CaptureKeepsStderrQuiet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warn] shown\n");
 }
 
+// A quiet terminal: lines under the console level stay off stderr but are kept in memory and in the file.
+TEST_F(LogFolder, TheConsoleLevelKeepsLowerLinesOffStderrOnly) {
+    Log log(dir_);
+    log.setConsoleLevel(LogLevel::Warn);
+    testing::internal::CaptureStderr();
+    log.info("navigation ready");
+    log.warn("slow frame");
+    log.error("bad scene");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[warn] slow frame\n[error] bad scene\n");
+    EXPECT_TRUE(log.contains("navigation ready"));
+    std::vector<std::string> lines = fileLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(25), " [info] navigation ready");
+    log.setConsoleLevel(LogLevel::Info);
+    testing::internal::CaptureStderr();
+    log.info("verbose again");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[info] verbose again\n");
+}
+
 TEST_F(LogFolder, AppendsEveryRunToTheFileButRemembersOnlyItsOwn) {
     {
         Log first(dir_);

@@ -94,6 +94,31 @@ TEST_F(ParticlesTest, CollisionLayersChooseWhatParticlesHit) {
     EXPECT_EQ(log->hits, Names{"wall"});
 }
 
+// A particle that passes 0.8 beside a body misses it as a point and hits it once its radius reaches that
+// far; the effect's own volume, which every particle flies through, is never reported.
+TEST_F(ParticlesTest, ACollisionRadiusHitsBodiesBesideThePath) {
+    struct Case {
+        float radius;
+        Names hits;
+        HitLog* log = nullptr;
+        ParticleEffect* effect = nullptr;
+    };
+    std::vector<Case> cases{{0.0f, {}}, {0.5f, {}}, {1.0f, {"beside"}}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const float z = 20.0f * static_cast<float>(i);  // far apart: each nozzle sees only its own body
+        ParticleEffect& e = nozzle({0, 1, z});
+        e.burst = 1;
+        e.collisionRadius = cases[i].radius;
+        cases[i].log = log;
+        cases[i].effect = &e;
+        body("beside", {5, 1, z + 2.3f});  // its near face is 0.8 from the path
+    }
+    frame();
+    for (Case& c : cases) c.effect->Play();
+    frame(60);
+    for (const Case& c : cases) EXPECT_EQ(c.log->hits, c.hits) << "radius " << c.radius;
+}
+
 TEST_F(ParticlesTest, DestroyedBodiesAreNeverReported) {
     ParticleEffect& e = nozzle();
     e.burst = 3;  // three particles side by side reach the body in the same step

@@ -12,6 +12,7 @@
 #include "scenegen/powers.h"
 #include "scenegen/progression.h"
 #include "scenegen/screens.h"
+#include "scenegen/settings.h"
 
 namespace lh::scenegen {
 
@@ -273,6 +274,8 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    // After every rule that adds to the canvas: the settings window is drawn over all of it.
+    AddSettings(objects);
     // Last: the looks dress what the rules above built.
     AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};

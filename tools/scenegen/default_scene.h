@@ -89,6 +89,22 @@ struct Battlefield {
     double along(double fraction) const { return baseZ + (spawnZ - baseZ) * fraction; }
     double leftEdge() const { return *std::min_element(laneX.begin(), laneX.end()) - laneWidth / 2; }
     double rightEdge() const { return *std::max_element(laneX.begin(), laneX.end()) + laneWidth / 2; }
+
+    // Where enemies walk: the navigation's shortest way from a spawn point to the base. Down a lane they
+    // cut from its spawn point (the lane's centre) toward its inner edge at the near end, and those from
+    // the middle spawn point hug that edge all the way. Defences go where both ways pass.
+    static constexpr double kPathInset = 0.5;  // how far inside the inner edge the huggers walk
+    // +1 for a lane right of the middle, -1 left of it: the direction of the lane's outer edge.
+    double outward(size_t lane) const { return laneX[lane] < 0 ? -1.0 : 1.0; }
+    // x of the enemies hugging the lane's inner edge.
+    double innerPathX(size_t lane) const { return laneX[lane] - outward(lane) * (laneWidth / 2 - kPathInset); }
+    // x of the enemies cutting from the lane's spawn point toward its inner edge, at depth z.
+    double cuttingPathX(size_t lane, double z) const {
+        const double t = std::clamp(z / spawnZ, 0.0, 1.0);
+        return innerPathX(lane) + (laneX[lane] - innerPathX(lane)) * t;
+    }
+    // Midway between the two ways: a defence here reaches both.
+    double pathMiddleX(size_t lane, double z) const { return (innerPathX(lane) + cuttingPathX(lane, z)) / 2; }
 };
 // Throws, naming `rule`, when "Lanes", "Base" or "SpawnPoints" is missing or fewer than `minLanes` lanes are.
 Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t minLanes);

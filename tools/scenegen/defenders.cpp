@@ -21,6 +21,8 @@ constexpr int kIdsPerLine = 30;          // line 0 has ids 1..18, line 1 ids 31.
 constexpr double kFrontFromBase = 0.62;  // group 0 stands this fraction of the way from the base to the spawn line
 constexpr double kGroupSpacing = 3.0;    // later groups stand behind it, toward the base
 constexpr double kUnitReach = 3.0;       // edge of a unit's hit volume: enemies fight within 3 units
+constexpr double kFlankSpacing = 0.9;    // a group's front units stand this far either side of its middle
+constexpr double kOnLane = 0.2;          // and no nearer than this to the lane's inner edge
 constexpr int kStatsRows = 61;           // a stats row for every line level up to 60
 constexpr int kResearchRows = 60;        // a research row for every line level up to 59
 
@@ -37,8 +39,10 @@ constexpr double kSpotAlong = 0.15;      // fraction of the way from the base to
 constexpr double kGunReach = 9.0;
 constexpr double kTowerBesideLane = 1.2;
 constexpr double kShellHeight = 7.0;
-constexpr double kFlameFromBase = 2.0;
-constexpr double kBayonetFromBase = 4.5;
+constexpr double kFlameFromBase = 1.5;    // on the crossing in front of the base, beside the enemies' way
+constexpr double kFlameBesidePath = 0.9;  // toward the lane's outer edge
+constexpr double kFlameAimAlong = 4.0;    // the spray points at the enemies' way this far up the lane
+constexpr double kBayonetFromBase = 5.5;  // a strip across the lane's near end, wholly on the lane
 
 // Reach volumes stay out of tap rays and of the shells' and flames' particles, which hit bodies only.
 constexpr int kReachLayer = 2;
@@ -161,8 +165,14 @@ int unitId(int line, int group, int k) { return 1 + line * kIdsPerLine + group *
 json warriorUnit(int line, int group, int k, const Battlefield& f) {
     const bool ranged = k == kUnitsPerGroup - 1;
     const bool inPlay = group == 0;
-    const double z = f.along(kFrontFromBase) - group * kGroupSpacing - (ranged ? 1.2 : 0.0);
-    const double x = f.laneX[static_cast<size_t>(line)] + (ranged ? 0.0 : (k == 0 ? -1.2 : 1.2));
+    const double front = f.along(kFrontFromBase) - group * kGroupSpacing;
+    const double z = front - (ranged ? 1.2 : 0.0);
+    // Every column stands within a unit's reach of both ways the enemies walk past the group.
+    const double flank = ranged ? 0.0 : (k == 0 ? -kFlankSpacing : kFlankSpacing);
+    // Never off the lane: far down, where the ways meet at the inner edge, the inner column stands on it.
+    const double inner = f.laneX[static_cast<size_t>(line)] - f.outward(static_cast<size_t>(line)) * (f.laneWidth / 2 - kOnLane);
+    double x = f.pathMiddleX(static_cast<size_t>(line), front) + flank;
+    x = f.outward(static_cast<size_t>(line)) < 0 ? std::min(x, inner) : std::max(x, inner);
     json u = Object("Unit" + std::to_string(k), {x, 0, z});
     u["components"].push_back(Reach(kUnitReach, false, kReachLayer));
     const std::string self = unitPath(line, group, k);
@@ -422,19 +432,26 @@ json artillery() {
 json closeDefence(const Battlefield& f) {
     json root = Object("CloseDefence");
     for (int i = 0; i < kLines; ++i) {
-        double x = f.laneX[static_cast<size_t>(i)];
-        json flame = Object("Flamethrower" + std::to_string(i), {x, 0.5, f.baseZ + kFlameFromBase});
+        // Beside the enemies' way where it leaves the lane, spraying up it into those coming down.
+        const size_t lane = static_cast<size_t>(i);
+        const double side = f.outward(lane);
+        const double fx = f.innerPathX(lane) + side * kFlameBesidePath;
+        const double fz = f.baseZ + kFlameFromBase;
+        const double aimX = f.cuttingPathX(lane, kFlameAimAlong) - fx, aimZ = kFlameAimAlong - fz;
+        json flame = Object("Flamethrower" + std::to_string(i), {fx, 0.5, fz});
         AddComponent(flame, "ParticleEffect",
-                     json{{"rate", 12}, {"lifetime", 0.6}, {"speed", 9}, {"spread", 12}, {"collision", true},
-                          {"collisionLayers", kParticleLayers}, {"size", 0.35}, {"color", ColourJson(kFlame)},
-                          {"playOnAwake", true}, {"loop", true}});
+                     json{{"rate", 30}, {"lifetime", 0.7}, {"speed", 9}, {"spread", 14}, {"direction", Vector({aimX, 0, aimZ})},
+                          {"collision", true}, {"collisionLayers", kParticleLayers}, {"collisionRadius", 0.3},
+                          {"size", 0.35}, {"color", ColourJson(kFlame)}, {"playOnAwake", true}, {"loop", true}});
         json anim{{"class", "Animator"}, {"enabled", false}, {"fields", {{"controller", "flamethrower"}}}};
         flame["components"].push_back(std::move(anim));
         AddComponent(flame, "FiremanCombat");
         AddChild(root, std::move(flame));
-        json spikes = Object("Bayonet" + std::to_string(i), {x, 0, f.baseZ + kBayonetFromBase});
+        // On the reach layer: the flames and the spells' particles fly through it to the enemies.
+        json spikes = Object("Bayonet" + std::to_string(i), {f.laneX[lane], 0, f.baseZ + kBayonetFromBase});
         spikes["components"].push_back(json{{"class", "BoxVolume"},
-                                            {"fields", {{"size", Vector({f.laneWidth, 1.5, 1})}, {"isTrigger", true}}}});
+                                            {"fields", {{"size", Vector({f.laneWidth, 1.5, 1})}, {"isTrigger", true},
+                                                        {"layer", kReachLayer}}}});
         AddComponent(spikes, "Bayonet");
         AddChild(root, std::move(spikes));
     }

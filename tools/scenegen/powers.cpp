@@ -45,9 +45,12 @@ constexpr double kBombFuse = 13.0;
 constexpr double kBombRest = 0.35;       // height of a bomb's centre on the ground
 constexpr double kBombTapRadius = 0.9;   // more than the bomb itself: a finger is wide
 
-// ---- fire rain: one emitter high above the middle of each lane ----
+// ---- fire rain: one emitter high above each lane, over the enemies' way where they meet the squads ----
 constexpr double kRainHeight = 22.0;
-constexpr double kRainSpread = 22.0;     // degrees: the cone covers about half a lane's length
+constexpr double kRainAlong = 0.6;       // fraction of the way from the base to the spawn line
+constexpr double kRainSpread = 18.0;     // degrees: the drops land within about 4.5 of the way, the lane's width
+constexpr double kRainHitRadius = 0.6;   // a drop this near a body burns it: a ball of fire, not a point
+constexpr double kRainSize = 0.6;
 
 // ---- the coin a boss drops: in front of the body, toward the camera, so a touch reaches it at once ----
 constexpr double kCoinHeight = 1.3;
@@ -153,10 +156,12 @@ std::vector<json> DamageHolders() {
 std::vector<json> FireRainEmitters(const Battlefield& f) {
     std::vector<json> out;
     for (size_t i = 0; i < f.laneX.size() && i < 2; ++i) {
-        json e = Effect("FireRain" + std::to_string(i), {f.laneX[i], kRainHeight, f.along(0.5)},
+        const double z = f.along(kRainAlong);
+        json e = Effect("FireRain" + std::to_string(i), {f.pathMiddleX(i, z), kRainHeight, z},
                         json{{"rate", 0.0}, {"playOnAwake", true}, {"loop", true}, {"lifetime", 3.0}, {"speed", 12.0},
                              {"spread", kRainSpread}, {"direction", Vector({0, -1, 0})}, {"gravity", 8.0},
-                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"size", 0.35},
+                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"collisionRadius", kRainHitRadius},
+                             {"size", kRainSize},
                              {"maxParticles", 200}, {"color", ColourJson({1, 0.45, 0.1, 1})}});
         AddComponent(e, "ParticleFireRainDamage");
         out.push_back(std::move(e));
@@ -350,12 +355,13 @@ void AddToScreens(json& objects) {
 
 
 json SpellsController(const Battlefield& f) {
-    std::vector<std::string> titles, descriptions, priceLabels, panels, cooldowns;
+    std::vector<std::string> titles, descriptions, priceLabels, barButtons, panels, cooldowns;
     json prices = json::array(), cooldownRefs = json::array();
     for (const Spell& s : kSpells) {
         titles.push_back(s.title);
         descriptions.push_back(s.description);
         priceLabels.push_back(at(kBar, std::string(s.name) + "/Price"));
+        barButtons.push_back(at(kBar, s.name));
         panels.push_back(at(kPanel, std::string("Upgrades/") + s.name));
         prices.push_back(s.price);
         if (s.timed)
@@ -376,6 +382,7 @@ json SpellsController(const Battlefield& f) {
                       {"_buttonCostImages", PathList({at(kPanel, "CastButton/Icon"), at(kPanel, "CastButton/Coin")})},
                       {"_buttonCostText", at(kPanel, "CastButton/Caption")},
                       {"_spellPricesInBottom", PathList(priceLabels)},
+                      {"_spellButtonsInBottom", PathList(barButtons)},
                       {"_spellWindow", kWindowPath},
                       {"_slowDownParticleSystem", at(kRoot, "SlowMist")},
                       {"_spellUpgardes", PathList(panels)},

@@ -233,15 +233,26 @@ json pauseWindow() {
                                    "restart", kBlue, Call("GameUI.RestartGame", 0), "RESTART")}));
 }
 
-// Between the kills and the restart there is room for the continue by ad, which the reward broker brings.
+// Over everything of the run: a darker shade and a panel that nothing shows through, wide and tall enough
+// to hide any panel the defeat found open. Between the numbers and the restart there is room for the
+// continue by ad, which the reward broker brings.
 json deadWindow() {
-    return Window(
-        "DeadWindow", 860, 1000, "DEFEAT",
-        json::array({Label("LevelReached", At(0.5, 0.5, 0, -240, 700, 100), "Level 1", 72),
-                     Label("Kills", At(0.5, 0.5, 0, -120, 700, 90), "0 KILLS", 60, kGold),
-                     CaptionButton("RestartButton", At(0.5, 0.5, 0, 260, kWideButtonW, kWideButtonH),
+    constexpr Colour kDefeatShade{0, 0, 0, 0.8};
+    constexpr Colour kDefeatPanel{kWindow[0], kWindow[1], kWindow[2], 1};
+    json window = Window(
+        "DeadWindow", 1000, 1240, "DEFEAT",
+        json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),
+                     Label("BestLevel", At(0.5, 0.5, 0, -220, 800, 70), "BEST LEVEL 1", 48, kMuted),
+                     Label("Kills", At(0.5, 0.5, 0, -110, 800, 90), "0 KILLS", 64, kGold),
+                     Label("Hint", At(0.5, 0.5, 0, 180, 860, 60), "The base has fallen. Start again from level 1.",
+                           38, kMuted),
+                     CaptionButton("RestartButton", At(0.5, 0.5, 0, 390, kWideButtonW, kWideButtonH),
                                    "restart", kGreen, Call("GameUI.RestartGame", 1), "RESTART")}),
         kRed);
+    window["components"][1]["fields"]["color"] = ColourJson(kDefeatShade);
+    for (json& c : window["children"][0]["components"])
+        if (c.value("class", "") == "Image") c["fields"]["color"] = ColourJson(kDefeatPanel);
+    return window;
 }
 
 // Tabs across the top of the panel; the marker on the selected tab; one page per tab below them.
@@ -327,6 +338,7 @@ json controllers() {
                       {"_countDeadDisplayText", kDefeat + "/Panel/Kills"},
                       {"_levelDisplayText", kTopBar + "/LevelValue"},
                       {"_levelDeadDisplayText", kDefeat + "/Panel/LevelReached"},
+                      {"_recordDeadDisplayText", kDefeat + "/Panel/BestLevel"},
                       {"_moneyDisplayText", kTopBar + "/MoneyValue"},
                       {"_gemsDisplayText", kTopBar + "/GemsValue"},
                       {"DeadWindow", kDefeat},

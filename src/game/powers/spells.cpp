@@ -230,6 +230,14 @@ void SpellsWrapper::CheckSpellPriceInBottom() {
         else
             label->text = i < static_cast<int>(_pricesInner.size()) ? std::to_string(_pricesInner[i]) : "";
     }
+    for (int i = 0; i < static_cast<int>(_spellButtonsInBottom.size()); ++i) {
+        const bool castable =
+            GetSpellQtyId(i) >= 1 || (i < static_cast<int>(_pricesInner.size()) && money() >= _pricesInner[i]);
+        const float alpha = PriceColour(castable).a;
+        if (Image* button = _spellButtonsInBottom[i].get()) button->color.a = alpha;
+        if (i < static_cast<int>(_spellPricesInBottom.size()))
+            if (Text* label = _spellPricesInBottom[i].get()) label->color.a = alpha;
+    }
 }
 
 // ================================================================ SpellsWrapper: helpers
@@ -276,6 +284,7 @@ void SpellsWrapper::Describe(Visitor& v) {
     v.field("_buttonCostImages", _buttonCostImages, {.minSize = 2, .note = "the two pictures of the cast button"});
     v.field("_buttonCostText", _buttonCostText);
     v.field("_spellPricesInBottom", _spellPricesInBottom, kBySpell);
+    v.field("_spellButtonsInBottom", _spellButtonsInBottom);
     v.field("_spellWindow", _spellWindow);
     v.field("_slowDownParticleSystem", _slowDownParticleSystem);
     v.field("_spellUpgardes", _spellUpgardes, kBySpell);

@@ -56,6 +56,9 @@ public:
     std::vector<Ref<Image>> _buttonCostImages;
     Ref<Text> _buttonCostText;
     std::vector<Ref<Text>> _spellPricesInBottom;
+    // The bar's buttons by spell id, dimmed with their price labels while a cast can be neither spent nor
+    // bought, as every other buy button is; optional, fewer entries leave the rest undimmed.
+    std::vector<Ref<Image>> _spellButtonsInBottom;
     Ref<GameObject> _spellWindow;
     Ref<ParticleEffect> _slowDownParticleSystem;
     std::vector<Ref<GameObject>> _spellUpgardes;

@@ -97,6 +97,7 @@ void GameUI::PlayerDeath() {
     world().time().timeScale = 1.0f;
     const PlayerData* p = _playerData.get();
     SetText(_levelDeadDisplayText, "Level " + std::to_string(p ? p->GetLevel() : 0));
+    SetText(_recordDeadDisplayText, "BEST LEVEL " + std::to_string(p ? p->GetRecordLevel() : 0));
     SetText(_countDeadDisplayText, KillsText(countUnit));
     if (GameObject* window = DeadWindow.get()) window->SetActive(true);
 }
@@ -177,6 +178,7 @@ void GameUI::Describe(Visitor& v) {
     v.field("_countDeadDisplayText", _countDeadDisplayText);
     v.field("_levelDisplayText", _levelDisplayText);
     v.field("_levelDeadDisplayText", _levelDeadDisplayText);
+    v.field("_recordDeadDisplayText", _recordDeadDisplayText);
     v.field("_moneyDisplayText", _moneyDisplayText);
     v.field("_gemsDisplayText", _gemsDisplayText);
     v.field("DeadWindow", DeadWindow);

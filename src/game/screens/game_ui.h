@@ -26,6 +26,7 @@ public:
     Ref<Text> _countDeadDisplayText;  // the same on the defeat window
     Ref<Text> _levelDisplayText;      // "7"
     Ref<Text> _levelDeadDisplayText;  // "Level 7" on the defeat window
+    Ref<Text> _recordDeadDisplayText;  // "BEST LEVEL 9" beside it, the record this run may have raised; optional
     Ref<Text> _moneyDisplayText;
     Ref<Text> _gemsDisplayText;
     Ref<GameObject> DeadWindow;

@@ -24,6 +24,13 @@ inline constexpr std::string_view kSoundCheck = "_soundCheck";
 inline constexpr std::string_view kFirstStart = "firstStart";
 inline constexpr std::string_view kTutorialUI = "TutorialUI";
 
+// The settings window. Keys of this game's own, beside the ones above; a missing or unreadable value
+// reads as the default in brackets.
+inline constexpr std::string_view kSettingsMusicVolume = "settingsMusicVolume";      // float 0..1 (1)
+inline constexpr std::string_view kSettingsEffectsVolume = "settingsEffectsVolume";  // float 0..1 (1)
+inline constexpr std::string_view kSettingsFrameCap = "settingsFrameCap";            // int 30, 60 or 120 (60)
+inline constexpr std::string_view kSettingsVibrationOff = "settingsVibrationOff";    // int, 1 when off (0: on)
+
 // Time-based rewards
 inline constexpr std::string_view kLastSession = "LastSession";
 inline constexpr std::string_view kPlayDate = "PlayDate";

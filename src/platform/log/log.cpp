@@ -70,7 +70,7 @@ void Log::write(LogLevel level, std::string_view text) {
     std::string out = std::string("[") + logLevelName(level) + "] ";
     out += text;
     out += '\n';
-    if (!capture_) std::fputs(out.c_str(), stderr);
+    if (!capture_ && level >= console_) std::fputs(out.c_str(), stderr);
     if (file_) {
         // Flushed per line: a killed process keeps everything it logged.
         std::string stamped = timestampNow() + ' ' + out;
@@ -82,6 +82,11 @@ void Log::write(LogLevel level, std::string_view text) {
 void Log::setCapture(bool capture) {
     std::lock_guard lock(mutex_);
     capture_ = capture;
+}
+
+void Log::setConsoleLevel(LogLevel lowest) {
+    std::lock_guard lock(mutex_);
+    console_ = lowest;
 }
 
 bool Log::capturing() const {

@@ -42,6 +42,8 @@ public:
 
     // Capture mode keeps lines in memory (and in the file, if one is open) but prints nothing to stderr.
     void setCapture(bool capture);
+    // Lines below `lowest` skip stderr; memory and the file keep every line. Info by default.
+    void setConsoleLevel(LogLevel lowest);
     bool capturing() const;
 
     // A copy, since another thread may be appending.
@@ -55,6 +57,7 @@ private:
     std::vector<LogLine> lines_;
     std::FILE* file_ = nullptr;
     bool capture_ = false;
+    LogLevel console_ = LogLevel::Info;
 };
 
 // The process-wide log for code that was handed no instance. It writes to stderr until someone opens its

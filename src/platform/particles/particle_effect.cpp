@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "platform/particles/particle_simulator.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/volume.h"
 
 namespace lh {
 
@@ -35,6 +36,7 @@ void ParticleEffect::Describe(Visitor& v) {
     v.field("gravity", gravity);
     v.field("collision", collision);
     v.field("collisionLayers", collisionLayers);
+    v.field("collisionRadius", collisionRadius);
     v.field("groundCollision", groundCollision);
     v.field("playOnAwake", playOnAwake);
     v.field("loop", loop);
@@ -151,6 +153,9 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
                 if (auto hit = physics->castSegment(from, end, mask, self)) {
                     hits.push_back({self, hit->object->id()});
                     dies = true;
+                } else if (const ObjectId body = nearBody(*physics, end, mask, self); body.valid()) {
+                    hits.push_back({self, body});
+                    dies = true;
                 }
             }
             dies = dies || grounded;
@@ -177,6 +182,15 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
         emit(static_cast<int>(std::min(whole, static_cast<double>(kMaxParticlesLimit))));
     }
     if (!rt_.emitting && ps.empty()) rt_.playing = false;
+}
+
+ObjectId ParticleEffect::nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self) {
+    const float r = nonNegative(collisionRadius);
+    if (!(r > 0.0f)) return {};
+    physics.OverlapSphere(at, r, rt_.near, mask);
+    for (Volume* v : rt_.near)
+        if (v->gameObject().id() != self) return v->gameObject().id();
+    return {};
 }
 
 void registerParticleClasses(ClassRegistry& r) {

@@ -1,7 +1,8 @@
 // Particle effects: emitters on scene objects that spray points into world space in game time, each from
 // its own generator seeded from the simulator's seed and the effect's join order, so a seeded battle
-// replays the same sprays. With collision on, a particle whose step crosses into a hit volume dies there
-// and the components of the effect's object hear OnParticleHit(body), after the step.
+// replays the same sprays. With collision on, a particle whose step crosses into a hit volume (or ends
+// within collisionRadius of one) dies there and the components of the effect's object hear
+// OnParticleHit(body), after the step.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace lh {
 
 class Physics;
 class ParticleSimulator;
+class Volume;
 
 struct Particle {
     glm::vec3 position{0.0f};  // world space; moving the emitter later does not drag it along
@@ -42,6 +44,8 @@ public:
     float gravity = 0.0f;                   // downward acceleration, units per second squared
     bool collision = false;                 // particles die in hit volumes (triggers too) and report the body
     int collisionLayers = -1;               // mask of the layers particles hit; -1 is every layer
+    float collisionRadius = 0.0f;           // a particle ending its step this near a volume hits it too;
+                                            // 0 is a point that must cross the volume's surface
     bool groundCollision = true;  // a particle moving down through the ground plane y = 0 dies, unreported
     bool playOnAwake = false;     // Play() whenever the effect switches on
     bool loop = true;             // emit until Stop(); otherwise for `duration` seconds after Play()
@@ -81,11 +85,14 @@ public:
 private:
     friend class ParticleSimulator;
     void emit(int count);
+    // The first volume other than the effect's own within collisionRadius of `at`; none when the radius is 0.
+    ObjectId nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self);
 
     // Runtime state; a copy (template clone) starts empty and stopped, and is seeded when it joins.
     struct Runtime {
         std::vector<Particle> particles;
         Random rng;
+        std::vector<Volume*> near;  // scratch of the radius test
         ParticleSimulator* simulator = nullptr;
         uint64_t serial = 0;
         bool seeded = false;

@@ -27,7 +27,9 @@ NetworkReachability Device::internetReachability() const {
     return reachability_ ? reachability_->current() : NetworkReachability::ViaLocalAreaNetwork;
 }
 
-void Device::Vibrate() { ++hapticTicks_; }
+void Device::Vibrate() {
+    if (vibration) ++hapticTicks_;
+}
 
 void Device::Quit() {
     ++quitRequests_;

@@ -70,8 +70,9 @@ public:
     NetworkReachability internetReachability() const;
     bool isReachable() const { return internetReachability() != NetworkReachability::NotReachable; }
 
-    // A short haptic tick, as a virtual key press gives.
+    // A short haptic tick, as a virtual key press gives; nothing while the player has switched vibration off.
     void Vibrate();
+    bool vibration = true;
     int hapticTicks() const { return hapticTicks_; }
 
     // The app asks to end. The host's handler, when set, stops the main loop; the request is kept either way.

@@ -39,7 +39,7 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     // False when the state lives in memory because the file could not be used.
-    bool persistent() const { return persistent_; }
+    bool persistent() const override { return persistent_; }
     const std::filesystem::path& path() const { return path_; }
     // Where a damaged or foreign save file was moved at open, if one was.
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }

@@ -34,6 +34,8 @@ public:
     virtual void deleteKey(std::string_view key) = 0;
     // All entries sorted by key, for state dumps.
     virtual std::vector<StoreEntry> entries() = 0;
+    // False when what is written lasts only as long as this app run (the save file could not be used).
+    virtual bool persistent() const { return true; }
 
     int32_t getInt(std::string_view key);
     float getFloat(std::string_view key);
