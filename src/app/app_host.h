@@ -19,6 +19,11 @@
 
 namespace lh {
 
+// Makes sure `dataDir` is a folder the app can keep its save, log and analytics in, creating it (and its
+// missing parents) readable by the user only. False with one sentence in `error` when it is empty, is a
+// file or lies under one, or cannot be created.
+bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error);
+
 struct AppOptions {
     std::filesystem::path dataDir;
     std::filesystem::path scenePath;
