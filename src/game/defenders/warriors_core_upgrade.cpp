@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
+#include "game/state/saved_values.h"
 
 namespace lh {
 
@@ -20,11 +21,10 @@ const Row& rowAt(const std::vector<Row>& table, int index, const Row& none) {
 // ================================================================ WarriorsCoreUpgrade
 
 void WarriorsCoreUpgrade::OnCreate() {
-    Store& s = Prefs();
-    currentLevel = s.getInt(key(keys::kCurrentLevel));
-    HealthLevel = s.getInt(key(keys::kHealthLevel));
-    cycleCounter = s.getInt(key(keys::kCycleCounter));
-    _unitArmor = s.getInt(key(keys::kUnitArmor));
+    currentLevel = SavedCount(key(keys::kCurrentLevel));
+    HealthLevel = SavedCount(key(keys::kHealthLevel));
+    cycleCounter = SavedCount(key(keys::kCycleCounter));
+    _unitArmor = SavedCount(key(keys::kUnitArmor));
     counter = 1;
     counterWarriorEnable = 1;
 }
@@ -53,12 +53,15 @@ void WarriorsCoreUpgrade::OnUpdate() {
 // belongs to the stored "LastSession", so a second scene load takes off the time since then again, not twice.
 void WarriorsCoreUpgrade::restoreResearch() {
     Store& s = Prefs();
-    if (s.hasKey(key(keys::kCounter))) counter = s.getInt(key(keys::kCounter));
+    if (s.hasKey(key(keys::kCounter))) counter = SavedCount(key(keys::kCounter));
     if (s.getInt(key(keys::kIsProcessWarrior)) > 0) {
         _timer = s.getFloat(key(keys::kTimerWarior));
         if (std::optional<float> left = RestoredResearchTime(_timer, detail(currentLevel).TimeResearch)) {
             _timer = *left;
         } else {
+            // The level and the end of its research land together: a research found running once its
+            // level is given would complete a second time.
+            Store::Transaction guard(s);
             UpdateLevel();
             _isprocess = 0;
             s.setInt(key(keys::kIsProcessWarrior), 0);
@@ -76,6 +79,8 @@ void WarriorsCoreUpgrade::restoreResearch() {
 }
 
 void WarriorsCoreUpgrade::finishResearch() {
+    // The end of the research and its level land together: a paid research is never lost.
+    Store::Transaction guard(Prefs());
     isActive = false;
     _isprocess = 0;
     tempTimer = 0.0f;
@@ -151,8 +156,8 @@ void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
 void WarriorsCoreUpgrade::UpdateLevel() {
     Store& s = Prefs();
     Store::Transaction guard(s);
-    currentLevel += 1;
-    _unitArmor += kArmorPerLevel;
+    currentLevel = SaturatingAdd(currentLevel, 1);
+    _unitArmor = SaturatingAdd(_unitArmor, kArmorPerLevel);
     s.setInt(key(keys::kCurrentLevel), currentLevel);
     s.setInt(key(keys::kUnitArmor), _unitArmor);
     s.deleteKey(key(keys::kSaveCurrentTimer));
@@ -160,9 +165,9 @@ void WarriorsCoreUpgrade::UpdateLevel() {
         if (WarriorAttack_1* unit = r.get())
             if (unit->groupId == counter) unit->UpgradeWarriors();
     CheckWarriors(1);
-    counter += 1;
+    counter = SaturatingAdd(counter, 1);
     if (counter > kLastGroup) {
-        cycleCounter += 1;
+        cycleCounter = SaturatingAdd(cycleCounter, 1);
         s.setInt(key(keys::kCycleCounter), cycleCounter);
         counter = 0;
     }
@@ -178,7 +183,7 @@ void WarriorsCoreUpgrade::AddUnits(bool addunits) {
         counterWarriorEnable += 1;
     }
     if (addunits) {
-        HealthLevel += 1;
+        HealthLevel = SaturatingAdd(HealthLevel, 1);
         Prefs().setInt(key(keys::kHealthLevel), HealthLevel);
     }
     CheckWarriors(1);
@@ -310,6 +315,8 @@ void AddWarriors::OnCreate() {
 void AddWarriors::AddUnit() {
     Wallet* w = _wallet.get();
     if (!w || w->GetMoney() < kUnitPrice) return;
+    // The payment and the unit it buys land in the save together.
+    Store::Transaction guard(Prefs());
     w->SetMoney(-kUnitPrice);
     AddFunc();
 }
