@@ -443,7 +443,6 @@ bool SqliteStore::prepareStatements() {
     };
     const Item items[] = {
         {&getStmt_, "SELECT type, value FROM entries WHERE key = ?1"},
-        {&hasStmt_, "SELECT 1 FROM entries WHERE key = ?1"},
         {&setStmt_,
          "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
@@ -475,7 +474,7 @@ void SqliteStore::openInMemory() {
 
 void SqliteStore::closeConnection() {
     for (sqlite3_stmt** stmt :
-         {&getStmt_, &hasStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
+         {&getStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -519,12 +518,10 @@ void SqliteStore::close() {
     closeConnection();
 }
 
+// A value that reads as missing is missing for presence tests too: a continue level that does not fit its
+// type must not start a continued run at level 0.
 bool SqliteStore::hasKey(std::string_view key) {
-    if (!db_) return false;
-    bindKey(hasStmt_, 1, key);
-    bool found = sqlite3_step(hasStmt_) == SQLITE_ROW;
-    sqlite3_reset(hasStmt_);
-    return found;
+    return get(key).has_value();
 }
 
 std::optional<StoreValue> SqliteStore::get(std::string_view key) {

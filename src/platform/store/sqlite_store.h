@@ -105,7 +105,6 @@ private:
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* getStmt_ = nullptr;
-    sqlite3_stmt* hasStmt_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
     sqlite3_stmt* deleteStmt_ = nullptr;
     sqlite3_stmt* listStmt_ = nullptr;
