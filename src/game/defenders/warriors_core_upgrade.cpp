@@ -54,7 +54,9 @@ void WarriorsCoreUpgrade::OnUpdate() {
 void WarriorsCoreUpgrade::restoreResearch() {
     Store& s = Prefs();
     if (s.hasKey(key(keys::kCounter))) counter = SavedCount(key(keys::kCounter));
-    if (s.getInt(key(keys::kIsProcessWarrior)) > 0) {
+    // 1 while a research runs; any other value, as a save no game wrote may hold, is none running.
+    const int running = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
+    if (running) {
         _timer = s.getFloat(key(keys::kTimerWarior));
         if (std::optional<float> left = RestoredResearchTime(_timer, detail(currentLevel).TimeResearch)) {
             _timer = *left;
@@ -68,7 +70,7 @@ void WarriorsCoreUpgrade::restoreResearch() {
         }
     }
     _saveCurrentTimer = s.getFloat(key(keys::kSaveCurrentTimer));
-    _isprocess = s.getInt(key(keys::kIsProcessWarrior));
+    _isprocess = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
     // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
     const float length = _saveCurrentTimer > 0.0f ? _saveCurrentTimer : detail(currentLevel).TimeResearch;
     tempTimer = _isprocess > 0 ? length - _timer : 0.0f;
