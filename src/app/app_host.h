@@ -54,6 +54,9 @@ public:
     int launches() const { return launches_; }
 
     // ---- frames and app events ----
+    // Each of these, and the scene load of a launch, is one store transaction: the writes it makes land
+    // together at its end or, if the process dies first, not at all. Writes between them (a script's
+    // `store set` or `call`) commit one by one unless the action guards them itself.
     void frame(double realDt);
     void pause(bool paused);
     void focus(bool focused);

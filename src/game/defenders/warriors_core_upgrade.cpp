@@ -229,8 +229,9 @@ void WarriorsCoreUpgrade::UpdateText() {
     SetText(gemPriceDisplayText, std::to_string(row.GemPrice));
     SetText(attackDisplayText, std::to_string(stats(currentLevel).Attack));
     SetText(healthDisplayText, std::to_string(_unitArmor));
-    SetText(levelDisplayText, std::to_string(currentLevel + 1));
-    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(currentLevel + 1).Attack - stats(currentLevel).Attack));
+    const int next = SaturatingAdd(currentLevel, 1);
+    SetText(levelDisplayText, std::to_string(next));
+    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(next).Attack - stats(currentLevel).Attack));
     SetText(armorNextLevelDisplayText, "+3");
 }
 
@@ -337,7 +338,7 @@ void AddWarriors::CheckAdsButton() {
     WarriorsCoreUpgrade* l = line();
     if (!l) return;
     if (Button* b = adsButton.get()) b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
-    if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(l->HealthLevel + 1);
+    if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(SaturatingAdd(l->HealthLevel, 1));
     if (Text* t = _squadContainsDIsplayText.get())
         t->text = "1 squad contains - <color=#8FFF00>" + std::to_string(l->squadSize()) + "</color> warriors";
 }
