@@ -616,3 +616,45 @@ TEST_F(SaveFile, AReadOnlySavePlaysFromItsValuesAndSaysSoOnce) {
 
 }  // namespace
 }  // namespace lh
+
+namespace lh {
+namespace {
+
+// A full disk fails every write that needs a new page: the log says so once, and once more, at the close,
+// how often. Needs a private mount namespace for a tiny file system; skipped where there is none.
+TEST_F(SaveFile, AFullDiskIsLoggedOnceWithItsCountAtTheClose) {
+    const fs::path dir = dir_.path() / "small";
+    fs::create_directory(dir);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(77);
+        Log log;
+        log.setCapture(true);
+        {
+            SqliteStore store(dir, log);
+            if (!store.persistent()) _exit(10);
+            for (int i = 0; i < 400; ++i) store.setString("filler" + std::to_string(i), std::string(2000, 'x'));
+        }
+        int errors = 0;
+        bool first = false, count = false;
+        for (const LogLine& line : log.lines()) {
+            if (line.level != LogLevel::Error) continue;
+            ++errors;
+            first |= line.text.find("could not write") != std::string::npos &&
+                     line.text.find("counted, not logged") != std::string::npos;
+            count |= line.text.find("times in all") != std::string::npos;
+        }
+        _exit(errors == 2 && first && count ? 0 : 20 + errors);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no save; 20 + n: n error lines";
+}
+
+}  // namespace
+}  // namespace lh
