@@ -143,6 +143,19 @@ void bindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
     sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
+// Binds the type name (?2) and the value (?3) of the write statement; the value outlives the step.
+void bindValue(sqlite3_stmt* stmt, const StoreValue& value) {
+    sqlite3_bind_text(stmt, 2, storeTypeName(value), -1, SQLITE_STATIC);
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    } else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
+}
+
 // 0 when the debug kill setting is off.
 long killAtWrite() {
     static const long n = [] {
@@ -369,14 +382,7 @@ bool SqliteStore::openReadOnlyCopy(const std::string& target) {
                     std::string key = columnText(rows, 0);
                     if (std::optional<StoreValue> value = readValue(rows, key, 1, 2)) {
                         bindKey(setStmt_, 1, key);
-                        sqlite3_bind_text(setStmt_, 2, storeTypeName(*value), -1, SQLITE_STATIC);
-                        if (const int32_t* i = std::get_if<int32_t>(&*value)) sqlite3_bind_int(setStmt_, 3, *i);
-                        else if (const float* f = std::get_if<float>(&*value))
-                            sqlite3_bind_double(setStmt_, 3, static_cast<double>(*f));
-                        else {
-                            const std::string& s = std::get<std::string>(*value);
-                            sqlite3_bind_text(setStmt_, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-                        }
+                        bindValue(setStmt_, *value);
                         sqlite3_step(setStmt_);
                         sqlite3_reset(setStmt_);
                     }
@@ -538,15 +544,7 @@ void SqliteStore::set(std::string_view key, StoreValue value) {
     writePoint();
     beginPendingBatch();
     bindKey(setStmt_, 1, key);
-    sqlite3_bind_text(setStmt_, 2, storeTypeName(value), -1, SQLITE_STATIC);
-    if (const int32_t* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(setStmt_, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_double(setStmt_, 3, static_cast<double>(*f));
-    } else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text(setStmt_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
+    bindValue(setStmt_, value);
     finishWrite(sqlite3_step(setStmt_), "write", key);
     sqlite3_reset(setStmt_);
     if (!batchOpen_) noteWrite();
