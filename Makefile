@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench asan clean
+.PHONY: play test build configure deps bench asan clean crash-long
 
 deps:
 	@bash scripts/install-deps
@@ -27,6 +27,10 @@ asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANEHOLD_SANITIZE=ON -DLANEHOLD_BENCH=OFF >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The long kill run: every write position of the crash play and 500 random kills (about two minutes).
+crash-long: build
+	@bash tools/crash/crash-harness.sh $(BUILD)/lanehold $(BUILD)/lanehold-savecheck $(BUILD)/crash-long --every-write --random 500 --seed $${SEED:-1}
 
 clean:
 	rm -rf $(BUILD) build-asan

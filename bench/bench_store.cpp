@@ -1,6 +1,6 @@
 // What one saved-state write costs on the game thread: our store (WAL, synchronous=NORMAL, background
 // checkpoints) against SQLite's defaults (DELETE journal, synchronous=FULL) and against rewriting a
-// whole preferences file per change. Each write is timed on its own, so the worst one shows whether
+// whole preferences file per change; and what a frame costs whose writes land in one transaction. Each write is timed on its own, so the worst one shows whether
 // a checkpoint or a sync ever lands on the game thread. Runs in a temp folder (LANEHOLD_BENCH_DIR or
 // $TMPDIR).
 #include <benchmark/benchmark.h>
@@ -173,9 +173,36 @@ void BM_StoreWrite_WholeFileRewrite(benchmark::State& state) {
     report(state, "whole_file", us);
 }
 
+// (d) The game's frames: every write of a frame lands in one transaction at the frame's end (the app host's
+// frame guard). Timed per frame with 0, 1, 4 and 16 writes; a frame without writes opens no transaction.
+void BM_StoreFrame_Ours(benchmark::State& state) {
+    const int writesPerFrame = static_cast<int>(state.range(0));
+    fs::path dir = freshDir(("frame" + std::to_string(writesPerFrame)).c_str());
+    lh::Log log;
+    log.setCapture(true);
+    std::vector<std::string> keys = makeKeys();
+    std::vector<double> us;
+    us.reserve(static_cast<size_t>(state.max_iterations));
+    {
+        lh::SqliteStore store(dir, log);
+        for (const std::string& k : keys) store.setInt(k, 0);
+        timeWrites(
+            state,
+            [&](int i) {
+                lh::Store::Transaction frame(store);
+                for (int w = 0; w < writesPerFrame; ++w)
+                    store.setInt(keys[static_cast<size_t>(i * 7 + w * 13) % kKeys], i);
+            },
+            us);
+    }
+    for (const lh::LogLine& line : log.lines()) std::fprintf(stderr, "store log: %s\n", line.text.c_str());
+    report(state, ("frame_" + std::to_string(writesPerFrame)).c_str(), us);
+}
+
 BENCHMARK(BM_StoreWrite_Ours)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_SqliteDefaults)->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_WholeFileRewrite)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFrame_Ours)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 void printSummary() {
     auto find = [](const char* name) -> const Stats* {
@@ -192,6 +219,17 @@ void printSummary() {
         if (const Stats* s = find(l[0])) {
             std::printf("  %-34s %8d %10.2f %10.2f %10.2f %10.2f\n", l[1], s->writes, s->medianUs, s->p99Us,
                         s->maxUs, s->meanUs);
+        }
+    }
+    std::printf("\nstore frame, all writes of one frame in one transaction (microseconds per frame)\n");
+    std::printf("  %-34s %8s %10s %10s %10s %10s\n", "writes per frame", "frames", "median", "p99", "worst", "mean");
+    for (int n : {0, 1, 4, 16}) {
+        if (const Stats* s = find(("frame_" + std::to_string(n)).c_str())) {
+            std::printf("  %-34d %8d %10.2f %10.2f %10.2f %10.2f\n", n, s->writes, s->medianUs, s->p99Us, s->maxUs,
+                        s->meanUs);
+            if (ours && n > 0)
+                std::printf("  %-34s %.2f us per write, against %.2f us for a write on its own\n", "",
+                            s->meanUs / n, ours->meanUs);
         }
     }
     if (!ours || ours->medianUs <= 0) return;

@@ -7,8 +7,48 @@
 
 namespace lh {
 
+bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error) {
+    namespace fs = std::filesystem;
+    if (dataDir.empty()) {
+        error = "the data folder is an empty path; give a folder or leave --data-dir out";
+        return false;
+    }
+    std::error_code ec;
+    fs::file_status status = fs::status(dataDir, ec);
+    if (fs::exists(status)) {
+        if (!fs::is_directory(status)) {
+            error = "the data folder " + dataDir.string() + " is not a folder";
+            return false;
+        }
+        return true;
+    }
+    // Parents first, each made private as it is created; an existing parent keeps its mode.
+    fs::path built;
+    for (const fs::path& part : dataDir) {
+        built /= part;
+        fs::file_status s = fs::status(built, ec);
+        if (fs::exists(s)) {
+            if (!fs::is_directory(s)) {
+                error = "the data folder " + dataDir.string() + " lies under " + built.string() +
+                        ", which is not a folder";
+                return false;
+            }
+            continue;
+        }
+        if (!fs::create_directory(built, ec) && ec) {
+            error = "the data folder " + dataDir.string() + " cannot be created (" + ec.message() + ")";
+            return false;
+        }
+        fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return true;
+}
+
 AppHost::AppHost(AppOptions options, SceneBuilder scene) : options_(std::move(options)), scene_(std::move(scene)) {
-    std::filesystem::create_directories(options_.dataDir);
+    // The command checked the folder (PrepareDataDir); a folder that cannot be made costs the log file and
+    // the save their place on disk, not the run.
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
     log_.setCapture(options_.captureLog);
     // The process-wide log of services that were handed none (navigation) keeps the same terminal.
     const LogLevel console = options_.verbose ? LogLevel::Info : LogLevel::Warn;
@@ -49,7 +89,10 @@ void AppHost::launch() {
     world_->setService<Random>(&random_);
     world_->setSceneBuilder(scene_);
     if (onLaunch) runServices_ = onLaunch(*this);
-    world_->loadSceneNow(0);
+    {
+        Store::Transaction sceneLoad(store());
+        world_->loadSceneNow(0);
+    }
     // On a phone the app gains focus once its first frame has started the scene.
     world_->afterStartsOnce([this] { world_->sendAppFocus(true); });
 }
@@ -62,7 +105,12 @@ void AppHost::frame(double realDt) {
         if (manual_) manual_->advance(realDt);
         return;
     }
-    world_->step(realDt);
+    {
+        // Every write of the frame lands at its end, together or not at all: a game action that writes
+        // several keys can never be found half done.
+        Store::Transaction frameWrites(store());
+        world_->step(realDt);
+    }
     if (manual_) manual_->advance(realDt);
     if (onFrameEnd) onFrameEnd(*this);
 }
@@ -70,18 +118,26 @@ void AppHost::frame(double realDt) {
 void AppHost::pause(bool paused) {
     if (!world_) return;
     paused_ = paused;
-    world_->sendAppPause(paused);
+    {
+        Store::Transaction appEvent(store());
+        world_->sendAppPause(paused);
+    }
     if (auto* a = world_->service<Analytics>()) a->flush();
 }
 
 void AppHost::focus(bool focused) {
-    if (world_) world_->sendAppFocus(focused);
+    if (!world_) return;
+    Store::Transaction appEvent(store());
+    world_->sendAppFocus(focused);
 }
 
 void AppHost::quit() {
     if (!world_) return;
-    world_->sendAppQuit();
-    world_->destroyAll();
+    {
+        Store::Transaction quitting(store());
+        world_->sendAppQuit();
+        world_->destroyAll();
+    }
     if (auto* a = world_->service<Analytics>()) a->flush();
     closeRun();
 }

@@ -19,6 +19,11 @@
 
 namespace lh {
 
+// Makes sure `dataDir` is a folder the app can keep its save, log and analytics in, creating it (and its
+// missing parents) readable by the user only. False with one sentence in `error` when it is empty, is a
+// file or lies under one, or cannot be created.
+bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error);
+
 struct AppOptions {
     std::filesystem::path dataDir;
     std::filesystem::path scenePath;
@@ -53,6 +58,9 @@ public:
 
     // ---- frames and app events ----
     // One frame of `realDt` seconds; while the app is paused only the clock moves.
+    // Each of these, and the scene load of a launch, is one store transaction: the writes it makes land
+    // together at its end or, if the process dies first, not at all. Writes between them (a script's
+    // `store set` or `call`) commit one by one unless the action guards them itself.
     void frame(double realDt);
     void pause(bool paused);
     bool paused() const { return paused_; }

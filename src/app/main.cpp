@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/app_host.h"
 #include "app/commands.h"
 
 #ifndef LANEHOLD_VERSION
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     CLI::App cli{"Lanehold: hold the two lanes against endless waves."};
     cli.set_version_flag("--version", std::string("lanehold ") + LANEHOLD_VERSION);
     std::string dataDir;
-    cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
+    auto* dataDirOption = cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
     bool verbose = false;
     cli.add_flag("--verbose", verbose, "Informational log lines on the terminal too (they always go to the log file)");
     cli.require_subcommand(0, 1);
@@ -68,13 +69,13 @@ int main(int argc, char** argv) {
     runCmd->add_option("--script", run.script, "The script file")->required()->check(CLI::ExistingFile);
     runCmd->add_option("--seed", run.seed, "Seed of the random numbers (default 1)");
     runCmd->add_option("--scene", run.scene, "Scene file instead of the game's own (relative to the working folder)");
-    runCmd->add_option("--data-dir", run.dataDir, "Folder of the save data for this run");
+    auto* runDataDirOption = runCmd->add_option("--data-dir", run.dataDir, "Folder of the save data for this run");
     runCmd->footer(lh::ScriptHelp());
 
     auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
     auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
     bool summary = false, asJson = false;
-    analytics->add_option("--data-dir", dataDir, "Folder of the save data");
+    auto* analyticsDataDirOption = analytics->add_option("--data-dir", dataDir, "Folder of the save data");
     auto* summaryFlag = analytics->add_flag("--summary", summary, "Count the events by name and placement");
     analytics->add_flag("--json", asJson, "Print the events as stored: one JSON object a line, keys in order")
         ->excludes(summaryFlag);
@@ -85,10 +86,23 @@ int main(int argc, char** argv) {
         int code = cli.exit(e);
         return code == 0 ? 0 : 2;
     }
-    std::filesystem::path data = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+    // A folder given as "" is a mistake, not a wish for the default one.
+    const bool dataDirGiven = dataDirOption->count() > 0 || analyticsDataDirOption->count() > 0;
+    std::filesystem::path data = dataDirGiven ? std::filesystem::path(dataDir) : defaultDataDir();
+    if (*runCmd && runDataDirOption->count() > 0) data = run.dataDir;
+    if (!*sim && !*analytics) {
+        std::string error;
+        if (!lh::PrepareDataDir(data, error)) {
+            std::cerr << "lanehold: " << error << "\n";
+            return 2;
+        }
+    } else if (data.empty()) {
+        std::cerr << "lanehold: the data folder is an empty path; give a folder or leave --data-dir out\n";
+        return 2;
+    }
 
     if (*runCmd) {
-        if (run.dataDir.empty()) run.dataDir = data.string();
+        run.dataDir = data.string();
         run.verbose = verbose;
         return lh::RunScript(run);
     }

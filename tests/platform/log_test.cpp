@@ -137,3 +137,50 @@ TEST(LogTest, DefaultLogIsOneInstance) {
 
 }  // namespace
 }  // namespace lh
+
+namespace lh {
+namespace {
+
+// A logged value cannot forge a line, move the terminal's cursor or fill the screen.
+TEST(LogTest, OneLineEscapesControlsAndCutsOnACharacterBoundary) {
+    struct Case {
+        std::string in;
+        size_t max;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain text", 400, "plain text"},
+        {"2026-01-01\n[error] forged", 400, "2026-01-01\\n[error] forged"},
+        {"red \x1b[31mtext\x1b[0m", 400, "red \\x1b[31mtext\\x1b[0m"},
+        {"tab\tand\rreturn", 400, "tab\\tand\\rreturn"},
+        {"csi \xc2\x9b" "2J", 400, "csi \\xc2\\x9b2J"},
+        {"caf\xc3\xa9 ok", 400, "caf\xc3\xa9 ok"},
+        {"abcdefghij", 4, "abcd... (6 more bytes)"},
+        // The cut falls inside the two bytes of the e with an accent: the whole character goes.
+        {"abc\xc3\xa9xyz", 4, "abc... (5 more bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OneLine(c.in, c.max), c.out) << c.in;
+    EXPECT_EQ(OneLine(std::string(1'000'000, 'x')).size(), Log::kMaxTextBytes + std::string("... (999600 more bytes)").size());
+}
+
+TEST_F(LogFolder, ARepeatedLineIsWrittenOnceAndThenCounted) {
+    {
+        Log log(dir_);
+        log.setCapture(true);
+        for (int i = 0; i < 300; ++i) log.error("save.db: could not write (disk is full)");
+        log.info("next");
+        log.warn("once more");
+        log.warn("once more");
+        EXPECT_EQ(log.lines().size(), 303u) << "the run's own lines keep every one";
+    }
+    std::vector<std::string> lines = fileLines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].substr(25), " [error] save.db: could not write (disk is full)");
+    EXPECT_EQ(lines[1].substr(25), " [error] (the line above came 299 more times)");
+    EXPECT_EQ(lines[2].substr(25), " [info] next");
+    EXPECT_EQ(lines[3].substr(25), " [warn] once more");
+    EXPECT_EQ(lines[4].substr(25), " [warn] (the line above came 1 more time)");
+}
+
+}  // namespace
+}  // namespace lh

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -420,6 +422,35 @@ const BadSave kBadSaves[] = {
          makeSqliteFile(dir / "save.db", "PRAGMA application_id = 1234; CREATE TABLE t(x)");
      }},
     {"DirectoryInTheWay", [](const fs::path& dir) { fs::create_directory(dir / "save.db"); }},
+    {"UnsupportedFileFormat",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db",
+                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                        "INSERT INTO entries VALUES('_money', 'int', 100)");
+         // The schema format number (offset 44) of a format this SQLite does not know.
+         std::string bytes = readBytes(dir / "save.db");
+         bytes[47] = 9;
+         writeBytes(dir / "save.db", bytes);
+     }},
+    {"ViewInPlaceOfTheTable",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db", "CREATE VIEW entries AS SELECT '_money' AS key, 'int' AS type, 5 AS value");
+     }},
+    // A trigger stored in the file would run on the game's own writes.
+    {"TriggerOnOurTable",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db",
+                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                        "CREATE TRIGGER keep AFTER INSERT ON entries BEGIN DELETE FROM entries; END");
+     }},
+    {"IndexOfAnotherProgram",
+     [](const fs::path& dir) {
+         makeSqliteFile(dir / "save.db",
+                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+                        "CREATE INDEX byvalue ON entries(value)");
+     }},
+    {"DanglingLink",
+     [](const fs::path& dir) { fs::create_symlink(dir / "gone" / "save.db", dir / "save.db"); }},
 };
 
 class BadSaveFile : public SaveFile, public ::testing::WithParamInterface<BadSave> {};
@@ -434,7 +465,7 @@ TEST_P(BadSaveFile, IsMovedAsideLoggedAndReplacedByAWorkingCleanSave) {
         EXPECT_TRUE(store.persistent());
         ASSERT_TRUE(store.movedAside().has_value());
         const fs::path moved = *store.movedAside();
-        EXPECT_TRUE(fs::exists(moved));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(moved)));
         EXPECT_NE(moved.filename().string().find("save.db.corrupt-"), std::string::npos);
         if (wasFile) {
             EXPECT_TRUE(readBytes(moved) == original) << "the old file is kept as it was";
@@ -450,6 +481,7 @@ TEST_P(BadSaveFile, IsMovedAsideLoggedAndReplacedByAWorkingCleanSave) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
         EXPECT_NE(lines[0].text.find(moved.filename().string()), std::string::npos) << lines[0].text;
+        EXPECT_LT(lines[0].text.size(), 400u) << "a readable report: " << lines[0].text;
 
         EXPECT_TRUE(store.keys().empty());
         EXPECT_EQ(store.getInt("_money"), 0);
@@ -489,6 +521,139 @@ TEST_F(SaveFile, AnUnusableFolderFallsBackToMemoryForThisRun) {
     store.setInt("_gems", 4);
     batch.commit();
     EXPECT_EQ(store.getInt("_gems"), 4);
+}
+
+}  // namespace
+}  // namespace lh
+
+namespace lh {
+namespace {
+
+// Rows a hand-edited or foreign-written save may hold. Each bad one reads as missing, for presence tests
+// too, and is logged once, by its key; the good ones next to them read exactly.
+TEST_F(SaveFile, ValuesThatDoNotFitTheirTypeReadAsMissingAndAreLoggedOnceByKey) {
+    { SqliteStore create(dir_.path(), log_); }
+    makeSqliteFile(db(),
+                   "INSERT INTO entries VALUES"
+                   "('twoTo31', 'int', 2147483648), ('wrapsTo100', 'int', 4294967396),"
+                   "('belowMin', 'int', -2147483649), ('intAsText', 'int', 'abc'), ('intAsReal', 'int', 2.5),"
+                   "('floatAsText', 'float', 'x'), ('textAsBlob', 'text', x'00ff'), ('oddType', 'bool', 1),"
+                   "('top', 'int', 2147483647), ('bottom', 'int', -2147483648), ('wide', 'float', 1e300)");
+    SqliteStore store(dir_.path(), log_);
+    ASSERT_FALSE(store.movedAside().has_value());
+    const char* bad[] = {"twoTo31", "wrapsTo100", "belowMin", "intAsText", "intAsReal", "floatAsText", "textAsBlob", "oddType"};
+    for (const char* key : bad) {
+        EXPECT_FALSE(store.get(key).has_value()) << key;
+        EXPECT_FALSE(store.hasKey(key)) << key;
+        EXPECT_EQ(store.getInt(key), 0) << key;
+    }
+    EXPECT_EQ(store.getInt("top"), INT32_MAX);
+    EXPECT_EQ(store.getInt("bottom"), INT32_MIN);
+    EXPECT_TRUE(std::isinf(store.getFloat("wide")));
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"bottom", "top", "wide"}));
+
+    std::vector<LogLine> lines = log_.lines();
+    ASSERT_EQ(lines.size(), std::size(bad));
+    for (const char* key : bad) {
+        int naming = 0;
+        for (const LogLine& line : lines) naming += line.text.find("\"" + std::string(key) + "\"") != std::string::npos;
+        EXPECT_EQ(naming, 1) << key;
+    }
+    EXPECT_TRUE(log_.contains("\"twoTo31\" reads as missing: the int 2147483648 is beyond 32 bits"));
+    // A value written back over a bad one is a good one again.
+    store.setInt("twoTo31", 7);
+    EXPECT_EQ(store.getInt("twoTo31"), 7);
+}
+
+TEST_F(SaveFile, AValueReadAsAnotherTypeGivesTheDefaultWithOneLogLine) {
+    SqliteStore store(dir_.path(), log_);
+    store.setString("_money", "lots");
+    EXPECT_EQ(store.getInt("_money"), 0);
+    EXPECT_EQ(store.getFloat("_money"), 0.0f);
+    EXPECT_EQ(store.getString("_money"), "lots");
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_NE(log_.lines()[0].text.find("\"_money\" holds no int"), std::string::npos) << log_.lines()[0].text;
+}
+
+// A save on a read-only file system (an SD card mounted read-only, a full phone that remounted): the run
+// plays from the saved values, keeps its changes in memory, says so once and leaves the file as it was.
+// Needs a private mount namespace to make the folder read-only as root; skipped where there is none.
+TEST_F(SaveFile, AReadOnlySavePlaysFromItsValuesAndSaysSoOnce) {
+    {
+        SqliteStore store(dir_.path(), log_);
+        store.setInt("_money", 1234);
+        store.setString("LastSession", "2026-12-24 10:00:00+00:00");
+    }
+    const std::string before = readBytes(db());
+    const fs::path dir = dir_.path();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            _exit(77);
+        Log log;
+        log.setCapture(true);
+        SqliteStore store(dir, log);
+        int failed = 0;
+        failed |= (!store.readOnly()) << 0;
+        failed |= (store.getInt("_money") != 1234) << 1;
+        failed |= (store.getString("LastSession") != "2026-12-24 10:00:00+00:00") << 2;
+        store.setInt("_money", 99);
+        failed |= (store.getInt("_money") != 99) << 3;
+        failed |= (log.lines().size() != 1 || !log.contains("can only be read")) << 4;
+        failed |= store.movedAside().has_value() << 5;
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks, as bits: " << WEXITSTATUS(status);
+    EXPECT_TRUE(readBytes(db()) == before) << "the file is left as it was";
+}
+
+}  // namespace
+}  // namespace lh
+
+namespace lh {
+namespace {
+
+// A full disk fails every write that needs a new page: the log says so once, and once more, at the close,
+// how often. Needs a private mount namespace for a tiny file system; skipped where there is none.
+TEST_F(SaveFile, AFullDiskIsLoggedOnceWithItsCountAtTheClose) {
+    const fs::path dir = dir_.path() / "small";
+    fs::create_directory(dir);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(77);
+        Log log;
+        log.setCapture(true);
+        {
+            SqliteStore store(dir, log);
+            if (!store.persistent()) _exit(10);
+            for (int i = 0; i < 400; ++i) store.setString("filler" + std::to_string(i), std::string(2000, 'x'));
+        }
+        int errors = 0;
+        bool first = false, count = false;
+        for (const LogLine& line : log.lines()) {
+            if (line.level != LogLevel::Error) continue;
+            ++errors;
+            first |= line.text.find("could not write") != std::string::npos &&
+                     line.text.find("counted, not logged") != std::string::npos;
+            count |= line.text.find("times in all") != std::string::npos;
+        }
+        _exit(errors == 2 && first && count ? 0 : 20 + errors);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no save; 20 + n: n error lines";
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ void Spawn::OnStart() {
     _speed = kNormalSpeed;
 
     Store& prefs = Prefs();
+    // The hand-over is consumed whole: a continue level left without its threshold would start a run by
+    // itself at the next launch.
+    Store::Transaction handOver(prefs);
     _nextLevelCounter = kFirstThreshold;
     if (prefs.hasKey(keys::kNextLevelCounter)) {
         // A threshold below one would level up on every kill: a damaged save gets the start threshold.

@@ -7,6 +7,7 @@
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
+#include "game/state/saved_values.h"
 #include "game/state/saved_keys.h"
 
 namespace lh {
@@ -76,13 +77,12 @@ void AddTowers::Describe(Visitor& v) {
 // ================================================================ Artillery
 
 void Artillery::OnCreate() {
-    Store& s = Prefs();
-    _artilleryDamage = s.hasKey(keys::kArtilleryDamage) ? s.getInt(keys::kArtilleryDamage) : kDefaultDamage;
+    _artilleryDamage = SavedStrength(keys::kArtilleryDamage, kDefaultDamage);
     apply();
 }
 
 void Artillery::Upgrade() {
-    _artilleryDamage += kDamageStep;
+    _artilleryDamage = SaturatingAdd(_artilleryDamage, kDamageStep);
     Prefs().setInt(keys::kArtilleryDamage, _artilleryDamage);
     apply();
 }

@@ -5,6 +5,7 @@
 
 #include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
+#include "game/state/saved_values.h"
 #include "game/state/saved_keys.h"
 
 namespace lh {
@@ -20,7 +21,7 @@ std::string FormatF2(float value) {
 void Turret::OnCreate() {
     Store& s = Prefs();
     if (s.hasKey(keys::kTurretDamage)) {
-        _turretDamage = s.getInt(keys::kTurretDamage);
+        _turretDamage = SavedStrength(keys::kTurretDamage, kDefaultDamage);
         _attackTimer = s.getFloat(keys::kTurretAttackTimer);
     } else {
         _turretDamage = kDefaultDamage;
@@ -30,7 +31,7 @@ void Turret::OnCreate() {
 }
 
 void Turret::Upgrade() {
-    _turretDamage += kDamageStep;
+    _turretDamage = SaturatingAdd(_turretDamage, kDamageStep);
     if (_attackTimer > kAttackTimerFloor) _attackTimer -= kAttackTimerStep;
     Store& s = Prefs();
     Store::Transaction guard(s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
+#include "game/state/saved_values.h"
 
 namespace lh {
 
@@ -20,11 +21,10 @@ const Row& rowAt(const std::vector<Row>& table, int index, const Row& none) {
 // ================================================================ WarriorsCoreUpgrade
 
 void WarriorsCoreUpgrade::OnCreate() {
-    Store& s = Prefs();
-    currentLevel = s.getInt(key(keys::kCurrentLevel));
-    HealthLevel = s.getInt(key(keys::kHealthLevel));
-    cycleCounter = s.getInt(key(keys::kCycleCounter));
-    _unitArmor = s.getInt(key(keys::kUnitArmor));
+    currentLevel = SavedCount(key(keys::kCurrentLevel));
+    HealthLevel = SavedCount(key(keys::kHealthLevel));
+    cycleCounter = SavedCount(key(keys::kCycleCounter));
+    _unitArmor = SavedCount(key(keys::kUnitArmor));
     counter = 1;
     counterWarriorEnable = 1;
 }
@@ -53,19 +53,24 @@ void WarriorsCoreUpgrade::OnUpdate() {
 // belongs to the stored "LastSession", so a second scene load takes off the time since then again, not twice.
 void WarriorsCoreUpgrade::restoreResearch() {
     Store& s = Prefs();
-    if (s.hasKey(key(keys::kCounter))) counter = s.getInt(key(keys::kCounter));
-    if (s.getInt(key(keys::kIsProcessWarrior)) > 0) {
+    if (s.hasKey(key(keys::kCounter))) counter = SavedCount(key(keys::kCounter));
+    // 1 while a research runs; any other value, as a save no game wrote may hold, is none running.
+    const int running = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
+    if (running) {
         _timer = s.getFloat(key(keys::kTimerWarior));
         if (std::optional<float> left = RestoredResearchTime(_timer, detail(currentLevel).TimeResearch)) {
             _timer = *left;
         } else {
+            // The level and the end of its research land together: a research found running once its
+            // level is given would complete a second time.
+            Store::Transaction guard(s);
             UpdateLevel();
             _isprocess = 0;
             s.setInt(key(keys::kIsProcessWarrior), 0);
         }
     }
     _saveCurrentTimer = s.getFloat(key(keys::kSaveCurrentTimer));
-    _isprocess = s.getInt(key(keys::kIsProcessWarrior));
+    _isprocess = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
     // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
     const float length = _saveCurrentTimer > 0.0f ? _saveCurrentTimer : detail(currentLevel).TimeResearch;
     tempTimer = _isprocess > 0 ? length - _timer : 0.0f;
@@ -76,6 +81,8 @@ void WarriorsCoreUpgrade::restoreResearch() {
 }
 
 void WarriorsCoreUpgrade::finishResearch() {
+    // The end of the research and its level land together: a paid research is never lost.
+    Store::Transaction guard(Prefs());
     isActive = false;
     _isprocess = 0;
     tempTimer = 0.0f;
@@ -151,8 +158,8 @@ void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
 void WarriorsCoreUpgrade::UpdateLevel() {
     Store& s = Prefs();
     Store::Transaction guard(s);
-    currentLevel += 1;
-    _unitArmor += kArmorPerLevel;
+    currentLevel = SaturatingAdd(currentLevel, 1);
+    _unitArmor = SaturatingAdd(_unitArmor, kArmorPerLevel);
     s.setInt(key(keys::kCurrentLevel), currentLevel);
     s.setInt(key(keys::kUnitArmor), _unitArmor);
     s.deleteKey(key(keys::kSaveCurrentTimer));
@@ -160,9 +167,9 @@ void WarriorsCoreUpgrade::UpdateLevel() {
         if (WarriorAttack_1* unit = r.get())
             if (unit->groupId == counter) unit->UpgradeWarriors();
     CheckWarriors(1);
-    counter += 1;
+    counter = SaturatingAdd(counter, 1);
     if (counter > kLastGroup) {
-        cycleCounter += 1;
+        cycleCounter = SaturatingAdd(cycleCounter, 1);
         s.setInt(key(keys::kCycleCounter), cycleCounter);
         counter = 0;
     }
@@ -178,7 +185,7 @@ void WarriorsCoreUpgrade::AddUnits(bool addunits) {
         counterWarriorEnable += 1;
     }
     if (addunits) {
-        HealthLevel += 1;
+        HealthLevel = SaturatingAdd(HealthLevel, 1);
         Prefs().setInt(key(keys::kHealthLevel), HealthLevel);
     }
     CheckWarriors(1);
@@ -222,8 +229,9 @@ void WarriorsCoreUpgrade::UpdateText() {
     SetText(gemPriceDisplayText, std::to_string(row.GemPrice));
     SetText(attackDisplayText, std::to_string(stats(currentLevel).Attack));
     SetText(healthDisplayText, std::to_string(_unitArmor));
-    SetText(levelDisplayText, std::to_string(currentLevel + 1));
-    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(currentLevel + 1).Attack - stats(currentLevel).Attack));
+    const int next = SaturatingAdd(currentLevel, 1);
+    SetText(levelDisplayText, std::to_string(next));
+    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(next).Attack - stats(currentLevel).Attack));
     SetText(armorNextLevelDisplayText, "+3");
 }
 
@@ -310,6 +318,8 @@ void AddWarriors::OnCreate() {
 void AddWarriors::AddUnit() {
     Wallet* w = _wallet.get();
     if (!w || w->GetMoney() < kUnitPrice) return;
+    // The payment and the unit it buys land in the save together.
+    Store::Transaction guard(Prefs());
     w->SetMoney(-kUnitPrice);
     AddFunc();
 }
@@ -328,7 +338,7 @@ void AddWarriors::CheckAdsButton() {
     WarriorsCoreUpgrade* l = line();
     if (!l) return;
     if (Button* b = adsButton.get()) b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
-    if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(l->HealthLevel + 1);
+    if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(SaturatingAdd(l->HealthLevel, 1));
     if (Text* t = _squadContainsDIsplayText.get())
         t->text = "1 squad contains - <color=#8FFF00>" + std::to_string(l->squadSize()) + "</color> warriors";
 }

@@ -14,10 +14,10 @@ namespace lh {
 
 namespace {
 
-// The stored integer; a missing key, or one that holds another type, gives nothing.
+// The stored strength; a missing key, one that holds another type or a strength below 1 gives nothing.
 std::optional<int> StoredInt(std::string_view key) {
     std::optional<StoreValue> v = Prefs().get(key);
-    if (v && std::holds_alternative<int32_t>(*v)) return std::get<int32_t>(*v);
+    if (v && std::holds_alternative<int32_t>(*v) && std::get<int32_t>(*v) >= 1) return std::get<int32_t>(*v);
     return std::nullopt;
 }
 

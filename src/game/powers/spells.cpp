@@ -206,6 +206,8 @@ void SpellsWrapper::BuySpell(int price, int spellId) {
     price = std::max(0, price);
     Wallet* w = _wallet.get();
     if (money() < price) return;
+    // The charge, its payment and its use land in the save together.
+    Store::Transaction guard(Prefs());
     AddSpellQty(spellId);
     if (w) w->SetMoney(-price);
     cast(spellId, price);

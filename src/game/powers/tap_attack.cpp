@@ -21,7 +21,7 @@ namespace lh {
 void TapDamage::OnStart() {
     Store& s = Prefs();
     std::optional<StoreValue> stored = s.get(keys::kTapDamageValue);
-    if (stored && std::holds_alternative<int32_t>(*stored)) {
+    if (stored && std::holds_alternative<int32_t>(*stored) && std::get<int32_t>(*stored) >= 1) {
         TapDamageValue = std::get<int32_t>(*stored);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_values.h"
+#include "game/state/wallet.h"
 
 namespace lh {
 
@@ -9,16 +11,16 @@ int LevelLoopOf(int level) { return level <= 40 ? 1 : (level - 40) / 20 + 1; }
 
 void PlayerData::OnCreate() {
     LevelChange.RemoveAllListeners();
-    level = Prefs().hasKey(keys::kWaveLevelContinue) ? Prefs().getInt(keys::kWaveLevelContinue) : 0;
+    level = SavedCount(keys::kWaveLevelContinue);
 }
 
 void PlayerData::OnStart() {
-    recordLevel = Prefs().getInt(keys::kRecordLevel);
+    recordLevel = SavedCount(keys::kRecordLevel);
     SetLevel();
 }
 
 void PlayerData::SetLevel() {
-    level += 1;
+    level = SaturatingAdd(level, 1);
     LevelChange.Invoke(level);
     if (level > recordLevel) {
         recordLevel = level;

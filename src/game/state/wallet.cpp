@@ -4,6 +4,7 @@
 
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_values.h"
 
 namespace lh {
 
@@ -21,8 +22,8 @@ void Wallet::OnCreate() {
         world().Destroy(gameObject());
     } else {
         _instance = this;
-        _gems = Prefs().getInt(keys::kGems);
-        _money = Prefs().getInt(keys::kMoney);
+        _gems = SavedCount(keys::kGems);
+        _money = SavedCount(keys::kMoney);
     }
     world().DontDestroyOnLoad(gameObject());
 }

@@ -1,5 +1,6 @@
 #include "platform/log/log.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace lh {
@@ -22,6 +23,48 @@ std::string timestampNow() {
 }
 
 }  // namespace
+
+std::string OneLine(std::string_view text, size_t maxBytes) {
+    std::string out;
+    out.reserve(std::min(text.size(), maxBytes) + 16);
+    size_t i = 0;
+    for (; i < text.size() && out.size() < maxBytes; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f ||
+                   // The C1 controls (U+0080..U+009F) start terminal sequences too.
+                   (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9f)) {
+            char buf[16];
+            if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+                std::snprintf(buf, sizeof buf, "\\xc2\\x%02x", static_cast<unsigned char>(text[++i]));
+            } else {
+                std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            }
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (i < text.size()) {
+        // Back to the start of a character, so the cut leaves valid UTF-8.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0x80) {
+            out.pop_back();
+            --i;
+        }
+        if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xc0) == 0xc0) {
+            out.pop_back();
+            --i;
+        }
+        out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+    }
+    return out;
+}
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
@@ -60,13 +103,26 @@ bool Log::openFile(const std::filesystem::path& dataDir) {
 
 void Log::closeFile() {
     std::lock_guard lock(mutex_);
+    emitRepeats();
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }
 
-void Log::write(LogLevel level, std::string_view text) {
+void Log::write(LogLevel level, std::string_view raw) {
+    std::string text = OneLine(raw);
     std::lock_guard lock(mutex_);
-    lines_.push_back(LogLine{level, std::string(text)});
+    lines_.push_back(LogLine{level, text});
+    if (level == lastLevel_ && text == lastText_ && !lastText_.empty()) {
+        ++repeats_;
+        return;
+    }
+    emitRepeats();
+    emit(level, text);
+    lastLevel_ = level;
+    lastText_ = std::move(text);
+}
+
+void Log::emit(LogLevel level, const std::string& text) {
     std::string out = std::string("[") + logLevelName(level) + "] ";
     out += text;
     out += '\n';
@@ -77,6 +133,13 @@ void Log::write(LogLevel level, std::string_view text) {
         std::fputs(stamped.c_str(), file_);
         std::fflush(file_);
     }
+}
+
+void Log::emitRepeats() {
+    if (repeats_ == 0) return;
+    const int n = repeats_;
+    repeats_ = 0;
+    emit(lastLevel_, "(the line above came " + std::to_string(n) + " more time" + (n == 1 ? "" : "s") + ")");
 }
 
 void Log::setCapture(bool capture) {

@@ -1,5 +1,8 @@
 // The app's log: info, warning and error lines to stderr and to <dataDir>/lanehold.log.
 // The lines of the current app run stay in memory so tests and state dumps can read them back.
+// Every line is one line of readable length: control characters (newlines, terminal escapes) are written
+// as escapes and a text beyond kMaxTextBytes is cut. A line repeated at once is written to stderr and the
+// file only the first time; the count follows when another line comes or the file closes.
 // Safe to call from any thread (the store's checkpoint thread reports through it).
 #pragma once
 
@@ -23,6 +26,8 @@ struct LogLine {
 
 class Log {
 public:
+    static constexpr size_t kMaxTextBytes = 400;
+
     Log() = default;
     // Also appends to <dataDir>/lanehold.log; a file that cannot be opened costs one stderr line, not the
     // log.
@@ -53,12 +58,23 @@ public:
     void clearLines();
 
 private:
+    void emit(LogLevel level, const std::string& text);
+    void emitRepeats();
+
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
     std::FILE* file_ = nullptr;
     bool capture_ = false;
     LogLevel console_ = LogLevel::Info;
+    // The last line written out and how many times it came again since.
+    LogLevel lastLevel_ = LogLevel::Info;
+    std::string lastText_;
+    int repeats_ = 0;
 };
+
+// `text` as one readable line: control characters escaped (\n, \x1b, ...), cut to `maxBytes` on a
+// character boundary with a note of how much was left out.
+std::string OneLine(std::string_view text, size_t maxBytes = Log::kMaxTextBytes);
 
 // The process-wide log for code that was handed no instance. It writes to stderr until someone opens its
 // file.

@@ -1,10 +1,14 @@
 #include "platform/store/sqlite_store.h"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -30,6 +34,8 @@ constexpr int kPageSize = 1024;
 // Opening may wait for another process that briefly holds the file; a write never waits this long.
 constexpr int kOpenBusyMs = 1000;
 constexpr int kWriteBusyMs = 50;
+// A problem text from the file (an integrity report, a key) is cut to this many bytes in the log.
+constexpr size_t kReasonBytes = 200;
 
 // WITHOUT ROWID: the key is the b-tree key, one lookup per read; BINARY collation keeps keys case-sensitive.
 constexpr const char* kCreateTable =
@@ -37,17 +43,22 @@ constexpr const char* kCreateTable =
 
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
+// Codes that blame the file's content. SQLITE_ERROR is one too: our statements are fixed, so a schema
+// SQLite cannot parse or a file format it does not support is what makes them fail.
 bool isDamageCode(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
         case SQLITE_CANTOPEN:
+        case SQLITE_ERROR:
             return true;
         default:
             return false;
     }
 }
+
+bool isReadOnlyCode(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
 
 // Falls back to the default VFS where SQLite was built without the exclusive one.
 const char* vfsName() {
@@ -58,11 +69,30 @@ int execSql(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// A file's schema never runs as ours: no functions with side effects from views or triggers, and no
+// writes to the schema tables by hand.
+void distrustSchema(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
 std::string columnText(sqlite3_stmt* stmt, int col) {
     const unsigned char* text = sqlite3_column_text(stmt, col);
     int bytes = sqlite3_column_bytes(stmt, col);
     if (!text) return std::string();
     return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+// A text from the file, on one line and of a readable length (the log escapes what is left).
+std::string shortText(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (text.size() > kReasonBytes) {
+        size_t cut = kReasonBytes;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
 }
 
 // Runs a one-row text pragma; empty on failure, with the code in rc.
@@ -113,17 +143,29 @@ void bindKey(sqlite3_stmt* stmt, int index, std::string_view key) {
     sqlite3_bind_text(stmt, index, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-std::optional<StoreValue> readValue(sqlite3_stmt* stmt, int typeCol, int valueCol) {
-    std::string type = columnText(stmt, typeCol);
-    if (type == "int") return StoreValue{static_cast<int32_t>(sqlite3_column_int64(stmt, valueCol))};
-    if (type == "float") {
-        // Only a hand-edited file holds a double beyond float range; it reads as infinity, not as UB.
-        double d = sqlite3_column_double(stmt, valueCol);
-        if (std::fabs(d) > std::numeric_limits<float>::max()) d = std::copysign(HUGE_VAL, d);
-        return StoreValue{static_cast<float>(d)};
+// Binds the type name (?2) and the value (?3) of the write statement; the value outlives the step.
+void bindValue(sqlite3_stmt* stmt, const StoreValue& value) {
+    sqlite3_bind_text(stmt, 2, storeTypeName(value), -1, SQLITE_STATIC);
+    if (const int32_t* i = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+    } else {
+        const std::string& s = std::get<std::string>(value);
+        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
-    if (type == "text") return StoreValue{columnText(stmt, valueCol)};
-    return std::nullopt;
+}
+
+// 0 when the debug kill setting is off.
+long killAtWrite() {
+    static const long n = [] {
+        const char* env = std::getenv("LANEHOLD_KILL_AT_WRITE");
+        if (!env || !*env) return 0L;
+        char* end = nullptr;
+        long v = std::strtol(env, &end, 10);
+        return (*end == '\0' && v > 0) ? v : 0L;
+    }();
+    return n;
 }
 
 }  // namespace
@@ -145,6 +187,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& dataDir, Log& log)
             outcome = OpenOutcome::Failed;
         }
     }
+    if (outcome == OpenOutcome::ReadOnly && openReadOnlyCopy(path_.string())) {
+        log_.warn(std::string(kFileName) + " can only be read (" + reason +
+                  "); this run plays from its values and keeps its changes in memory only");
+        return;
+    }
     if (outcome != OpenOutcome::Ok) {
         log_.error(std::string(kFileName) + " could not be used (" + reason +
                    "); this run keeps its saved state in memory only");
@@ -161,8 +208,14 @@ SqliteStore::~SqliteStore() {
 
 SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::string& reason) {
     std::error_code ec;
+    auto linkStatus = std::filesystem::symlink_status(target, ec);
+    if (!ec && std::filesystem::is_symlink(linkStatus) && !std::filesystem::exists(target, ec)) {
+        reason = "a link to a file that is not there";
+        return OpenOutcome::Damaged;
+    }
     auto status = std::filesystem::status(target, ec);
-    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    const bool fileThere = !ec && std::filesystem::exists(status);
+    if (fileThere && !std::filesystem::is_regular_file(status)) {
         reason = "not a regular file";
         return OpenOutcome::Damaged;
     }
@@ -170,39 +223,64 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
         reason = "not a SQLite database";
         return OpenOutcome::Damaged;
     }
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    if (fileThere && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && errno == EROFS) {
+        reason = "read-only file system";
+        return OpenOutcome::ReadOnly;
+    }
     int rc = sqlite3_open_v2(target.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfsName());
     auto fail = [&](int code, const std::string& what) {
-        reason = what.empty() ? sqlite3_errstr(code) : what;
+        reason = shortText(what.empty() ? sqlite3_errstr(code) : what);
         closeConnection();
+        if (isReadOnlyCode(code) && fileThere) return OpenOutcome::ReadOnly;
         // A file that is there but cannot be opened is in the way; a missing one means the folder is the
         // problem.
         if ((code & 0xff) == SQLITE_CANTOPEN && !std::filesystem::exists(target, ec))
             return OpenOutcome::Failed;
+        if ((code & 0xff) == SQLITE_ERROR && !fileThere) return OpenOutcome::Failed;
         return isDamageCode(code) ? OpenOutcome::Damaged : OpenOutcome::Failed;
     };
     if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : "");
     sqlite3_extended_result_codes(db_, 1);
+    distrustSchema(db_);
     sqlite3_busy_timeout(db_, kOpenBusyMs);
     // Until the file has passed its checks, closing must not fold the WAL into it or delete it:
     // a damaged save is moved aside with its WAL as it was found.
     setCheckpointOnClose(db_, false);
+    if (fileThere && sqlite3_db_readonly(db_, "main") == 1) {
+        reason = "the file cannot be written";
+        closeConnection();
+        return OpenOutcome::ReadOnly;
+    }
 
     // quick_check reads every page of the file, so damage shows now and not in the middle of a run.
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
     std::string firstProblem;
+    int problems = 0;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         rc = sqlite3_step(check);
         if (rc == SQLITE_ROW) {
             std::string line = columnText(check, 0);
-            if (line != "ok" && firstProblem.empty()) firstProblem = line;
+            if (line == "ok") continue;
+            // One row may hold several problems, one per line.
+            for (size_t at = 0; at <= line.size();) {
+                size_t end = line.find('\n', at);
+                if (end == std::string::npos) end = line.size();
+                if (end > at) {
+                    if (firstProblem.empty()) firstProblem = line.substr(at, end - at);
+                    ++problems;
+                }
+                at = end + 1;
+            }
         }
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
     if (!firstProblem.empty()) {
-        reason = "integrity check: " + firstProblem;
+        reason = "integrity check: " + shortText(firstProblem);
+        if (problems > 1) reason += " and " + std::to_string(problems - 1) + " more problems";
         closeConnection();
         return OpenOutcome::Damaged;
     }
@@ -215,21 +293,28 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
         return OpenOutcome::Damaged;
     }
 
-    // Our table must be the only one, with exactly our columns; an empty file becomes ours.
-    sqlite3_stmt* tables = nullptr;
+    // Our table must be the only thing in the file, with exactly our columns: a view, trigger, index or
+    // table of anyone else's is not a save of ours. An empty file becomes ours.
+    sqlite3_stmt* objects = nullptr;
     rc = sqlite3_prepare_v2(
-        db_, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-        -1, &tables, nullptr);
+        db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1, &objects,
+        nullptr);
     bool haveOurs = false;
-    bool haveOthers = false;
+    std::string foreign;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        rc = sqlite3_step(tables);
-        if (rc == SQLITE_ROW) (columnText(tables, 0) == kTable ? haveOurs : haveOthers) = true;
+        rc = sqlite3_step(objects);
+        if (rc != SQLITE_ROW) continue;
+        std::string type = columnText(objects, 0);
+        if (type == "table" && columnText(objects, 1) == kTable) {
+            haveOurs = true;
+        } else if (foreign.empty()) {
+            foreign = type;
+        }
     }
-    sqlite3_finalize(tables);
+    sqlite3_finalize(objects);
     if (rc != SQLITE_DONE) return fail(rc, sqlite3_errmsg(db_));
-    if (haveOthers) {
-        reason = "foreign tables in the file";
+    if (!foreign.empty()) {
+        reason = "a foreign " + shortText(foreign) + " in the file";
         closeConnection();
         return OpenOutcome::Damaged;
     }
@@ -276,6 +361,87 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
     return OpenOutcome::Ok;
 }
 
+bool SqliteStore::openReadOnlyCopy(const std::string& target) {
+    openInMemory();
+    if (!db_) return false;
+    readOnly_ = true;
+    // Plain read-only first, so a WAL beside the file is read too; a folder where SQLite cannot even keep
+    // its WAL index takes the file as it is.
+    sqlite3* source = nullptr;
+    bool copied = false;
+    for (const char* params : {"?mode=ro", "?immutable=1"}) {
+        std::string uri = "file:" + target + params;
+        if (sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            distrustSchema(source);
+            sqlite3_stmt* rows = nullptr;
+            if (sqlite3_prepare_v2(source, "SELECT key, type, value FROM entries", -1, &rows, nullptr) ==
+                SQLITE_OK) {
+                int rc;
+                while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+                    std::string key = columnText(rows, 0);
+                    if (std::optional<StoreValue> value = readValue(rows, key, 1, 2)) {
+                        bindKey(setStmt_, 1, key);
+                        bindValue(setStmt_, *value);
+                        sqlite3_step(setStmt_);
+                        sqlite3_reset(setStmt_);
+                    }
+                }
+                copied = rc == SQLITE_DONE;
+            }
+            sqlite3_finalize(rows);
+        }
+        sqlite3_close_v2(source);
+        source = nullptr;
+        if (copied) break;
+        execSql(db_, "DELETE FROM entries");
+    }
+    if (!copied) readOnly_ = false;
+    return copied;
+}
+
+std::optional<StoreValue> SqliteStore::readValue(sqlite3_stmt* stmt, std::string_view key, int typeCol, int valueCol) {
+    const std::string type = columnText(stmt, typeCol);
+    const int stored = sqlite3_column_type(stmt, valueCol);
+    auto bad = [&](const std::string& why) {
+        reportBadValue(key, why);
+        return std::nullopt;
+    };
+    if (type == "int") {
+        if (stored != SQLITE_INTEGER) return bad("an int that holds no integer");
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, valueCol);
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            return bad("the int " + std::to_string(v) + " is beyond 32 bits");
+        return StoreValue{static_cast<int32_t>(v)};
+    }
+    if (type == "float") {
+        if (stored != SQLITE_FLOAT && stored != SQLITE_INTEGER) return bad("a float that holds no number");
+        // Only a hand-edited file holds a double beyond float range; it reads as infinity, not as UB.
+        double d = sqlite3_column_double(stmt, valueCol);
+        if (std::isnan(d)) return bad("a float that is not a number");
+        if (std::fabs(d) > std::numeric_limits<float>::max()) d = std::copysign(HUGE_VAL, d);
+        return StoreValue{static_cast<float>(d)};
+    }
+    if (type == "text") {
+        if (stored != SQLITE_TEXT) return bad("a text that holds no text");
+        return StoreValue{columnText(stmt, valueCol)};
+    }
+    return bad("an unknown type \"" + shortText(type) + "\"");
+}
+
+void SqliteStore::reportBadValue(std::string_view key, const std::string& why) {
+    if (reportedKeys_.count(key)) return;
+    reportedKeys_.emplace(key);
+    log_.warn(std::string(kFileName) + ": \"" + shortText(std::string(key)) + "\" reads as missing: " + why);
+}
+
+void SqliteStore::noteWrongType(std::string_view key, const char* wanted) {
+    if (reportedKeys_.count(key)) return;
+    reportedKeys_.emplace(key);
+    log_.warn(std::string(kFileName) + ": \"" + shortText(std::string(key)) + "\" holds no " + wanted +
+              "; it reads as the default");
+}
+
 bool SqliteStore::prepareStatements() {
     struct Item {
         sqlite3_stmt** stmt;
@@ -283,7 +449,6 @@ bool SqliteStore::prepareStatements() {
     };
     const Item items[] = {
         {&getStmt_, "SELECT type, value FROM entries WHERE key = ?1"},
-        {&hasStmt_, "SELECT 1 FROM entries WHERE key = ?1"},
         {&setStmt_,
          "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
          "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"},
@@ -315,7 +480,7 @@ void SqliteStore::openInMemory() {
 
 void SqliteStore::closeConnection() {
     for (sqlite3_stmt** stmt :
-         {&getStmt_, &hasStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
+         {&getStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -344,65 +509,64 @@ bool SqliteStore::moveAside(std::string& movedTo) {
     return true;
 }
 
+
 void SqliteStore::close() {
     if (!db_) return;
     if (batchOpen_) {
+        writePoint();
         finishWrite(sqlite3_step(commitStmt_), "commit", "");
         sqlite3_reset(commitStmt_);
         batchOpen_ = false;
     }
+    batchWanted_ = false;
+    reportRepeatedFailures();
     stopCheckpointer();
     closeConnection();
 }
 
+// A value that reads as missing is missing for presence tests too: a continue level that does not fit its
+// type must not start a continued run at level 0.
 bool SqliteStore::hasKey(std::string_view key) {
-    if (!db_) return false;
-    bindKey(hasStmt_, 1, key);
-    bool found = sqlite3_step(hasStmt_) == SQLITE_ROW;
-    sqlite3_reset(hasStmt_);
-    return found;
+    return get(key).has_value();
 }
 
 std::optional<StoreValue> SqliteStore::get(std::string_view key) {
     if (!db_) return std::nullopt;
     bindKey(getStmt_, 1, key);
     std::optional<StoreValue> value;
-    if (sqlite3_step(getStmt_) == SQLITE_ROW) value = readValue(getStmt_, 0, 1);
+    if (sqlite3_step(getStmt_) == SQLITE_ROW) value = readValue(getStmt_, key, 0, 1);
     sqlite3_reset(getStmt_);
     return value;
 }
 
 void SqliteStore::set(std::string_view key, StoreValue value) {
     if (!db_) return;
+    writePoint();
+    beginPendingBatch();
     bindKey(setStmt_, 1, key);
-    sqlite3_bind_text(setStmt_, 2, storeTypeName(value), -1, SQLITE_STATIC);
-    if (const int32_t* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(setStmt_, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_double(setStmt_, 3, static_cast<double>(*f));
-    } else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text(setStmt_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-    }
+    bindValue(setStmt_, value);
     finishWrite(sqlite3_step(setStmt_), "write", key);
     sqlite3_reset(setStmt_);
-    noteWrite();
+    if (!batchOpen_) noteWrite();
 }
 
 void SqliteStore::deleteKey(std::string_view key) {
     if (!db_) return;
+    writePoint();
+    beginPendingBatch();
     bindKey(deleteStmt_, 1, key);
     finishWrite(sqlite3_step(deleteStmt_), "delete", key);
     sqlite3_reset(deleteStmt_);
-    noteWrite();
+    if (!batchOpen_) noteWrite();
 }
 
 std::vector<StoreEntry> SqliteStore::entries() {
     std::vector<StoreEntry> out;
     if (!db_) return out;
     while (sqlite3_step(listStmt_) == SQLITE_ROW) {
-        if (std::optional<StoreValue> value = readValue(listStmt_, 1, 2)) {
-            out.push_back(StoreEntry{columnText(listStmt_, 0), std::move(*value)});
+        std::string key = columnText(listStmt_, 0);
+        if (std::optional<StoreValue> value = readValue(listStmt_, key, 1, 2)) {
+            out.push_back(StoreEntry{std::move(key), std::move(*value)});
         }
     }
     sqlite3_reset(listStmt_);
@@ -410,7 +574,12 @@ std::vector<StoreEntry> SqliteStore::entries() {
 }
 
 void SqliteStore::beginBatch() {
-    if (!db_) return;
+    if (db_) batchWanted_ = true;
+}
+
+void SqliteStore::beginPendingBatch() {
+    if (!batchWanted_ || batchOpen_) return;
+    batchWanted_ = false;
     int rc = sqlite3_step(beginStmt_);
     sqlite3_reset(beginStmt_);
     batchOpen_ = rc == SQLITE_DONE;
@@ -419,7 +588,9 @@ void SqliteStore::beginBatch() {
 }
 
 void SqliteStore::commitBatch() {
+    batchWanted_ = false;
     if (!db_ || !batchOpen_) return;
+    writePoint();
     int rc = sqlite3_step(commitStmt_);
     sqlite3_reset(commitStmt_);
     finishWrite(rc, "commit", "");
@@ -428,18 +599,33 @@ void SqliteStore::commitBatch() {
     noteWrite();
 }
 
-void SqliteStore::finishWrite(int rc, std::string_view what, std::string_view key) {
-    if (rc == SQLITE_DONE || rc == SQLITE_OK) {
-        writeFailing_ = false;
-        return;
+void SqliteStore::writePoint() {
+    static std::atomic<long> writes{0};
+    const long at = killAtWrite();
+    if (at > 0 && writes.fetch_add(1, std::memory_order_relaxed) + 1 == at) {
+        ::kill(::getpid(), SIGKILL);
+        ::pause();
     }
-    if (writeFailing_) return;
-    writeFailing_ = true;
+}
+
+void SqliteStore::finishWrite(int rc, std::string_view what, std::string_view key) {
+    if (rc == SQLITE_DONE || rc == SQLITE_OK) return;
+    std::string cause = sqlite3_errmsg(db_);
+    int& seen = failures_[std::string(what) + " (" + cause + ")"];
+    if (seen++ > 0) return;
     std::string line = std::string(kFileName) + ": could not " + std::string(what);
-    if (!key.empty()) line += " \"" + std::string(key) + "\"";
-    line +=
-        " (" + std::string(sqlite3_errmsg(db_)) + "); further failures are not logged until a write succeeds";
+    if (!key.empty()) line += " \"" + shortText(std::string(key)) + "\"";
+    line += " (" + cause + "); the same failure again is counted, not logged";
     log_.error(line);
+}
+
+void SqliteStore::reportRepeatedFailures() {
+    for (const auto& [failure, count] : failures_) {
+        if (count > 1)
+            log_.error(std::string(kFileName) + ": could not " + failure + " " + std::to_string(count) +
+                       " times in all");
+    }
+    failures_.clear();
 }
 
 void SqliteStore::noteWrite() {

@@ -1,14 +1,21 @@
 // The game's saved-state store: <dataDir>/save.db, one SQLite table of key, type and value.
-// Each write commits at once into the WAL (synchronous=NORMAL), so a killed process keeps every
-// write that returned; checkpoints run on the store's own thread, never inside a write.
-// A save file that is not ours or is damaged is moved aside with one log line and the store starts clean.
+// A write outside a Transaction commits at once into the WAL (synchronous=NORMAL), so a killed process
+// keeps every write that returned; inside one, the writes land together at the outermost guard's end.
+// Checkpoints run on the store's own thread, never inside a write.
+// A save file that is not ours, is damaged or holds anything beside our table is moved aside with one log
+// line and the store starts clean. A value that does not fit its type reads as missing, with one log line.
+// Debug setting: LANEHOLD_KILL_AT_WRITE=N ends the process by SIGKILL at the N-th write of the process
+// (each set, delete and commit of a transaction counts one), before that write lands; the crash harness
+// kills at every N of a play this way.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -40,6 +47,9 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     // False when the state lives in memory because the file could not be used.
     bool persistent() const override { return persistent_; }
+    // True when the save could only be read (a read-only file or file system): this run plays from its
+    // values, held in memory, and the file is left as it was.
+    bool readOnly() const { return readOnly_; }
     const std::filesystem::path& path() const { return path_; }
     // Where a damaged or foreign save file was moved at open, if one was.
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
@@ -53,11 +63,22 @@ public:
 protected:
     void beginBatch() override;
     void commitBatch() override;
+    void noteWrongType(std::string_view key, const char* wanted) override;
 
 private:
-    enum class OpenOutcome { Ok, Damaged, Failed };
+    enum class OpenOutcome { Ok, Damaged, ReadOnly, Failed };
 
     OpenOutcome openFile(const std::string& target, std::string& reason);
+    // Opens the file read-only and copies its entries into a memory save; false if it cannot be read.
+    bool openReadOnlyCopy(const std::string& target);
+    std::optional<StoreValue> readValue(sqlite3_stmt* stmt, std::string_view key, int typeCol, int valueCol);
+    // One log line per key and store about a value read as missing.
+    void reportBadValue(std::string_view key, const std::string& why);
+    // The transaction a Transaction guard asked for begins at its first write, so a frame without
+    // writes costs nothing.
+    void beginPendingBatch();
+    // Counts one write of the process; the debug kill setting ends the process here.
+    static void writePoint();
     bool prepareStatements();
     void openInMemory();
     void closeConnection();
@@ -66,19 +87,24 @@ private:
     void stopCheckpointer();
     void checkpointLoop();
     void noteWrite();
-    // Finishes a write statement; logs the first failure of a run of failures.
+    // Finishes a write statement. Each distinct failure is logged once; how often it repeated is logged
+    // once more when the store closes.
     void finishWrite(int rc, std::string_view what, std::string_view key);
+    void reportRepeatedFailures();
 
     Log& log_;
     std::filesystem::path path_;
     std::optional<std::filesystem::path> movedAside_;
     bool persistent_ = false;
-    bool writeFailing_ = false;
+    bool readOnly_ = false;
+    bool batchWanted_ = false;
     bool batchOpen_ = false;
+    std::set<std::string, std::less<>> reportedKeys_;
+    // Failure text -> how many times it happened.
+    std::map<std::string, int> failures_;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* getStmt_ = nullptr;
-    sqlite3_stmt* hasStmt_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
     sqlite3_stmt* deleteStmt_ = nullptr;
     sqlite3_stmt* listStmt_ = nullptr;

@@ -2,26 +2,25 @@
 
 namespace lh {
 
-namespace {
 template <class T>
-T getAs(Store& store, std::string_view key, T fallback) {
-    std::optional<StoreValue> value = store.get(key);
+T Store::getAs(std::string_view key, T fallback, const char* wanted) {
+    std::optional<StoreValue> value = get(key);
     if (!value) return fallback;
     if (const T* typed = std::get_if<T>(&*value)) return *typed;
+    noteWrongType(key, wanted);
     return fallback;
 }
-}  // namespace
 
 int32_t Store::getInt(std::string_view key) {
-    return getAs<int32_t>(*this, key, 0);
+    return getAs<int32_t>(key, 0, "int");
 }
 
 float Store::getFloat(std::string_view key) {
-    return getAs<float>(*this, key, 0.0f);
+    return getAs<float>(key, 0.0f, "float");
 }
 
 std::string Store::getString(std::string_view key) {
-    return getAs<std::string>(*this, key, std::string());
+    return getAs<std::string>(key, std::string(), "text");
 }
 
 std::vector<std::string> Store::keys() {

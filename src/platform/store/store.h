@@ -1,5 +1,6 @@
 // The saved-state store: a persistent map from case-sensitive text keys to 32-bit ints, 32-bit floats
-// or texts. Reading a missing key, or a key holding another type, gives 0, 0.0f or "".
+// or texts. Reading a missing key, or a key holding another type, gives 0, 0.0f or "" (the SQLite store logs
+// the second case once per key).
 // Store is the interface the game sees; MemoryStore serves tests, SqliteStore (sqlite_store.h) the game.
 #pragma once
 
@@ -66,8 +67,13 @@ public:
 protected:
     virtual void beginBatch() {}
     virtual void commitBatch() {}
+    // A typed read found the key holding another type; the read gives the default.
+    virtual void noteWrongType(std::string_view key, const char* wanted) { (void)key, (void)wanted; }
 
 private:
+    template <class T>
+    T getAs(std::string_view key, T fallback, const char* wanted);
+
     int transactionDepth_ = 0;
 };
 

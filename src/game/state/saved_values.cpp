@@ -1,0 +1,42 @@
+#include "game/state/saved_values.h"
+
+#include <string>
+
+#include "game/state/prefs.h"
+#include "platform/log/log.h"
+
+namespace lh {
+
+namespace {
+
+void noteCorrected(std::string_view key, int stored, const char* takenAs) {
+    World* w = World::current();
+    Log* log = w ? w->service<Log>() : nullptr;
+    if (!log) return;
+    // The log keeps the lines of the current app run, so each run says it once.
+    const std::string line =
+        "saved \"" + std::string(key) + "\" holds " + std::to_string(stored) + "; taken as " + takenAs;
+    if (!log->contains(line)) log->warn(line);
+}
+
+}  // namespace
+
+int SavedCount(std::string_view key) {
+    const int v = Prefs().getInt(key);
+    if (v >= 0) return v;
+    noteCorrected(key, v, "0");
+    return 0;
+}
+
+int SavedStrength(std::string_view key, int fallback) {
+    Store& s = Prefs();
+    if (!s.hasKey(key)) return fallback;
+    std::optional<StoreValue> v = s.get(key);
+    if (!v || !std::holds_alternative<int32_t>(*v)) return fallback;
+    const int stored = std::get<int32_t>(*v);
+    if (stored >= 1) return stored;
+    noteCorrected(key, stored, "missing");
+    return fallback;
+}
+
+}  // namespace lh

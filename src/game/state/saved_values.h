@@ -1,0 +1,15 @@
+// Saved numbers as the game takes them back from a save it did not necessarily write itself: a count,
+// level or balance below 0 reads as 0, a strength below 1 as missing. Each correction is logged once per
+// key and app run, naming the key.
+#pragma once
+
+#include <string_view>
+
+namespace lh {
+
+// Missing, or below 0: 0.
+int SavedCount(std::string_view key);
+// Missing, or below 1: `fallback`.
+int SavedStrength(std::string_view key, int fallback);
+
+}  // namespace lh
