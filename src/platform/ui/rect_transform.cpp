@@ -12,6 +12,11 @@ namespace lh {
 float CanvasScaler::scaleFactor(glm::vec2 screenSize) const {
     glm::vec2 ref = referenceResolution;
     if (!(ref.x > 0 && ref.y > 0 && screenSize.x > 0 && screenSize.y > 0)) return 1.0f;
+    if (turnWithScreen && (screenSize.x > screenSize.y) != (ref.x > ref.y)) std::swap(ref.x, ref.y);
+    if (expand) {
+        float s = std::min(screenSize.x / ref.x, screenSize.y / ref.y);
+        return std::isfinite(s) && s > 0 ? s : 1.0f;
+    }
     float match = std::isnan(matchWidthOrHeight) ? 0.0f : std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float logW = std::log2(screenSize.x / ref.x);
     float logH = std::log2(screenSize.y / ref.y);
@@ -38,6 +43,44 @@ void RectTransform::Describe(Visitor& v) {
     v.field("sizeDelta", sizeDelta);
 }
 
+void LandscapeRect::Describe(Visitor& v) {
+    v.field("anchorMin", placement.anchorMin);
+    v.field("anchorMax", placement.anchorMax);
+    v.field("pivot", placement.pivot);
+    v.field("anchoredPosition", placement.anchoredPosition);
+    v.field("sizeDelta", placement.sizeDelta);
+}
+
+void UiScaler::Describe(Visitor& v) {
+    v.field("referenceResolution", referenceResolution);
+    v.field("matchWidthOrHeight", matchWidthOrHeight);
+    v.field("expand", expand);
+    v.field("turnWithScreen", turnWithScreen);
+}
+
+CanvasScaler UiScaler::scaler() const {
+    CanvasScaler s;
+    s.referenceResolution = glm::vec2(referenceResolution);
+    s.matchWidthOrHeight = matchWidthOrHeight;
+    s.expand = expand;
+    s.turnWithScreen = turnWithScreen;
+    return s;
+}
+
+void UiScaler::OnEnable() {
+    if (Ui* ui = world().service<Ui>()) ui->scaler = scaler();
+}
+
+void UiScaler::OnDisable() {
+    if (Ui* ui = world().service<Ui>()) ui->scaler = CanvasScaler{};
+}
+
+RectPlacement RectTransform::placementFor(glm::vec2 canvasSize) const {
+    if (canvasSize.x > canvasSize.y)
+        if (const LandscapeRect* l = gameObject().GetComponent<LandscapeRect>(); l && l->enabled()) return l->placement;
+    return RectPlacement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+}
+
 RectTransform* RectTransform::parentRect() const {
     for (GameObject* o = gameObject().parent(); o; o = o->parent())
         if (auto* r = o->GetComponent<RectTransform>()) return r;
@@ -47,13 +90,14 @@ RectTransform* RectTransform::parentRect() const {
 glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
     glm::vec4 parent = glm::vec4(0.0f, 0.0f, canvasSize.x, canvasSize.y);
     if (RectTransform* p = parentRect()) parent = p->CanvasRect(canvasSize);
+    const RectPlacement p = placementFor(canvasSize);
     glm::vec2 origin(parent.x, parent.y);
     glm::vec2 span(parent.z, parent.w);
-    glm::vec2 aMin = origin + glm::vec2(anchorMin) * span;
-    glm::vec2 aMax = origin + glm::vec2(anchorMax) * span;
-    glm::vec2 size = glm::max(aMax - aMin + glm::vec2(sizeDelta), glm::vec2(0.0f));
-    glm::vec2 pv(pivot);
-    glm::vec2 pivotPoint = aMin + (aMax - aMin) * pv + glm::vec2(anchoredPosition);
+    glm::vec2 aMin = origin + glm::vec2(p.anchorMin) * span;
+    glm::vec2 aMax = origin + glm::vec2(p.anchorMax) * span;
+    glm::vec2 size = glm::max(aMax - aMin + glm::vec2(p.sizeDelta), glm::vec2(0.0f));
+    glm::vec2 pv(p.pivot);
+    glm::vec2 pivotPoint = aMin + (aMax - aMin) * pv + glm::vec2(p.anchoredPosition);
     glm::vec2 topLeft = pivotPoint - size * pv;
     return glm::vec4(topLeft, size);
 }

@@ -220,6 +220,8 @@ void Ui::onPhase(Phase phase, World& world) {
 
 void registerUiClasses(ClassRegistry& r) {
     r.add<RectTransform>();
+    r.add<LandscapeRect>();
+    r.add<UiScaler>();
     r.add<Text>();
     r.add<Image>();
     r.add<ProgressBar>();
