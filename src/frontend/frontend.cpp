@@ -9,6 +9,7 @@
 #include "frontend/gl.h"
 #include "frontend/synth.h"
 #include "frontend/ui_draw.h"
+#include "game/shared/battle_feed.h"
 #include "platform/audio/audio.h"
 #include "platform/screen/screen.h"
 
@@ -20,6 +21,7 @@ namespace {
 struct RunHooks {
     MixerAudio* mixer = nullptr;
     std::unique_ptr<Audio> audio;
+    BattleFeed battle;  // the run's service: the world goes before its hooks
 
     ~RunHooks() {
         mixer->onClipLength = nullptr;
@@ -71,7 +73,9 @@ bool Frontend::open(std::string& error) {
 
 float Frontend::dp() const {
     if (!window_) return 1.0f;
-    return kReferenceDpi / 160.0f * static_cast<float>(window_->drawableSize().x) / Screen::kDefaultWidth;
+    // The short side, so that a phone turned to landscape keeps its density.
+    glm::ivec2 d = window_->drawableSize();
+    return kReferenceDpi / 160.0f * static_cast<float>(std::min(d.x, d.y)) / Screen::kDefaultWidth;
 }
 
 void Frontend::syncScreen(World* world) {
@@ -95,6 +99,8 @@ std::shared_ptr<void> Frontend::attach(World& world) {
         installed->detach(world);
     }
     hooks->audio->attach(world);
+    world.setService<BattleFeed>(&hooks->battle);
+    battle_.reset();
     for (const std::string& clip : SynthClipNames()) hooks->audio->setClipLength(clip, mixer_.lengthOf(clip));
     Audio* audio = hooks->audio.get();
     mixer_.onClipLength = [audio](const std::string& clip, double seconds) { audio->setClipLength(clip, seconds); };
@@ -161,7 +167,8 @@ void Frontend::render(World& world) {
     }
     glm::ivec2 target = drawable;
     if (screen && screen->hasRenderResolution()) target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
-    GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_);
+    battle_.update(world, BattleFeed::Of(world));
+    GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
     sceneRenderer_->render(scene_, target);
     if (!frame_->ensure(drawable, false)) return;
     sceneRenderer_->present(frame_->fbo(), drawable);
@@ -169,6 +176,7 @@ void Frontend::render(World& world) {
     UiDrawOptions o;
     o.screen = glm::vec2(drawable);
     o.dp = dp();
+    o.battle = &battle_;
     UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
     stats_ = FrameStats{};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/battle_overlay.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "frontend/input_bridge.h"
@@ -47,7 +48,8 @@ struct FrameStats {
 
 class Frontend {
 public:
-    // A phone of this density at 1080 pixels across is what the layouts are drawn for; the window scales it.
+    // A phone of this density at 1080 pixels across is what the layouts are drawn for; the window scales it
+    // by its short side.
     static constexpr float kReferenceDpi = 400.0f;
 
     explicit Frontend(FrontendOptions options);
@@ -86,6 +88,7 @@ public:
     Window& window() { return *window_; }
     MixerAudio& mixer() { return mixer_; }
     const FontAtlas& font() const { return font_; }
+    const BattleOverlay& battle() const { return battle_; }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.
     float dp() const;
@@ -105,6 +108,7 @@ private:
     MixerAudio mixer_;
     std::string audioError_;
     InputBridge input_;
+    BattleOverlay battle_;
     SceneFrame scene_;
     std::vector<UiVertex> ui_;
     FrameStats stats_;

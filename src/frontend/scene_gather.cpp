@@ -6,6 +6,8 @@
 
 #include "engine/world.h"
 #include "frontend/figure_pose.h"
+#include "game/battle/enemy.h"
+#include "game/battle/main_build.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera.h"
 #include "platform/particles/particle_effect.h"
@@ -50,7 +52,13 @@ void camera(World& world, float aspect, SceneFrame& f) {
     f.sceneCamera = false;
 }
 
-void look(World& world, Look& lk, SceneFrame& f) {
+// Slowed enemies turn icy; a base just hit flashes hot and shakes sideways.
+const glm::vec4 kFrost{0.55f, 0.8f, 1.35f, 1.0f};
+const glm::vec4 kHitFlash{1.6f, 0.75f, 0.6f, 1.0f};
+constexpr float kShakeAmplitude = 0.22f;  // world units at the strongest
+constexpr float kShakeRate = 55.0f;       // radians a second
+
+void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
     GameObject& o = lk.gameObject();
     const CompiledLook& c = lk.compiled();
     if (c.pieces.empty()) return;
@@ -62,6 +70,15 @@ void look(World& world, Look& lk, SceneFrame& f) {
     glm::vec4 tint(1.0f);
     if (rend && rend->enabled()) tint = rend->color * lk.tintFor(rend->material);
     glm::mat4 world4 = o.transform().localToWorld();
+    if (battle.slowed)
+        if (Enemy* e = nearestUp<Enemy>(o); e && !e->isdead) tint = glm::min(tint * kFrost, glm::vec4(1.0f));
+    if (battle.baseHit > 0.0f && nearestUp<MainBuild>(o)) {
+        float k = battle.baseHit * battle.baseHit;
+        float dx = std::sin(battle.time * kShakeRate) * kShakeAmplitude * k;
+        float dz = std::cos(battle.time * kShakeRate * 0.7f) * kShakeAmplitude * 0.5f * k;
+        world4 = glm::translate(glm::mat4(1.0f), glm::vec3(dx, 0.0f, dz)) * world4;
+        tint = glm::min(glm::mix(tint, tint * kHitFlash, k), glm::vec4(1.0f));
+    }
     glm::mat4 root = world4 * pose.root;
     std::array<glm::mat4, kLookLimbCount> limb;
     for (int i = 0; i < kLookLimbCount; ++i) limb[i] = root * pose.limbs[i];
@@ -118,11 +135,11 @@ size_t SceneFrame::instanceCount() const {
     return n;
 }
 
-void GatherScene(World& world, float aspect, SceneFrame& f) {
+void GatherScene(World& world, float aspect, SceneFrame& f, const BattleLooks& battle) {
     f.clear();
     camera(world, aspect, f);
     for (Look* lk : world.FindObjectsOfType<Look>())
-        if (lk->enabled()) look(world, *lk, f);
+        if (lk->enabled()) look(world, *lk, f, battle);
     particles(world, f);
 }
 

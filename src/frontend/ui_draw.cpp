@@ -192,6 +192,8 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             for (const Touch& t : input->touches())
                 if (Component* c = ui->hitTest(t.position)) pressed.insert(c);
 
+    if (options.battle && font.ready()) options.battle->draw(world, canvas, font, screen, options.dp);
+
     for (GameObject* o : Ui::drawOrder(world)) {
         auto* rt = o->GetComponent<RectTransform>();
         if (!rt || !rt->enabled() || animatedOut(*o)) continue;

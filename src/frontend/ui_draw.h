@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "frontend/battle_overlay.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "platform/screen/screen.h"
@@ -19,6 +20,7 @@ class World;
 struct UiDrawOptions {
     glm::vec2 screen = Screen::DefaultSize();  // pixels
     float dp = Screen::kDefaultDp;             // pixels per density-independent pixel
+    const BattleOverlay* battle = nullptr;     // drawn under every widget
 };
 
 struct UiDrawStats {

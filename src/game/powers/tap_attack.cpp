@@ -3,6 +3,7 @@
 #include <limits>
 #include <variant>
 
+#include "game/shared/battle_feed.h"
 #include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
@@ -78,6 +79,7 @@ void TouchAttack::CriticalDamage(int health, int value, glm::vec3 _position) {
         return;
     }
     CriticalParticlePlay(_position);
+    if (BattleFeed* feed = BattleFeed::Of(world())) feed->nextBlow(BlowKind::Critical);
     // A divisor below 1 would divide by zero or flip the sign: it counts as 1.
     const long long divisor = value >= 1 ? value : 1;
     const long long dealt = static_cast<long long>(health) / divisor + kCritBonus;
