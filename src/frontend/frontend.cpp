@@ -35,6 +35,22 @@ void learnClipLengths(World& world, MixerAudio& mixer, Audio& audio) {
         if (!src->clip.empty()) audio.setClipLength(src->clip, mixer.lengthOf(src->clip));
 }
 
+// FNV-1a over the bytes of what a frame draws: equal frames hash equal, and a change in any vertex, instance,
+// particle or camera almost surely changes it.
+struct FrameHash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void list(const std::vector<T>& v) {
+        size_t n = v.size();
+        bytes(&n, sizeof n);
+        if (n) bytes(v.data(), n * sizeof(T));
+    }
+};
+
 }  // namespace
 
 Frontend::Frontend(FrontendOptions options) : options_(std::move(options)) {}
@@ -111,7 +127,11 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
     if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == window_->id()) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: syncScreen(world); break;
+            case SDL_WINDOWEVENT_RESIZED:
+                syncScreen(world);
+                shownHash_ = 0;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: shownHash_ = 0; break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (onFocus) onFocus(true);
                 break;
@@ -168,18 +188,50 @@ void Frontend::render(World& world) {
     glm::ivec2 target = drawable;
     if (screen && screen->hasRenderResolution()) target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
     battle_.update(world, BattleFeed::Of(world));
-    GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
-    sceneRenderer_->render(scene_, target);
-    if (!frame_->ensure(drawable, false)) return;
-    sceneRenderer_->present(frame_->fbo(), drawable);
     ui_.clear();
     UiDrawOptions o;
     o.screen = glm::vec2(drawable);
     o.dp = dp();
     o.battle = &battle_;
     UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
+    scene_.clear();
+    if (!ui.coversScreen)
+        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
+
+    FrameHash hash;
+    hash.bytes(&drawable, sizeof drawable);
+    hash.bytes(&target, sizeof target);
+    hash.list(ui_);
+    if (!ui.coversScreen) {
+        hash.bytes(&scene_.view, sizeof scene_.view);
+        hash.bytes(&scene_.projection, sizeof scene_.projection);
+        for (const auto& l : scene_.opaque) hash.list(l);
+        for (const auto& l : scene_.faded) hash.list(l);
+        hash.list(scene_.shadows);
+        hash.list(scene_.particles);
+    }
+    if (hash.h == 0) hash.h = 1;
+    if (hash.h == shownHash_ && frame_->fbo()) {
+        ++stillFrames_;
+        stats_.drawCalls = 0;
+        stats_.unchanged = true;
+        return;
+    }
+    stillFrames_ = 0;
+    if (!frame_->ensure(drawable, false)) return;
+    if (ui.coversScreen) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, frame_->fbo());
+        gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        sceneRenderer_->render(scene_, target);
+        sceneRenderer_->present(frame_->fbo(), drawable);
+    }
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
+    shownHash_ = hash.h;
     stats_ = FrameStats{};
+    stats_.sceneHidden = ui.coversScreen;
     stats_.drawCalls = gl::DrawCalls();
     stats_.instances = scene_.instanceCount();
     stats_.particles = scene_.particles.size();
@@ -193,16 +245,25 @@ void Frontend::render(World& world) {
 }
 
 void Frontend::present() {
-    if (!window_ || !frame_) return;
+    if (!window_ || !frame_ || stats_.unchanged) return;
     frame_->blitTo(0, window_->drawableSize());
     window_->swap();
 }
 
 void Frontend::waitForNextFrame() {
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t budget = freq / static_cast<uint64_t>(Window::validFrameCap(options_.window.frameCap));
+    const bool idle = stillFrames_ >= kStillFrames;
+    const int fps = idle ? kIdleFps : Window::validFrameCap(options_.window.frameCap);
+    const uint64_t budget = freq / static_cast<uint64_t>(fps);
     uint64_t now = SDL_GetPerformanceCounter();
     uint64_t due = lastFrameTicks_ + budget;
+    if (idle && now < due) {
+        // A still screen waits for the next event, or the idle frame, whichever comes first.
+        uint64_t ms = (due - now) * 1000 / freq;
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        lastFrameTicks_ = SDL_GetPerformanceCounter();
+        return;
+    }
     if (now < due) {
         uint64_t ms = (due - now) * 1000 / freq;
         if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));

@@ -218,6 +218,10 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             paint.plate(r, PanelShape::Rounded, kButton * tint, down);
             drew = true;
         }
+        if (img && !control && img->fillMethodValue() == FillMethod::None && IconForSprite(img->sprite) == Icon::None &&
+            shapeOf(img->sprite) == PanelShape::Square && img->color.a * tint.a >= 0.999f && r.x <= 0.5f &&
+            r.y <= 0.5f && r.x + r.z >= screen.x - 0.5f && r.y + r.w >= screen.y - 0.5f)
+            stats.coversScreen = true;
         if (toggle) {
             if (img) {
                 if (!toggle->isOn()) paint.offSlash(r, tint.a);

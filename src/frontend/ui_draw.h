@@ -27,6 +27,7 @@ struct UiDrawStats {
     int widgets = 0;  // objects that drew something
     int labels = 0;   // texts that produced glyphs
     int glyphs = 0;
+    bool coversScreen = false;  // an opaque square panel fills the whole screen: nothing under it shows
 };
 
 // Appends to `out`. The scaler and the pressed look come from the world's Ui service when there is one.

@@ -138,7 +138,7 @@ json CloseButton(json binding) {
 
 json menuScreen() {
     json menu = Widget("MenuScreen", Fill());
-    AddImage(menu, "backdrop", kMenuBackdrop);
+    AddImage(menu, "fill", kMenuBackdrop);  // square and opaque: the battle behind it is not drawn
     AddChild(menu, Label("Title", At(0.5, 0, 0, 460, 960, 180), "LANEHOLD", 130, kGold));
     AddChild(menu, Label("RecordCaption", At(0.5, 0.5, 0, -300, 700, 80), "BEST LEVEL", 56, kMuted));
     json record = Widget("RecordBadge", At(0.5, 0.5, -110, -160, 130, 130));
