@@ -129,9 +129,9 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 syncScreen(world);
-                shownHash_ = 0;
+                redraw();
                 break;
-            case SDL_WINDOWEVENT_EXPOSED: shownHash_ = 0; break;
+            case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (onFocus) onFocus(true);
                 break;

@@ -85,6 +85,8 @@ public:
     static constexpr int kIdleFps = 10;
     // Frames in a row that changed nothing on the screen.
     int stillFrames() const { return stillFrames_; }
+    // The next render() draws whatever it finds, as after the window was uncovered.
+    void redraw() { shownHash_ = 0; }
     SceneLighting& lighting() { return sceneRenderer_->lighting; }
 
     // What render() drew last, RGBA rows from the top.
