@@ -103,6 +103,16 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
     }
 }
 
+// A particle faster than this leaves a streak behind it, as long as the way it came in kTrailSeconds: falling
+// rain and flying sparks read as moving, not as dots hanging in the air.
+constexpr float kTrailSpeed = 6.0f;
+constexpr float kTrailSeconds = 0.05f;
+constexpr float kTrailLongest = 1.6f;
+// Particles come in faint over the first part of their life (rain comes out of the sky, not out of a line
+// in the air) and fade over the rest.
+constexpr float kFadeIn = 0.15f;
+constexpr float kFadeFrom = 0.3f;
+
 void particles(World& world, SceneFrame& f) {
     for (ParticleEffect* e : world.FindObjectsOfType<ParticleEffect>()) {
         if (!e->enabled() || e->particles().empty()) continue;
@@ -112,7 +122,10 @@ void particles(World& world, SceneFrame& f) {
             ParticleInstance pi;
             pi.positionSize = glm::vec4(p.position, size * (1.0f - 0.4f * life));
             pi.color = e->color;
-            pi.color.a *= 1.0f - life * life;
+            pi.color.a *= (1.0f - life * life) * (kFadeFrom + (1.0f - kFadeFrom) * std::min(life / kFadeIn, 1.0f));
+            const float speed = glm::length(p.velocity);
+            if (std::isfinite(speed) && speed > kTrailSpeed)
+                pi.trail = glm::vec4(-p.velocity * (std::min(speed * kTrailSeconds, kTrailLongest) / speed), 0.0f);
             if (pi.color.a > 0.004f) f.particles.push_back(pi);
         }
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};  // behind a window: the battle shows through, dimmed
 constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
-constexpr Colour kBar{0.05, 0.07, 0.12, 0.75};
+constexpr Colour kBar{0.05, 0.07, 0.12, 0.94};  // nearly opaque: what flies high over the field stays behind it
 constexpr Colour kMenuBackdrop{0.07, 0.1, 0.16, 1};
 constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
 constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
