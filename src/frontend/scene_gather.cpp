@@ -52,9 +52,11 @@ void camera(World& world, float aspect, SceneFrame& f) {
     f.sceneCamera = false;
 }
 
-// Slowed enemies turn icy; a base just hit flashes hot and shakes sideways.
-const glm::vec4 kFrost{0.55f, 0.8f, 1.35f, 1.0f};
-const glm::vec4 kHitFlash{1.6f, 0.75f, 0.6f, 1.0f};
+// Slowed enemies turn icy, dark ones too; a base just hit flashes hot and shakes sideways.
+const glm::vec3 kFrost{0.62f, 0.85f, 1.0f};
+constexpr float kFrostAmount = 0.5f;
+const glm::vec3 kHitFlash{1.0f, 0.45f, 0.3f};
+constexpr float kHitFlashAmount = 0.55f;
 constexpr float kShakeAmplitude = 0.22f;  // world units at the strongest
 constexpr float kShakeRate = 55.0f;       // radians a second
 
@@ -70,14 +72,20 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
     glm::vec4 tint(1.0f);
     if (rend && rend->enabled()) tint = rend->color * lk.tintFor(rend->material);
     glm::mat4 world4 = o.transform().localToWorld();
+    glm::vec3 wash(0.0f);  // a colour every piece is blended toward, by washAmount
+    float washAmount = 0.0f;
     if (battle.slowed)
-        if (Enemy* e = nearestUp<Enemy>(o); e && !e->isdead) tint = glm::min(tint * kFrost, glm::vec4(1.0f));
+        if (Enemy* e = nearestUp<Enemy>(o); e && !e->isdead) {
+            wash = kFrost;
+            washAmount = kFrostAmount;
+        }
     if (battle.baseHit > 0.0f && nearestUp<MainBuild>(o)) {
         float k = battle.baseHit * battle.baseHit;
         float dx = std::sin(battle.time * kShakeRate) * kShakeAmplitude * k;
         float dz = std::cos(battle.time * kShakeRate * 0.7f) * kShakeAmplitude * 0.5f * k;
         world4 = glm::translate(glm::mat4(1.0f), glm::vec3(dx, 0.0f, dz)) * world4;
-        tint = glm::min(glm::mix(tint, tint * kHitFlash, k), glm::vec4(1.0f));
+        wash = kHitFlash;
+        washAmount = kHitFlashAmount * k;
     }
     glm::mat4 root = world4 * pose.root;
     std::array<glm::mat4, kLookLimbCount> limb;
@@ -86,6 +94,7 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
         MeshInstance m;
         m.model = limb[static_cast<int>(p.limb)] * p.local;
         m.color = p.color * tint;
+        if (washAmount > 0.0f) m.color = glm::vec4(glm::mix(glm::vec3(m.color), wash, washAmount), m.color.a);
         m.color.a = std::clamp(p.color.a * tint.a, 0.0f, 1.0f) * pose.alpha;
         if (m.color.a <= 0.004f) continue;
         int kind = static_cast<int>(p.mesh);

@@ -23,7 +23,8 @@ constexpr double kLaneWidth = 5.0;
 constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring lanes
 constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
 constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
-constexpr double kGroundMargin = 8.0;     // ground beyond the lanes, the base and the spawn line
+constexpr double kGroundMargin = 8.0;     // ground beyond the lanes and the spawn line
+constexpr double kGroundBehindBase = 24.0;  // more behind the base: a tall phone's view reaches far below it
 constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at the spawn line and at the base
 
 // ---- the camera: above and behind the base, aimed at a point along the lanes ----
@@ -61,7 +62,7 @@ json camera() {
 
 // A flat plane under everything: its scale is its size in x and z.
 json ground() {
-    double minZ = baseZ() - kGroundMargin;
+    double minZ = baseZ() - kGroundBehindBase;
     double maxZ = spawnZ() + kGroundMargin;
     double width = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kGroundMargin;
     json g = Object("Ground", {0, 0, (minZ + maxZ) / 2});
