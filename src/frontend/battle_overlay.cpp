@@ -49,6 +49,18 @@ void forEachBody(World& world, const auto& fn) {
 
 float ease(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
 
+// Screen pixels per world unit across the view at `at`.
+float pixelsPerUnit(const Camera& cam, const glm::vec3& at, glm::vec2 screen) {
+    glm::vec3 right = cam.transform().rotation() * glm::vec3(0.5f, 0.0f, 0.0f);
+    ScreenPoint a = cam.WorldToScreenPoint(at - right, screen), b = cam.WorldToScreenPoint(at + right, screen);
+    return a.inFront && b.inFront ? glm::distance(a.position, b.position) : 0.0f;
+}
+
+constexpr float kBarPerUnit = 1.7f;  // an enemy's bar is this many world units wide
+constexpr float kBarMinDp = 18.0f, kBarMaxDp = 40.0f;
+constexpr float kBossBarScale = 2.0f;
+constexpr float kBarThickness = 0.15f;  // of its width
+
 }  // namespace
 
 void BattleOverlay::reset() {
@@ -111,6 +123,20 @@ BattleLooks BattleOverlay::looks(World& world) const {
     return l;
 }
 
+glm::vec4 BattleOverlay::BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp) {
+    Camera* cam = Camera::main();
+    if (!cam) return glm::vec4(0.0f);
+    glm::vec3 head = headOf(body);
+    ScreenPoint at = cam->WorldToScreenPoint(head, screen);
+    if (!at.inFront || at.position.x < -50.0f || at.position.y < -50.0f || at.position.x > screen.x + 50.0f ||
+        at.position.y > screen.y + 50.0f)
+        return glm::vec4(0.0f);
+    float w = std::clamp(pixelsPerUnit(*cam, head, screen) * kBarPerUnit, kBarMinDp * dp, kBarMaxDp * dp);
+    if (boss) w *= kBossBarScale;
+    float h = std::max(w * kBarThickness, 3.0f * dp);
+    return glm::vec4(at.position.x - w * 0.5f, at.position.y - h, w, h);
+}
+
 void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, glm::vec2 screen, float dp) const {
     Camera* cam = Camera::main();
     if (!cam || &cam->world() != &world) return;
@@ -124,12 +150,11 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     auto bar = [&](MeleeBody& body, bool boss) {
         auto it = bars_.find(keyOf(body.gameObject().id()));
         if (it == bars_.end() || it->second <= 0.0f) return;
-        glm::vec2 at;
-        if (!project(headOf(body.gameObject()), at)) return;
+        glm::vec4 back = BarRect(body.gameObject(), boss, screen, dp);
+        if (!(back.z > 0.0f)) return;
         float alpha = it->second;
         float v = std::clamp(static_cast<float>(body.GetHealth()) / static_cast<float>(body.fullHealth), 0.0f, 1.0f);
-        float w = (boss ? 64.0f : 30.0f) * dp, h = (boss ? 7.0f : 4.5f) * dp;
-        glm::vec4 back(at.x - w * 0.5f, at.y - h, w, h);
+        float w = back.z, h = back.w;
         canvas.fillRoundRect(back + glm::vec4(-dp, -dp, 2 * dp, 2 * dp), h * 0.5f + dp, kBarBack * glm::vec4(1, 1, 1, alpha));
         glm::vec4 fill = boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
         fill.a *= alpha;
@@ -143,7 +168,8 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
         glm::vec2 at;
         if (!project(n.at, at)) continue;
         float t = std::clamp(static_cast<float>(now_ - n.born) / kNumberSeconds, 0.0f, 1.0f);
-        float px = (n.critical ? 26.0f : 16.0f) * dp * (n.critical ? 1.0f + 0.5f * std::max(0.0f, 1.0f - t * 5.0f) : 1.0f);
+        float base = std::clamp(pixelsPerUnit(*cam, n.at, screen) * 0.75f, 11.0f * dp, 20.0f * dp);
+        float px = base * (n.critical ? 1.6f + 0.8f * std::max(0.0f, 1.0f - t * 5.0f) : 1.0f);
         at += glm::vec2(n.drift * dp * 0.6f, -ease(t) * 34.0f * dp);
         float alpha = t < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (t - 0.6f) / 0.4f);
         glm::vec4 colour = n.critical ? kCriticalColour : kNumberColour;

@@ -41,6 +41,9 @@ public:
     // Appends the bars, numbers and coins for a screen of `screen` pixels at `dp` pixels per dp.
     void draw(World& world, Canvas2D& canvas, const FontAtlas& font, glm::vec2 screen, float dp) const;
     BattleLooks looks(World& world) const;
+    // Where the health bar over `body` goes on a screen of `screen` pixels: above its head, sized to the
+    // body as the camera shows it (within a readable range of dp). Zero size when off screen or unseen.
+    static glm::vec4 BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp);
     // A new run: nothing carries over.
     void reset();
 

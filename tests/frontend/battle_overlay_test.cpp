@@ -63,21 +63,18 @@ protected:
         const uint8_t* q = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4];
         return Rgba{q[0], q[1], q[2], q[3]};
     }
-    // Where the bar over `e` sits: just above its hit volume's top.
-    glm::vec2 barOf(Enemy& e) {
-        const BoxVolume* box = e.gameObject().GetComponent<BoxVolume>();
-        float top = box ? box->center.y + box->size.y * 0.5f : 2.0f;
-        return Camera::main()->WorldToScreenPoint(e.transform().position() + glm::vec3(0, top + 0.35f, 0),
-                                                  glm::vec2(size))
-            .position;
+    glm::vec4 barOf(Enemy& e) {
+        glm::vec4 r = BattleOverlay::BarRect(e.gameObject(), false, glm::vec2(size), fe->dp());
+        EXPECT_GT(r.z, 10.0f);
+        EXPECT_GT(r.w, 2.0f);
+        return r;
     }
-    // Mean colour of a row of pixels across the bar's middle, from its left end.
-    Rgba barFill(glm::vec2 bar, float from, float to) {
-        const float dp = fe->dp(), w = 30.0f * dp, h = 4.5f * dp;
+    // Mean colour of a row of pixels across the bar's middle, between two fractions of its width.
+    Rgba barFill(const glm::vec4& bar, float from, float to) {
         Rgba sum;
         int n = 0;
-        for (float x = bar.x - w * 0.5f + w * from; x < bar.x - w * 0.5f + w * to; x += 1.0f, ++n) {
-            Rgba p = pixel({x, bar.y - h * 0.5f});
+        for (float x = bar.x + bar.z * from; x < bar.x + bar.z * to; x += 1.0f, ++n) {
+            Rgba p = pixel({x, bar.y + bar.w * 0.5f});
             sum.r += p.r, sum.g += p.g, sum.b += p.b;
         }
         return n ? Rgba{sum.r / n, sum.g / n, sum.b / n, 255} : Rgba{};
@@ -103,7 +100,7 @@ TEST_F(BattleOverlayTest, AHurtEnemyShowsABarFromGreenToRedAndItsDamage) {
         frames(1);
     }
     draw();
-    glm::vec2 bar = barOf(e);
+    glm::vec4 bar = barOf(e);
     Rgba healthy = barFill(bar, 0.1f, 0.6f);
     EXPECT_GT(healthy.g, healthy.r + 60) << "a bar four fifths full is green";
     ASSERT_EQ(fe->battle().numbers().size(), 1u);
