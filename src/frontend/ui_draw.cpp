@@ -235,7 +235,11 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             drew = true;
         }
         if (auto* text = enabledOn<Text>(*o)) {
-            if (paint.text(*text, r, stats) > 0) {
+            const float fit = rt->FitScale(scaler.canvasSize(screen));
+            paint.scale *= fit;
+            const int glyphs = paint.text(*text, r, stats);
+            paint.scale /= fit;
+            if (glyphs > 0) {
                 ++stats.labels;
                 drew = true;
             }

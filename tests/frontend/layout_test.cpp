@@ -110,6 +110,28 @@ TEST_P(LayoutTest, TheHudKeepsOffTheFieldAndTheCameraFramesIt) {
         for (const auto& [path, r] : widgets) EXPECT_FALSE(RectContains(r, p.position)) << "under " << path;
     }
 
+    // Every window and panel, opened, fits on the screen with every control in it.
+    int windows = 0;
+    for (FitOnScreen* fit : w->FindObjectsOfType<FitOnScreen>(true)) {
+        ++windows;
+        std::vector<GameObject*> todo{&fit->gameObject()};
+        while (!todo.empty()) {
+            GameObject* o = todo.back();
+            todo.pop_back();
+            for (ObjectId id : o->children())
+                if (GameObject* c = w->get(id)) todo.push_back(c);
+            auto* rt = o->GetComponent<RectTransform>();
+            if (!rt || !(o == &fit->gameObject() || o->GetComponent<Button>())) continue;
+            SCOPED_TRACE(o->name + " in " + fit->gameObject().parent()->name);
+            glm::vec4 r = rt->ScreenRect(screen, run->ui.scaler);
+            EXPECT_GE(r.x, -0.5f);
+            EXPECT_GE(r.y, -0.5f);
+            EXPECT_LE(r.x + r.z, screen.x + 0.5f);
+            EXPECT_LE(r.y + r.w, screen.y + 0.5f);
+        }
+    }
+    EXPECT_GE(windows, 8);
+
     fe->render(*w);
     EXPECT_LE(fe->lastFrame().drawCalls, 60);
     EXPECT_EQ(fe->lastFrame().screenSize, GetParam());

@@ -217,6 +217,45 @@ TEST(RectTransformTest, ALandscapeRectPlacesTheWidgetOnlyOnAWideCanvas) {
     EXPECT_EQ(rt->CanvasRect({2340, 1080}), glm::vec4(670, 880, 1000, 200));
 }
 
+// A window taller than a landscape canvas shrinks about its centre with all it holds; on a tall canvas it
+// keeps its size.
+TEST(RectTransformTest, AFittingPanelShrinksWithItsChildrenOnlyWhenItDoesNotFit) {
+    World w;
+    GameObject& shade = w.createObject("Shade");
+    auto* full = shade.AddComponent<RectTransform>();
+    full->anchorMin = glm::vec3(0.0f);
+    full->anchorMax = glm::vec3(1.0f);
+    full->sizeDelta = glm::vec3(0.0f);
+    GameObject& panel = w.createObject("Panel", &shade);
+    auto* rt = panel.AddComponent<RectTransform>();
+    rt->sizeDelta = glm::vec3(1000.0f, 1900.0f, 0.0f);  // centred
+    auto* fit = panel.AddComponent<FitOnScreen>();
+    fit->margin = 40.0f;
+    GameObject& close = w.createObject("Close", &panel);
+    auto* crt = close.AddComponent<RectTransform>();
+    crt->anchorMin = crt->anchorMax = glm::vec3(1.0f, 0.0f, 0.0f);  // the top-right corner
+    crt->sizeDelta = glm::vec3(100.0f, 100.0f, 0.0f);
+
+    EXPECT_EQ(rt->CanvasRect({1080, 2340}), glm::vec4(40, 220, 1000, 1900));
+    EXPECT_EQ(crt->CanvasRect({1080, 2340}), glm::vec4(990, 170, 100, 100));
+    EXPECT_FLOAT_EQ(crt->FitScale({1080, 2340}), 1.0f);
+
+    const glm::vec2 wide{2340, 1080};
+    const float f = 1000.0f / 1900.0f;  // the height less the margins, over the panel's
+    EXPECT_FLOAT_EQ(rt->FitScale(wide), f);
+    EXPECT_FLOAT_EQ(crt->FitScale(wide), f);
+    glm::vec4 p = rt->CanvasRect(wide), c = crt->CanvasRect(wide);
+    EXPECT_NEAR(p.y, 40.0f, 1e-3f);
+    EXPECT_NEAR(p.w, 1000.0f, 1e-3f);
+    EXPECT_NEAR(p.x + p.z * 0.5f, 1170.0f, 1e-3f);  // still centred
+    EXPECT_NEAR(c.z, 100.0f * f, 1e-3f);
+    EXPECT_NEAR(c.x + c.z * 0.5f, p.x + p.z, 1e-3f);  // still on the panel's corner
+    EXPECT_NEAR(c.y + c.w * 0.5f, p.y, 1e-3f);
+    fit->SetEnabled(false);
+    EXPECT_EQ(rt->CanvasRect(wide), glm::vec4(670, -410, 1000, 1900));
+    EXPECT_FLOAT_EQ(crt->FitScale(wide), 1.0f);
+}
+
 TEST(RectTransformTest, SizeFollowsTheWorldsScreen) {
     World w;
     Screen screen;

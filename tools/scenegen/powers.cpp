@@ -319,6 +319,7 @@ json SpellWindow() {
     json window = Widget("SpellWindow", Fill());
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
+    AddComponent(panel, "FitOnScreen");  // shrinks to fit a landscape screen
     AddImage(panel, "window", kWindow);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 70, 700, 90), "", 72));
     AddChild(panel, Label("Description", At(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));

@@ -123,6 +123,7 @@ json Window(const std::string& name, double w, double h, const std::string& titl
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, w, h));
     AddImage(panel, "window", kWindow);
+    AddComponent(panel, "FitOnScreen");  // a tall window shrinks to fit a landscape screen
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, w - 200, 110), title, 80, titleColour));
     for (auto& c : panelChildren) AddChild(panel, std::move(c));
     AddChild(window, std::move(panel));

@@ -87,9 +87,50 @@ RectTransform* RectTransform::parentRect() const {
     return nullptr;
 }
 
+void FitOnScreen::Describe(Visitor& v) { v.field("margin", margin); }
+
+float FitOnScreen::factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const {
+    // Shrinking about the centre, each half of the panel must stay within the margin of its side.
+    float m = std::isfinite(margin) ? std::max(margin, 0.0f) : 0.0f;
+    glm::vec2 c = RectCentre(rect);
+    glm::vec2 room = glm::min(c - glm::vec2(m), canvasSize - glm::vec2(m) - c);
+    glm::vec2 half = glm::vec2(rect.z, rect.w) * 0.5f;
+    if (!(room.x > 0.0f && room.y > 0.0f)) return 1.0f;  // its centre is off the canvas: nothing sensible to do
+    float f = 1.0f;
+    if (half.x > room.x) f = std::min(f, room.x / half.x);
+    if (half.y > room.y) f = std::min(f, room.y / half.y);
+    return std::isfinite(f) && f > 0.0f ? f : 1.0f;
+}
+
 glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
+    glm::vec4 r = layoutRect(canvasSize);
+    // Each fitting panel on the way up shrinks this rectangle about the panel's own centre, innermost first.
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        const FitOnScreen* fit = o->GetComponent<FitOnScreen>();
+        const RectTransform* rt = fit && fit->enabled() ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        glm::vec4 box = rt->layoutRect(canvasSize);
+        float f = fit->factorFor(box, canvasSize);
+        if (f >= 1.0f) continue;
+        glm::vec2 c = RectCentre(box);
+        r = glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+    }
+    return r;
+}
+
+float RectTransform::FitScale(glm::vec2 canvasSize) const {
+    float s = 1.0f;
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        const FitOnScreen* fit = o->GetComponent<FitOnScreen>();
+        const RectTransform* rt = fit && fit->enabled() ? o->GetComponent<RectTransform>() : nullptr;
+        if (rt) s *= fit->factorFor(rt->layoutRect(canvasSize), canvasSize);
+    }
+    return s;
+}
+
+glm::vec4 RectTransform::layoutRect(glm::vec2 canvasSize) const {
     glm::vec4 parent = glm::vec4(0.0f, 0.0f, canvasSize.x, canvasSize.y);
-    if (RectTransform* p = parentRect()) parent = p->CanvasRect(canvasSize);
+    if (RectTransform* p = parentRect()) parent = p->layoutRect(canvasSize);
     const RectPlacement p = placementFor(canvasSize);
     glm::vec2 origin(parent.x, parent.y);
     glm::vec2 span(parent.z, parent.w);

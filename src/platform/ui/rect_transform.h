@@ -64,6 +64,8 @@ public:
     glm::vec4 ScreenRect(glm::vec2 screenSize, const CanvasScaler& scaler = {}) const;
     // In reference pixels, inside a screen that measures `canvasSize` reference pixels.
     glm::vec4 CanvasRect(glm::vec2 canvasSize) const;
+    // How much FitOnScreen panels on this object or above it shrink it (1: not at all), on that canvas.
+    float FitScale(glm::vec2 canvasSize) const;
     // This rectangle's size in reference pixels, on the current world's screen with its Ui's scaler
     // (1080x2340 and the default scaler when the world has none).
     glm::vec2 Size() const;
@@ -73,6 +75,21 @@ public:
 private:
     // This object's placement on a canvas of `canvasSize`: its LandscapeRect's on a landscape canvas.
     RectPlacement placementFor(glm::vec2 canvasSize) const;
+    // The rectangle as the anchors place it, before any FitOnScreen shrinks it.
+    glm::vec4 layoutRect(glm::vec2 canvasSize) const;
+};
+
+// Beside a window panel's RectTransform: a panel that reaches past the canvas less `margin` on a side (a tall
+// window on a landscape screen) shrinks about its centre, with everything in it and its text, until it fits.
+// Taps follow the shrunk rectangles.
+class FitOnScreen : public Component {
+    LH_COMPONENT(FitOnScreen)
+public:
+    float margin = 24.0f;  // reference px
+
+    void Describe(Visitor& v) override;
+    // The shrink for a panel laid out at `rect` on a canvas of `canvasSize`, at most 1.
+    float factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const;
 };
 
 // Beside a RectTransform: where the element sits instead while the canvas is wider than tall. Only the

@@ -222,6 +222,7 @@ void registerUiClasses(ClassRegistry& r) {
     r.add<RectTransform>();
     r.add<LandscapeRect>();
     r.add<UiScaler>();
+    r.add<FitOnScreen>();
     r.add<Text>();
     r.add<Image>();
     r.add<ProgressBar>();
