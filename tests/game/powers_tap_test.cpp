@@ -95,6 +95,21 @@ TEST_F(TapTest, ACriticalTapIsToldToTheBattleFeed) {
     EXPECT_EQ(blows[1].position, glm::vec3(0, 0, 10));
     EXPECT_EQ(blows[2].kind, BlowKind::Weapon);
     EXPECT_EQ(blows[2].position, glm::vec3(8, 0, 30));
+
+    // A critical tap on a body that takes no blow (a boss already dead) leaves no mark behind.
+    lh::Boss* b = nullptr;
+    launchWith([&](World& world) {
+        world.setService<BattleFeed>(&feed);
+        b = &boss(world, {0, 0, 10}, 50);
+        other = &enemy(world, {8, 0, 30});
+    });
+    b->isdead = true;
+    nextRollCritical();
+    touch(b->gameObject());
+    other->TakeDamage(3);
+    blows = feed.takeBlows();
+    ASSERT_EQ(blows.size(), 1u);
+    EXPECT_EQ(blows[0].kind, BlowKind::Weapon);
 }
 
 TEST_F(TapTest, CriticalHitOnABossDealsAFifthOfItsHealthPlusFive) {

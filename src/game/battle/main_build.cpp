@@ -26,11 +26,13 @@ void MainBuild::OnTriggerEnter(GameObject& other) {
         TakeDamage(1, &other);
         if (feed) feed->nextBlow(BlowKind::Arrival);
         enemy->TakeDamage(kKillOnArrival);
+        if (feed) feed->nextBlow(BlowKind::Weapon);  // a body already dead took no blow to mark
     }
     if (lh::Boss* boss = other.GetComponent<lh::Boss>()) {
         TakeDamage(health, &other);
         if (feed) feed->nextBlow(BlowKind::Arrival);
         boss->TakeDamage(kKillOnArrival);
+        if (feed) feed->nextBlow(BlowKind::Weapon);
     }
 }
 
