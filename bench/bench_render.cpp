@@ -185,6 +185,7 @@ void BM_FrameRender(benchmark::State& state) {
     if (!b.open()) return state.SkipWithError("no OpenGL context");
     b.build(static_cast<int>(state.range(0)));
     for (auto _ : state) {
+        b.fe->redraw();  // the same frame again is drawn all the same: the drawing is what is measured
         b.fe->render(*b.world);
         gl::Finish();
     }

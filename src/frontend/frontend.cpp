@@ -9,6 +9,7 @@
 #include "frontend/gl.h"
 #include "frontend/synth.h"
 #include "frontend/ui_draw.h"
+#include "game/shared/battle_feed.h"
 #include "platform/audio/audio.h"
 #include "platform/screen/screen.h"
 
@@ -20,6 +21,7 @@ namespace {
 struct RunHooks {
     MixerAudio* mixer = nullptr;
     std::unique_ptr<Audio> audio;
+    BattleFeed battle;  // the run's service: the world goes before its hooks
 
     ~RunHooks() {
         mixer->onClipLength = nullptr;
@@ -32,6 +34,22 @@ void learnClipLengths(World& world, MixerAudio& mixer, Audio& audio) {
     for (AudioSource* src : world.FindObjectsOfType<AudioSource>(true))
         if (!src->clip.empty()) audio.setClipLength(src->clip, mixer.lengthOf(src->clip));
 }
+
+// FNV-1a over the bytes of what a frame draws: equal frames hash equal, and a change in any vertex, instance,
+// particle or camera almost surely changes it.
+struct FrameHash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void list(const std::vector<T>& v) {
+        size_t n = v.size();
+        bytes(&n, sizeof n);
+        if (n) bytes(v.data(), n * sizeof(T));
+    }
+};
 
 }  // namespace
 
@@ -71,8 +89,10 @@ bool Frontend::open(std::string& error) {
 
 float Frontend::dp() const {
     if (!window_) return 1.0f;
-    // The layouts are drawn for the headless phone (its density at its width); the window scales that phone.
-    return Screen::kDefaultDp * static_cast<float>(window_->drawableSize().x) / Screen::kDefaultWidth;
+    // The layouts are drawn for the headless phone (its density at its width); the window scales that phone
+    // by its short side, so that a phone turned to landscape keeps its density.
+    glm::ivec2 d = window_->drawableSize();
+    return Screen::kDefaultDp * static_cast<float>(std::min(d.x, d.y)) / Screen::kDefaultWidth;
 }
 
 void Frontend::syncScreen(World* world) {
@@ -96,6 +116,8 @@ std::shared_ptr<void> Frontend::attach(World& world) {
         installed->detach(world);
     }
     hooks->audio->attach(world);
+    world.setService<BattleFeed>(&hooks->battle);
+    battle_.reset();
     for (const std::string& clip : SynthClipNames()) hooks->audio->setClipLength(clip, mixer_.lengthOf(clip));
     Audio* audio = hooks->audio.get();
     mixer_.onClipLength = [audio](const std::string& clip, double seconds) { audio->setClipLength(clip, seconds); };
@@ -106,7 +128,11 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
     if (e.type == SDL_WINDOWEVENT && window_ && e.window.windowID == window_->id()) {
         switch (e.window.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: syncScreen(world); break;
+            case SDL_WINDOWEVENT_RESIZED:
+                syncScreen(world);
+                redraw();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (onFocus) onFocus(true);
                 break;
@@ -162,17 +188,51 @@ void Frontend::render(World& world) {
     }
     glm::ivec2 target = drawable;
     if (screen && screen->hasRenderResolution()) target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
-    GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_);
-    sceneRenderer_->render(scene_, target);
-    if (!frame_->ensure(drawable, false)) return;
-    sceneRenderer_->present(frame_->fbo(), drawable);
+    battle_.update(world, BattleFeed::Of(world));
     ui_.clear();
     UiDrawOptions o;
     o.screen = glm::vec2(drawable);
     o.dp = dp();
+    o.battle = &battle_;
     UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
+    scene_.clear();
+    if (!ui.coversScreen)
+        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
+
+    FrameHash hash;
+    hash.bytes(&drawable, sizeof drawable);
+    hash.bytes(&target, sizeof target);
+    hash.list(ui_);
+    if (!ui.coversScreen) {
+        hash.bytes(&scene_.view, sizeof scene_.view);
+        hash.bytes(&scene_.projection, sizeof scene_.projection);
+        for (const auto& l : scene_.opaque) hash.list(l);
+        for (const auto& l : scene_.faded) hash.list(l);
+        hash.list(scene_.shadows);
+        hash.list(scene_.particles);
+    }
+    if (hash.h == 0) hash.h = 1;
+    if (hash.h == shownHash_ && frame_->fbo()) {
+        ++stillFrames_;
+        stats_.drawCalls = 0;
+        stats_.unchanged = true;
+        return;
+    }
+    stillFrames_ = 0;
+    if (!frame_->ensure(drawable, false)) return;
+    if (ui.coversScreen) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, frame_->fbo());
+        gl::ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        sceneRenderer_->render(scene_, target);
+        sceneRenderer_->present(frame_->fbo(), drawable);
+    }
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
+    shownHash_ = hash.h;
     stats_ = FrameStats{};
+    stats_.sceneHidden = ui.coversScreen;
     stats_.drawCalls = gl::DrawCalls();
     stats_.instances = scene_.instanceCount();
     stats_.particles = scene_.particles.size();
@@ -186,16 +246,25 @@ void Frontend::render(World& world) {
 }
 
 void Frontend::present() {
-    if (!window_ || !frame_) return;
+    if (!window_ || !frame_ || stats_.unchanged) return;
     frame_->blitTo(0, window_->drawableSize());
     window_->swap();
 }
 
 void Frontend::waitForNextFrame() {
     const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t budget = freq / static_cast<uint64_t>(Window::validFrameCap(options_.window.frameCap));
+    const bool idle = stillFrames_ >= kStillFrames;
+    const int fps = idle ? kIdleFps : Window::validFrameCap(options_.window.frameCap);
+    const uint64_t budget = freq / static_cast<uint64_t>(fps);
     uint64_t now = SDL_GetPerformanceCounter();
     uint64_t due = lastFrameTicks_ + budget;
+    if (idle && now < due) {
+        // A still screen waits for the next event, or the idle frame, whichever comes first.
+        uint64_t ms = (due - now) * 1000 / freq;
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(ms));
+        lastFrameTicks_ = SDL_GetPerformanceCounter();
+        return;
+    }
     if (now < due) {
         uint64_t ms = (due - now) * 1000 / freq;
         if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/battle_overlay.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "frontend/input_bridge.h"
@@ -43,6 +44,8 @@ struct FrameStats {
     int labels = 0;
     glm::ivec2 sceneSize{0};   // the 3D render target
     glm::ivec2 screenSize{0};  // the window's framebuffer
+    bool sceneHidden = false;  // the UI covered the screen, so the 3D pass was left out
+    bool unchanged = false;    // the frame equalled the one on the screen: nothing was drawn or presented
 };
 
 class Frontend {
@@ -69,9 +72,17 @@ public:
     std::function<void(bool focused)> onFocus;
     std::function<void(bool paused)> onPause;
 
-    // Draws one frame of `world` into the frame buffer of the window's size; present() shows it.
+    // Draws one frame of `world` into the frame buffer of the window's size; present() shows it. A frame
+    // that would draw exactly what the screen shows (a still menu) is neither drawn nor presented, and
+    // after kStillFrames such frames waitForNextFrame() idles at kIdleFps, waking at once for any event.
     void render(World& world);
     void present();
+    static constexpr int kStillFrames = 30;
+    static constexpr int kIdleFps = 10;
+    // Frames in a row that changed nothing on the screen.
+    int stillFrames() const { return stillFrames_; }
+    // The next render() draws whatever it finds, as after the window was uncovered.
+    void redraw() { shownHash_ = 0; }
     SceneLighting& lighting() { return sceneRenderer_->lighting; }
 
     // What render() drew last, RGBA rows from the top.
@@ -86,6 +97,7 @@ public:
     void setFrameCap(int cap) { options_.window.frameCap = cap; }
     int frameCap() const { return options_.window.frameCap; }
     const FontAtlas& font() const { return font_; }
+    const BattleOverlay& battle() const { return battle_; }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.
     float dp() const;
@@ -105,10 +117,13 @@ private:
     MixerAudio mixer_;
     std::string audioError_;
     InputBridge input_;
+    BattleOverlay battle_;
     SceneFrame scene_;
     std::vector<UiVertex> ui_;
     FrameStats stats_;
     uint64_t lastFrameTicks_ = 0;
+    uint64_t shownHash_ = 0;  // of what the screen shows; 0 when it must be drawn again
+    int stillFrames_ = 0;
     World* scannedWorld_ = nullptr;  // the run whose clip names the Audio service has learnt
     int scannedLoads_ = -1;
 };

@@ -6,6 +6,8 @@
 
 #include "engine/world.h"
 #include "frontend/figure_pose.h"
+#include "game/battle/enemy.h"
+#include "game/battle/main_build.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera.h"
 #include "platform/particles/particle_effect.h"
@@ -50,7 +52,15 @@ void camera(World& world, float aspect, SceneFrame& f) {
     f.sceneCamera = false;
 }
 
-void look(World& world, Look& lk, SceneFrame& f) {
+// Slowed enemies turn icy, dark ones too; a base just hit flashes hot and shakes sideways.
+const glm::vec3 kFrost{0.62f, 0.85f, 1.0f};
+constexpr float kFrostAmount = 0.5f;
+const glm::vec3 kHitFlash{1.0f, 0.45f, 0.3f};
+constexpr float kHitFlashAmount = 0.55f;
+constexpr float kShakeAmplitude = 0.22f;  // world units at the strongest
+constexpr float kShakeRate = 55.0f;       // radians a second
+
+void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
     GameObject& o = lk.gameObject();
     const CompiledLook& c = lk.compiled();
     if (c.pieces.empty()) return;
@@ -62,6 +72,21 @@ void look(World& world, Look& lk, SceneFrame& f) {
     glm::vec4 tint(1.0f);
     if (rend && rend->enabled()) tint = rend->color * lk.tintFor(rend->material);
     glm::mat4 world4 = o.transform().localToWorld();
+    glm::vec3 wash(0.0f);  // a colour every piece is blended toward, by washAmount
+    float washAmount = 0.0f;
+    if (battle.slowed)
+        if (Enemy* e = nearestUp<Enemy>(o); e && !e->isdead) {
+            wash = kFrost;
+            washAmount = kFrostAmount;
+        }
+    if (battle.baseHit > 0.0f && nearestUp<MainBuild>(o)) {
+        float k = battle.baseHit * battle.baseHit;
+        float dx = std::sin(battle.time * kShakeRate) * kShakeAmplitude * k;
+        float dz = std::cos(battle.time * kShakeRate * 0.7f) * kShakeAmplitude * 0.5f * k;
+        world4 = glm::translate(glm::mat4(1.0f), glm::vec3(dx, 0.0f, dz)) * world4;
+        wash = kHitFlash;
+        washAmount = kHitFlashAmount * k;
+    }
     glm::mat4 root = world4 * pose.root;
     std::array<glm::mat4, kLookLimbCount> limb;
     for (int i = 0; i < kLookLimbCount; ++i) limb[i] = root * pose.limbs[i];
@@ -69,6 +94,7 @@ void look(World& world, Look& lk, SceneFrame& f) {
         MeshInstance m;
         m.model = limb[static_cast<int>(p.limb)] * p.local;
         m.color = p.color * tint;
+        if (washAmount > 0.0f) m.color = glm::vec4(glm::mix(glm::vec3(m.color), wash, washAmount), m.color.a);
         m.color.a = std::clamp(p.color.a * tint.a, 0.0f, 1.0f) * pose.alpha;
         if (m.color.a <= 0.004f) continue;
         int kind = static_cast<int>(p.mesh);
@@ -86,6 +112,16 @@ void look(World& world, Look& lk, SceneFrame& f) {
     }
 }
 
+// A particle faster than this leaves a streak behind it, as long as the way it came in kTrailSeconds: falling
+// rain and flying sparks read as moving, not as dots hanging in the air.
+constexpr float kTrailSpeed = 6.0f;
+constexpr float kTrailSeconds = 0.05f;
+constexpr float kTrailLongest = 1.6f;
+// Particles come in faint over the first part of their life (rain comes out of the sky, not out of a line
+// in the air) and fade over the rest.
+constexpr float kFadeIn = 0.15f;
+constexpr float kFadeFrom = 0.3f;
+
 void particles(World& world, SceneFrame& f) {
     for (ParticleEffect* e : world.FindObjectsOfType<ParticleEffect>()) {
         if (!e->enabled() || e->particles().empty()) continue;
@@ -95,7 +131,10 @@ void particles(World& world, SceneFrame& f) {
             ParticleInstance pi;
             pi.positionSize = glm::vec4(p.position, size * (1.0f - 0.4f * life));
             pi.color = e->color;
-            pi.color.a *= 1.0f - life * life;
+            pi.color.a *= (1.0f - life * life) * (kFadeFrom + (1.0f - kFadeFrom) * std::min(life / kFadeIn, 1.0f));
+            const float speed = glm::length(p.velocity);
+            if (std::isfinite(speed) && speed > kTrailSpeed)
+                pi.trail = glm::vec4(-p.velocity * (std::min(speed * kTrailSeconds, kTrailLongest) / speed), 0.0f);
             if (pi.color.a > 0.004f) f.particles.push_back(pi);
         }
     }
@@ -118,11 +157,11 @@ size_t SceneFrame::instanceCount() const {
     return n;
 }
 
-void GatherScene(World& world, float aspect, SceneFrame& f) {
+void GatherScene(World& world, float aspect, SceneFrame& f, const BattleLooks& battle) {
     f.clear();
     camera(world, aspect, f);
     for (Look* lk : world.FindObjectsOfType<Look>())
-        if (lk->enabled()) look(world, *lk, f);
+        if (lk->enabled()) look(world, *lk, f, battle);
     particles(world, f);
 }
 

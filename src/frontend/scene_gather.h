@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "frontend/battle_overlay.h"
 #include "platform/look/look.h"
 
 namespace lh {
@@ -24,6 +25,7 @@ struct MeshInstance {
 struct ParticleInstance {
     glm::vec4 positionSize{0.0f};  // world position, billboard size
     glm::vec4 color{1.0f};
+    glm::vec4 trail{0.0f};  // world offset of the streak's tail behind a fast particle (w unused); 0: a round dot
 };
 
 struct SceneFrame {
@@ -44,7 +46,8 @@ struct SceneFrame {
 };
 
 // The main Camera of the world, or a fixed view of the field when the scene has none.
-// `aspect` is width over height of the display the scene fills.
-void GatherScene(World& world, float aspect, SceneFrame& out);
+// `aspect` is width over height of the display the scene fills. `battle` frosts slowed enemies and shakes
+// and flashes a base just hit.
+void GatherScene(World& world, float aspect, SceneFrame& out, const BattleLooks& battle = {});
 
 }  // namespace lh

@@ -76,6 +76,7 @@ const char* kParticleVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 iPosSize;
 layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iTrail;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
@@ -84,7 +85,18 @@ out vec4 vColor;
 void main() {
     vUv = aPos.xy * 2.0;
     vColor = iColor;
-    vec3 w = iPosSize.xyz + (uRight * aPos.x + uUp * aPos.y) * iPosSize.w;
+    vec3 w;
+    float trail = length(iTrail.xyz);
+    if (trail > 0.0) {
+        // A streak: the quad's long side runs from the particle back along its trail, facing the camera.
+        vec3 along = iTrail.xyz / trail;
+        vec3 across = cross(along, cross(uUp, uRight));
+        float l = length(across);
+        across = l > 1e-4 ? across / l : uRight;
+        w = iPosSize.xyz + across * (aPos.x * iPosSize.w) + iTrail.xyz * (0.5 - aPos.y) + along * (aPos.y * iPosSize.w);
+    } else {
+        w = iPosSize.xyz + (uRight * aPos.x + uUp * aPos.y) * iPosSize.w;
+    }
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
@@ -233,6 +245,7 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
         gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
         gl::VertexAttribDivisor(1, 1);
         gl::DisableVertexAttribArray(2);  // left on by the particles' pass
+        gl::DisableVertexAttribArray(3);
         gl::DrawElementsInstanced(GL_TRIANGLES, quad_.indices, GL_UNSIGNED_SHORT, nullptr,
                                   static_cast<GLsizei>(f.shadows.size()));
         gl::drawn();
@@ -255,7 +268,7 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
         gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
         gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.particles.size() * sizeof(ParticleInstance)),
                        f.particles.data(), GL_STREAM_DRAW);
-        for (GLuint i = 0; i < 2; ++i) {
+        for (GLuint i = 0; i < 3; ++i) {
             gl::EnableVertexAttribArray(1 + i);
             gl::VertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
                                     at(static_cast<GLsizeiptr>(i * sizeof(glm::vec4))));

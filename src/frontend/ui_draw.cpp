@@ -192,6 +192,8 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             for (const Touch& t : input->touches())
                 if (Component* c = ui->hitTest(t.position)) pressed.insert(c);
 
+    if (options.battle && font.ready()) options.battle->draw(world, canvas, font, screen, options.dp);
+
     for (GameObject* o : Ui::drawOrder(world)) {
         auto* rt = o->GetComponent<RectTransform>();
         if (!rt || !rt->enabled() || animatedOut(*o)) continue;
@@ -216,6 +218,10 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             paint.plate(r, PanelShape::Rounded, kButton * tint, down);
             drew = true;
         }
+        if (img && !control && img->fillMethodValue() == FillMethod::None && IconForSprite(img->sprite) == Icon::None &&
+            shapeOf(img->sprite) == PanelShape::Square && img->color.a * tint.a >= 0.999f && r.x <= 0.5f &&
+            r.y <= 0.5f && r.x + r.z >= screen.x - 0.5f && r.y + r.w >= screen.y - 0.5f)
+            stats.coversScreen = true;
         if (toggle) {
             if (img) {
                 if (!toggle->isOn()) paint.offSlash(r, tint.a);
@@ -229,7 +235,11 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             drew = true;
         }
         if (auto* text = enabledOn<Text>(*o)) {
-            if (paint.text(*text, r, stats) > 0) {
+            const float fit = rt->FitScale(scaler.canvasSize(screen));
+            paint.scale *= fit;
+            const int glyphs = paint.text(*text, r, stats);
+            paint.scale /= fit;
+            if (glyphs > 0) {
                 ++stats.labels;
                 drew = true;
             }

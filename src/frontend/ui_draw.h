@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "frontend/battle_overlay.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "platform/screen/screen.h"
@@ -19,12 +20,14 @@ class World;
 struct UiDrawOptions {
     glm::vec2 screen = Screen::DefaultSize();  // pixels
     float dp = Screen::kDefaultDp;             // pixels per density-independent pixel
+    const BattleOverlay* battle = nullptr;     // drawn under every widget
 };
 
 struct UiDrawStats {
     int widgets = 0;  // objects that drew something
     int labels = 0;   // texts that produced glyphs
     int glyphs = 0;
+    bool coversScreen = false;  // an opaque square panel fills the whole screen: nothing under it shows
 };
 
 // Appends to `out`. The scaler and the pressed look come from the world's Ui service when there is one.

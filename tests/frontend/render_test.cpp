@@ -10,6 +10,7 @@
 #include "frontend/gl.h"
 #include "frontend_fixture.h"
 #include "platform/animation/animator.h"
+#include "platform/particles/particle_effect.h"
 
 namespace lh::test {
 namespace {
@@ -185,6 +186,30 @@ TEST_F(RenderTest, ParticlesAreDrawnAsBillboards) {
     EXPECT_GT(c.r, 180);
     EXPECT_GT(c.g, 160);
     EXPECT_LT(c.b, 120);
+}
+
+// Slow sparks are round dots; fast ones (rain, bursts) trail a streak back along the way they came.
+TEST_F(RenderTest, FastParticlesTrailAStreakAndSlowOnesNone) {
+    open();
+    load("particles.json");
+    frames(3);
+    render();
+    ASSERT_FALSE(fe->lastScene().particles.empty());
+    for (const ParticleInstance& p : fe->lastScene().particles) EXPECT_EQ(p.trail, glm::vec4(0.0f));
+    auto* fx = object("Sparks").GetComponent<ParticleEffect>();
+    fx->speed = 30.0f;
+    frames(3);
+    render();
+    size_t streaks = 0;
+    for (const ParticleInstance& p : fe->lastScene().particles) {
+        float len = glm::length(glm::vec3(p.trail));
+        if (len == 0.0f) continue;
+        ++streaks;
+        EXPECT_LE(len, 1.6f + 1e-4f);
+        EXPECT_LT(p.trail.y, 0.0f);  // sprayed upward: the tail hangs below
+    }
+    EXPECT_GT(streaks, 20u);
+    EXPECT_LE(fe->lastFrame().drawCalls, 8);
 }
 
 // However many enemies stand on the field, the draw calls stay at one per mesh kind and pass.

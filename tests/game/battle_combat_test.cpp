@@ -1,6 +1,7 @@
 // Enemies, bosses and the base in contact through the real physics layer (and navigation where walking
 // matters): arrivals at the base and the defeat, kill rewards, deaths, and fights against a warrior stand-in.
 #include "game/battle_fixture.h"
+#include "game/shared/battle_feed.h"
 
 namespace battle_test {
 
@@ -67,6 +68,58 @@ TEST_F(CombatTest, ABossAtTheBaseEndsTheRunAndStillCountsAndPays) {
     auto coins = clonesNamed("Coin(Clone)");
     ASSERT_EQ(coins.size(), 1u);
     EXPECT_EQ(coins[0].position, kBasePosition);
+}
+
+// What the window shows of the fight: each blow once, with its kind, the kill and the pay; nothing for the
+// blows on a body already dead; the base's own blows counted.
+TEST_F(CombatTest, TheBattleFeedHearsEachBlowOnceWithItsKillAndPay) {
+    launch();
+    BattleFeed feed;
+    w.setService<BattleFeed>(&feed);
+    Enemy& e = cloneEnemy(enemyTemplate(), arena(0));
+    frames(1);
+    EXPECT_EQ(e.fullHealth, 20);  // after the level's scaling
+    e.TakeDamage(15);
+    e.TakeDamage(15);
+    e.TakeDamage(15);  // on the dead
+    struct Seen {
+        int damage;
+        BlowKind kind;
+        bool killed, paid, boss;
+    };
+    auto expectBlows = [&](std::vector<Seen> want) {
+        std::vector<BattleBlow> got = feed.takeBlows();
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].damage, want[i].damage);
+            EXPECT_EQ(got[i].kind, want[i].kind);
+            EXPECT_EQ(got[i].killed, want[i].killed);
+            EXPECT_EQ(got[i].paid, want[i].paid);
+            EXPECT_EQ(got[i].boss, want[i].boss);
+        }
+    };
+    expectBlows({{15, BlowKind::Weapon, false, false, false}, {15, BlowKind::Weapon, true, true, false}});
+    EXPECT_EQ(feed.takeBlows().size(), 0u);  // taken once
+
+    for (int i = 0; i < 19; ++i) {
+        cloneEnemy(enemyTemplate(), kBasePosition);
+        frames(1);
+    }
+    EXPECT_EQ(feed.baseHits(), 19);
+    std::vector<BattleBlow> arrivals = feed.takeBlows();
+    ASSERT_EQ(arrivals.size(), 19u);
+    EXPECT_EQ(arrivals[0].kind, BlowKind::Arrival);
+    EXPECT_TRUE(arrivals[0].killed && arrivals[0].paid);
+    cloneEnemy(enemyTemplate(), kBasePosition);  // brings the base down: killed unpaid
+    frames(1);
+    expectBlows({{100000, BlowKind::Arrival, true, false, false}});  // the base's blow
+    EXPECT_EQ(feed.baseHits(), 20);
+
+    lh::Boss& b = cloneBoss(bossTemplate(), arena(1));
+    frames(1);
+    b.TakeDamage(b.GetHealth());
+    expectBlows({{b.fullHealth, BlowKind::Weapon, true, true, true}});  // a boss pays whatever the base
 }
 
 // ---------------------------------------------------------------- enemy deaths

@@ -2,6 +2,8 @@
 // only, and the critical hit computed from the target's remaining health.
 #include "powers_fixture.h"
 
+#include "game/shared/battle_feed.h"
+
 namespace powers_test {
 namespace {
 
@@ -65,6 +67,49 @@ TEST_F(TapTest, CriticalHitOnAnEnemyDealsItsHealthPlusFiveAndKillsIt) {
     EXPECT_FALSE(rig.hitFx->isPlaying());
     EXPECT_EQ(rig.critSound->plays(), 1);
     EXPECT_EQ(rig.critFx->transform().position(), glm::vec3(0, 0, 10));
+}
+
+// The window learns which taps were critical: the mark goes with the next blow only.
+TEST_F(TapTest, ACriticalTapIsToldToTheBattleFeed) {
+    BattleFeed feed;
+    Enemy* e = nullptr;
+    Enemy* other = nullptr;
+    launchWith([&](World& world) {
+        world.setService<BattleFeed>(&feed);
+        e = &enemy(world, {0, 0, 10}, 30);
+        other = &enemy(world, {8, 0, 30});
+    });
+    nextRollsOrdinary();
+    touch(e->gameObject());
+    nextRollCritical();
+    touch(e->gameObject());
+    e->TakeDamage(3);      // on the dead: not told
+    other->TakeDamage(3);  // a weapon's blow after the critical tap is no critical
+    std::vector<BattleBlow> blows = feed.takeBlows();
+    ASSERT_EQ(blows.size(), 3u);
+    EXPECT_EQ(blows[0].kind, BlowKind::Weapon);
+    EXPECT_EQ(blows[0].damage, 10);
+    EXPECT_EQ(blows[1].kind, BlowKind::Critical);
+    EXPECT_EQ(blows[1].damage, 25);  // the 20 left, plus five
+    EXPECT_TRUE(blows[1].killed);
+    EXPECT_EQ(blows[1].position, glm::vec3(0, 0, 10));
+    EXPECT_EQ(blows[2].kind, BlowKind::Weapon);
+    EXPECT_EQ(blows[2].position, glm::vec3(8, 0, 30));
+
+    // A critical tap on a body that takes no blow (a boss already dead) leaves no mark behind.
+    lh::Boss* b = nullptr;
+    launchWith([&](World& world) {
+        world.setService<BattleFeed>(&feed);
+        b = &boss(world, {0, 0, 10}, 50);
+        other = &enemy(world, {8, 0, 30});
+    });
+    b->isdead = true;
+    nextRollCritical();
+    touch(b->gameObject());
+    other->TakeDamage(3);
+    blows = feed.takeBlows();
+    ASSERT_EQ(blows.size(), 1u);
+    EXPECT_EQ(blows[0].kind, BlowKind::Weapon);
 }
 
 TEST_F(TapTest, CriticalHitOnABossDealsAFifthOfItsHealthPlusFive) {

@@ -159,6 +159,103 @@ TEST(RectTransformTest, ScalerMatchesWidthHeightOrBlend) {
     EXPECT_EQ(s.canvasSize({0, 0}), glm::vec2(0.0f));
 }
 
+// The game's scaling: the whole reference layout fits, and a landscape screen compares its short side with
+// the reference's short side.
+TEST(RectTransformTest, AnExpandingScalerThatTurnsWithTheScreen) {
+    CanvasScaler s;
+    s.expand = true;
+    s.turnWithScreen = true;
+    struct Case {
+        glm::vec2 screen;
+        float scale;
+        glm::vec2 canvas;
+    };
+    const Case cases[] = {
+        {{540, 1170}, 0.5f, {1080, 2340}},            // the reference's own shape
+        {{1080, 2400}, 1.0f, {1080, 2400}},           // taller phones get more height
+        {{1080, 1920}, 1920.0f / 2340.0f, {1316.25f, 2340}},  // shorter ones more width
+        {{768, 1024}, 1024.0f / 2340.0f, {1755, 2340}},       // a tablet: the width it gains is free room
+        {{1170, 540}, 0.5f, {2340, 1080}},            // landscape: the reference turned
+        {{2400, 1080}, 1.0f, {2400, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
+        EXPECT_FLOAT_EQ(s.scaleFactor(c.screen), c.scale);
+        EXPECT_NEAR(s.canvasSize(c.screen).x, c.canvas.x, 0.01f);
+        EXPECT_NEAR(s.canvasSize(c.screen).y, c.canvas.y, 0.01f);
+    }
+    s.turnWithScreen = false;  // without turning, a landscape screen shrinks the layout to its height
+    EXPECT_FLOAT_EQ(s.scaleFactor({1170, 540}), 540.0f / 2340.0f);
+    EXPECT_FLOAT_EQ(s.scaleFactor({0, 540}), 1.0f);
+}
+
+TEST(RectTransformTest, ALandscapeRectPlacesTheWidgetOnlyOnAWideCanvas) {
+    World w;
+    GameObject& bar = w.createObject("Bar");
+    auto* rt = bar.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = glm::vec3(0.5f, 1.0f, 0.0f);  // bottom centre
+    rt->pivot = glm::vec3(0.5f, 1.0f, 0.0f);
+    rt->sizeDelta = glm::vec3(1000.0f, 200.0f, 0.0f);
+    auto* side = bar.AddComponent<LandscapeRect>();
+    side->placement.anchorMin = glm::vec3(1.0f, 0.0f, 0.0f);  // a column down the right edge
+    side->placement.anchorMax = glm::vec3(1.0f, 1.0f, 0.0f);
+    side->placement.pivot = glm::vec3(1.0f, 0.5f, 0.0f);
+    side->placement.sizeDelta = glm::vec3(200.0f, 0.0f, 0.0f);
+    GameObject& button = w.createObject("Button", &bar);
+    auto* child = button.AddComponent<RectTransform>();
+    child->anchorMin = child->anchorMax = glm::vec3(0.0f, 0.0f, 0.0f);
+    child->pivot = glm::vec3(0.0f, 0.0f, 0.0f);
+    child->sizeDelta = glm::vec3(50.0f, 50.0f, 0.0f);
+
+    EXPECT_EQ(rt->CanvasRect({1080, 2340}), glm::vec4(40, 2140, 1000, 200));
+    EXPECT_EQ(child->CanvasRect({1080, 2340}), glm::vec4(40, 2140, 50, 50));
+    // The child follows its parent's landscape place without a LandscapeRect of its own.
+    EXPECT_EQ(rt->CanvasRect({2340, 1080}), glm::vec4(2140, 0, 200, 1080));
+    EXPECT_EQ(child->CanvasRect({2340, 1080}), glm::vec4(2140, 0, 50, 50));
+    EXPECT_EQ(rt->CanvasRect({1000, 1000}), glm::vec4(0, 800, 1000, 200));  // square is not landscape
+    side->SetEnabled(false);
+    EXPECT_EQ(rt->CanvasRect({2340, 1080}), glm::vec4(670, 880, 1000, 200));
+}
+
+// A window taller than a landscape canvas shrinks about its centre with all it holds; on a tall canvas it
+// keeps its size.
+TEST(RectTransformTest, AFittingPanelShrinksWithItsChildrenOnlyWhenItDoesNotFit) {
+    World w;
+    GameObject& shade = w.createObject("Shade");
+    auto* full = shade.AddComponent<RectTransform>();
+    full->anchorMin = glm::vec3(0.0f);
+    full->anchorMax = glm::vec3(1.0f);
+    full->sizeDelta = glm::vec3(0.0f);
+    GameObject& panel = w.createObject("Panel", &shade);
+    auto* rt = panel.AddComponent<RectTransform>();
+    rt->sizeDelta = glm::vec3(1000.0f, 1900.0f, 0.0f);  // centred
+    auto* fit = panel.AddComponent<FitOnScreen>();
+    fit->margin = 40.0f;
+    GameObject& close = w.createObject("Close", &panel);
+    auto* crt = close.AddComponent<RectTransform>();
+    crt->anchorMin = crt->anchorMax = glm::vec3(1.0f, 0.0f, 0.0f);  // the top-right corner
+    crt->sizeDelta = glm::vec3(100.0f, 100.0f, 0.0f);
+
+    EXPECT_EQ(rt->CanvasRect({1080, 2340}), glm::vec4(40, 220, 1000, 1900));
+    EXPECT_EQ(crt->CanvasRect({1080, 2340}), glm::vec4(990, 170, 100, 100));
+    EXPECT_FLOAT_EQ(crt->FitScale({1080, 2340}), 1.0f);
+
+    const glm::vec2 wide{2340, 1080};
+    const float f = 1000.0f / 1900.0f;  // the height less the margins, over the panel's
+    EXPECT_FLOAT_EQ(rt->FitScale(wide), f);
+    EXPECT_FLOAT_EQ(crt->FitScale(wide), f);
+    glm::vec4 p = rt->CanvasRect(wide), c = crt->CanvasRect(wide);
+    EXPECT_NEAR(p.y, 40.0f, 1e-3f);
+    EXPECT_NEAR(p.w, 1000.0f, 1e-3f);
+    EXPECT_NEAR(p.x + p.z * 0.5f, 1170.0f, 1e-3f);  // still centred
+    EXPECT_NEAR(c.z, 100.0f * f, 1e-3f);
+    EXPECT_NEAR(c.x + c.z * 0.5f, p.x + p.z, 1e-3f);  // still on the panel's corner
+    EXPECT_NEAR(c.y + c.w * 0.5f, p.y, 1e-3f);
+    fit->SetEnabled(false);
+    EXPECT_EQ(rt->CanvasRect(wide), glm::vec4(670, -410, 1000, 1900));
+    EXPECT_FLOAT_EQ(crt->FitScale(wide), 1.0f);
+}
+
 TEST(RectTransformTest, SizeFollowsTheWorldsScreen) {
     World w;
     Screen screen;

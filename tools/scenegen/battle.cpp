@@ -238,10 +238,14 @@ json TopStrip(double top, double width, double height) {
     return Rect({0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0, top, 0}, {width, height, 0});
 }
 
-// A bar with its label written over it.
-json BarWithLabel(const std::string& name, json rect, const Colour& fill, const std::string& text) {
+// A bar with its label written over it, and at its left end the icon `sprite` and a short caption.
+json BarWithLabel(const std::string& name, json rect, const Colour& fill, const std::string& text,
+                  const std::string& sprite, const std::string& caption) {
+    const double h = rect["sizeDelta"][1].get<double>();
     json group = Object(name);
     AddComponent(group, "RectTransform", std::move(rect));
+    json icon = Widget("Icon", Rect({0, 0.5, 0}, {0, 0.5, 0}, {0, 0.5, 0}, {4, 0, 0}, {h + 12, h + 12, 0}));
+    AddImage(icon, sprite, {1, 1, 1, 1}, false);
     json bar = Object("Bar");
     AddComponent(bar, "RectTransform", Stretched());
     AddComponent(bar, "ProgressBar", {{"color", ColourJson(fill)}, {"backgroundColor", ColourJson({0.08, 0.08, 0.1, 0.7})}});
@@ -250,6 +254,12 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
     AddComponent(label, "RectTransform", Stretched());
     AddComponent(label, "Text", {{"text", text}, {"fontSize", 32}, {"color", ColourJson({1, 1, 1, 1})}});
     AddChild(group, std::move(label));
+    AddChild(group, std::move(icon));  // over the fill
+    json tag = Object("Caption");
+    AddComponent(tag, "RectTransform", Rect({0, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, {h + 24, 0, 0}, {-h - 40, 0, 0}));
+    AddComponent(tag, "Text", {{"text", caption}, {"fontSize", 24}, {"color", ColourJson({1, 1, 1, 0.85})},
+                               {"alignment", "left"}});
+    AddChild(group, std::move(tag));
     return group;
 }
 
@@ -258,9 +268,10 @@ json BattleHud() {
     json hud = Object(kHudGroup);
     AddComponent(hud, "RectTransform", Stretched());
     // Filled by the spawner when the scene starts.
-    AddChild(hud, BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, ""));
+    AddChild(hud, BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, "", "skull",
+                               "NEXT LEVEL"));
     AddChild(hud, BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
-                               std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth)));
+                               std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth), "castle", "BASE"));
     // The banner's animation ("show") brings its label up; until then it draws nothing.
     json banner = Object("BossBanner");
     AddComponent(banner, "RectTransform", Rect({0.5, 0.3, 0}, {0.5, 0.3, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {900, 180, 0}));

@@ -25,7 +25,8 @@ constexpr double kLaneWidth = 5.0;
 constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring lanes
 constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
 constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
-constexpr double kGroundMargin = 8.0;     // ground beyond the lanes, the base and the spawn line
+constexpr double kGroundMargin = 8.0;     // ground beyond the lanes and the spawn line
+constexpr double kGroundBehindBase = 24.0;  // more behind the base: a tall phone's view reaches far below it
 constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at the spawn line and at the base
 
 // ---- the camera: above and behind the base, aimed at a point along the lanes ----
@@ -34,7 +35,11 @@ constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at
 constexpr double kCameraHeight = 26.0;
 constexpr double kCameraBehindBase = 14.0;
 constexpr double kCameraAimAlongLanes = 0.3;  // fraction of the lane length
-constexpr double kCameraFieldOfView = 60.0;   // degrees, vertical
+constexpr double kCameraFieldOfView = 60.0;   // degrees, vertical, on screens wide enough for the field
+// Narrower screens (phones taller than the reference, tablets turned to portrait) widen the view until the
+// lanes' near end and this much ground beyond each outer edge fit across: the build spots, the turret guns
+// and the towers stand there.
+constexpr double kCameraFitBeyondLanes = 3.6;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -48,13 +53,18 @@ json camera() {
     double pitch = std::atan2(kCameraHeight, aimZ - z) * 180.0 / kPi;  // positive pitch looks down
     json cam = Object("Main Camera", {0, kCameraHeight, z});
     SetRotation(cam, {pitch, 0, 0});
-    AddComponent(cam, "Camera", {{"fieldOfView", kCameraFieldOfView}, {"near", 0.3}, {"far", 300.0}});
+    // Depth of the lanes' near end along the camera's forward axis.
+    const double toNear = -z * std::cos(pitch * kPi / 180.0) + kCameraHeight * std::sin(pitch * kPi / 180.0);
+    const double span = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kCameraFitBeyondLanes;
+    AddComponent(cam, "Camera",
+                 {{"fieldOfView", kCameraFieldOfView}, {"near", 0.3}, {"far", 300.0}, {"fitWidth", span},
+                  {"fitDistance", toNear}});
     return cam;
 }
 
 // A flat plane under everything: its scale is its size in x and z.
 json ground() {
-    double minZ = baseZ() - kGroundMargin;
+    double minZ = baseZ() - kGroundBehindBase;
     double maxZ = spawnZ() + kGroundMargin;
     double width = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kGroundMargin;
     json g = Object("Ground", {0, 0, (minZ + maxZ) / 2});
@@ -96,11 +106,14 @@ json spawnPoints() {
 
 json base() { return Object("Base", {0, 0, baseZ()}); }
 
-// The root of the UI: a rectangle stretched over the whole screen.
+// The root of the UI: a rectangle stretched over the whole screen. Layouts are written for a 1080x2340
+// portrait phone; every other screen gets a canvas that holds that whole layout (a shorter phone or a
+// tablet more width, a landscape screen the reference turned), so nothing anchored leaves the screen.
 json canvas() {
     json c = Object("Canvas");
     AddComponent(c, "RectTransform",
                  {{"anchorMin", Vector({0, 0, 0})}, {"anchorMax", Vector({1, 1, 0})}, {"sizeDelta", Vector({0, 0, 0})}});
+    AddComponent(c, "UiScaler", {{"expand", true}, {"turnWithScreen", true}});
     return c;
 }
 
@@ -148,6 +161,8 @@ json Widget(const std::string& name, json rect) {
     AddComponent(o, "RectTransform", std::move(rect));
     return o;
 }
+
+void AddLandscape(json& widget, json rect) { AddComponent(widget, "LandscapeRect", std::move(rect)); }
 
 void AddImage(json& o, const std::string& sprite, const Colour& colour, bool blocksTaps) {
     json fields{{"sprite", sprite}, {"color", ColourJson(colour)}};

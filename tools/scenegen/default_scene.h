@@ -51,6 +51,8 @@ json At(double ax, double ay, double x, double y, double w, double h);
 json Fill(double insetX = 0, double insetY = 0);
 // An object with a RectTransform.
 json Widget(const std::string& name, json rect);
+// Where `widget` sits instead on a landscape canvas (a rectangle as At, Fill or a strip make it).
+void AddLandscape(json& widget, json rect);
 // An Image; `blocksTaps` false lets taps through to the control under it.
 void AddImage(json& o, const std::string& sprite, const Colour& colour = {1, 1, 1, 1}, bool blocksTaps = true);
 json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44,

@@ -151,6 +151,7 @@ json CloseButton(json binding) {
 json Panel(const std::string& name, json rect, bool active) {
     json o = Widget(name, std::move(rect));
     AddComponent(o, "Image", json{{"sprite", "window"}, {"color", ColourJson(kPanelColour)}});
+    AddComponent(o, "FitOnScreen");  // shrinks to fit a landscape screen
     if (!active) SetActive(o, false);
     return o;
 }

@@ -74,6 +74,13 @@ constexpr Colour kCooldown{0.05, 0.07, 0.12, 0.6};
 constexpr double kSpellButton = 180;
 constexpr double kSpellSpacing = 200;
 constexpr double kBarFromBottom = 200;  // centre of the buttons above the bottom edge
+// On a landscape canvas the bar stands as a column beside the window buttons at the right edge, clear of
+// the base, which a bar along the bottom would cover.
+constexpr double kColumnFromRight = 230;
+constexpr double kColumnWidth = 220;
+constexpr double kColumnTop = 240;  // centre of the first button below the top edge
+constexpr double kColumnStep = 178;
+constexpr double kColumnButton = 128;
 constexpr double kWindowWidth = 900;
 constexpr double kWindowTallHeight = 680;  // what the controller sets again for every spell
 
@@ -266,6 +273,8 @@ json CoinTemplate() {
 json SpellBar() {
     json bar = Widget("SpellBar", json{{"anchorMin", Flat(0, 1)}, {"anchorMax", Flat(1, 1)}, {"pivot", Flat(0.5, 1)},
                                        {"anchoredPosition", Flat(0, 0)}, {"sizeDelta", Flat(0, 2 * kBarFromBottom)}});
+    AddLandscape(bar, json{{"anchorMin", Flat(1, 0)}, {"anchorMax", Flat(1, 1)}, {"pivot", Flat(1, 0.5)},
+                           {"anchoredPosition", Flat(-kColumnFromRight, 0)}, {"sizeDelta", Flat(kColumnWidth, 0)}});
     const double first = -kSpellSpacing * (kSpells.size() - 1) / 2.0;
     for (size_t i = 0; i < kSpells.size(); ++i) {
         const Spell& s = kSpells[i];
@@ -273,6 +282,7 @@ json SpellBar() {
         json b = ButtonWidget(s.name, At(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton,
                                            kSpellButton),
                               s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
+        AddLandscape(b, At(0.5, 0, 0, kColumnTop + kColumnStep * static_cast<double>(i), kColumnButton, kColumnButton));
         AddComponent(b, "ButtonInfo", json{{"price", s.price}});
         AddComponent(b, "spellButton", json{{"id", static_cast<int>(i)}});
         if (s.timed) {
@@ -314,6 +324,7 @@ json SpellWindow() {
     json window = Widget("SpellWindow", Fill());
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
+    AddComponent(panel, "FitOnScreen");  // shrinks to fit a landscape screen
     AddImage(panel, "window", kWindow);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 70, 700, 90), "", 72));
     AddChild(panel, Label("Description", At(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));

@@ -13,7 +13,7 @@ namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};  // behind a window: the battle shows through, dimmed
 constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
-constexpr Colour kBar{0.05, 0.07, 0.12, 0.75};
+constexpr Colour kBar{0.05, 0.07, 0.12, 0.94};  // nearly opaque: what flies high over the field stays behind it
 constexpr Colour kMenuBackdrop{0.07, 0.1, 0.16, 1};
 constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
 constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
@@ -123,6 +123,7 @@ json Window(const std::string& name, double w, double h, const std::string& titl
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, w, h));
     AddImage(panel, "window", kWindow);
+    AddComponent(panel, "FitOnScreen");  // a tall window shrinks to fit a landscape screen
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, w - 200, 110), title, 80, titleColour));
     for (auto& c : panelChildren) AddChild(panel, std::move(c));
     AddChild(window, std::move(panel));
@@ -138,7 +139,7 @@ json CloseButton(json binding) {
 
 json menuScreen() {
     json menu = Widget("MenuScreen", Fill());
-    AddImage(menu, "backdrop", kMenuBackdrop);
+    AddImage(menu, "fill", kMenuBackdrop);  // square and opaque: the battle behind it is not drawn
     AddChild(menu, Label("Title", At(0.5, 0, 0, 460, 960, 180), "LANEHOLD", 130, kGold));
     AddChild(menu, Label("RecordCaption", At(0.5, 0.5, 0, -300, 700, 80), "BEST LEVEL", 56, kMuted));
     json record = Widget("RecordBadge", At(0.5, 0.5, -110, -160, 130, 130));

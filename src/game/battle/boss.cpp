@@ -55,6 +55,7 @@ void Boss::TakeDamage(int damage) {
     if (isdead) return;
     takeHit(damage);
     StartRoutine(BackMaterial());
+    reportBlow(damage, _health <= 0, _health <= 0, true);
     if (_health > 0) return;
 
     // A boss counts and pays whether or not the base still stands.

@@ -56,9 +56,14 @@ void Enemy::OnTriggerEnter(GameObject& other) {
 // ---------------------------------------------------------------- operations
 
 void Enemy::TakeDamage(int damage) {
+    const bool wasAlive = !isdead;
     takeHit(damage);
     StartRoutine(BackMaterial());
-    if (_health > 0 || isdead) return;
+    if (_health > 0 || isdead) {
+        if (wasAlive) reportBlow(damage, false, false, false);
+        return;
+    }
+    reportBlow(damage, true, !MainBuild::Isdead, false);
 
     // The base deals its blow before it kills the attacker, so the one that brings it down is not paid.
     if (!MainBuild::Isdead) {

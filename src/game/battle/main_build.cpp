@@ -5,6 +5,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/spawn.h"
+#include "game/shared/battle_feed.h"
 
 namespace lh {
 
@@ -20,18 +21,24 @@ void MainBuild::OnStart() {
 
 void MainBuild::OnTriggerEnter(GameObject& other) {
     // The base strikes first: the attacker that brings it down dies after Isdead is set, unpaid and uncounted.
+    BattleFeed* feed = BattleFeed::Of(world());
     if (Enemy* enemy = other.GetComponent<Enemy>()) {
         TakeDamage(1, &other);
+        if (feed) feed->nextBlow(BlowKind::Arrival);
         enemy->TakeDamage(kKillOnArrival);
+        if (feed) feed->nextBlow(BlowKind::Weapon);  // a body already dead took no blow to mark
     }
     if (lh::Boss* boss = other.GetComponent<lh::Boss>()) {
         TakeDamage(health, &other);
+        if (feed) feed->nextBlow(BlowKind::Arrival);
         boss->TakeDamage(kKillOnArrival);
+        if (feed) feed->nextBlow(BlowKind::Weapon);
     }
 }
 
 void MainBuild::TakeDamage(int value, GameObject* other) {
     if (Isdead) return;
+    if (BattleFeed* feed = BattleFeed::Of(world())) feed->baseHit(world().time().unscaledTime);
     health = SaturatingSub(health, value);
     UpdateHealthState();
     if (health > 0) return;

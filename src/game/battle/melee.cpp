@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "game/battle/spawn.h"
+#include "game/shared/battle_feed.h"
 #include "game/shared/battle_time.h"
 
 namespace lh {
@@ -26,6 +27,20 @@ int SaturatingSub(int a, int b) { return clampToInt(static_cast<long long>(a) - 
 void MeleeBody::scaleToLevel() {
     _health = ScaledHealth(_health, level);
     _attack = ScaledAttack(_attack, level);
+    fullHealth = _health;
+}
+
+void MeleeBody::reportBlow(int damage, bool killed, bool paid, bool boss) {
+    if (BattleFeed* feed = BattleFeed::Of(world())) {
+        BattleBlow b;
+        b.position = transform().position();
+        b.damage = damage;
+        b.killed = killed;
+        b.paid = paid;
+        b.boss = boss;
+        b.time = world().time().unscaledTime;
+        feed->blow(b);
+    }
 }
 
 bool MeleeBody::blowDue() {

@@ -41,6 +41,8 @@ public:
     bool isbusy = false;
 
     int GetHealth() const { return _health; }
+    // Health after the level scaling at creation: what a health bar shows as full. Not saved or described.
+    int fullHealth = 0;
 
 protected:
     // Health and attack for the level, on creation.
@@ -56,6 +58,8 @@ protected:
     Warrior* meetWarrior(GameObject& other);
     // A hit: the health goes down (saturating) and the hit look shows.
     void takeHit(int damage);
+    // Tells the world's battle feed of a blow just taken (nothing without a feed).
+    void reportBlow(int damage, bool killed, bool paid, bool boss);
     void showNormalLook() const;
     void setRun(bool on) const;
     void fire(const std::string& trigger) const;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <variant>
 
+#include "game/shared/battle_feed.h"
 #include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
@@ -61,12 +62,14 @@ void TouchAttack::OnUpdate() {
     if (Enemy* enemy = target.GetComponent<Enemy>()) {
         CriticalDamage(enemy->GetHealth(), kEnemyCritDivisor, target.transform().position());
         enemy->TakeDamage(damage);
+        unmarkBlow();
     }
     GameObject* again = w.get(id);
     if (!again) return;
     if (lh::Boss* boss = again->GetComponent<lh::Boss>()) {
         CriticalDamage(boss->GetHealth(), kBossCritDivisor, again->transform().position());
         boss->TakeDamage(damage);
+        unmarkBlow();
     }
 }
 
@@ -78,10 +81,16 @@ void TouchAttack::CriticalDamage(int health, int value, glm::vec3 _position) {
         return;
     }
     CriticalParticlePlay(_position);
+    if (BattleFeed* feed = BattleFeed::Of(world())) feed->nextBlow(BlowKind::Critical);
     // A divisor below 1 would divide by zero or flip the sign: it counts as 1.
     const long long divisor = value >= 1 ? value : 1;
     const long long dealt = static_cast<long long>(health) / divisor + kCritBonus;
     damage = dealt > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(dealt);
+}
+
+void TouchAttack::unmarkBlow() {
+    // A body already dead takes no blow: the critical mark must not pass to the next one.
+    if (BattleFeed* feed = BattleFeed::Of(world())) feed->nextBlow(BlowKind::Weapon);
 }
 
 void TouchAttack::ParticlePlay(glm::vec3 _position) {

@@ -58,6 +58,10 @@ public:
     void CriticalParticlePlay(glm::vec3 _position);
 
     void Describe(Visitor& v) override;
+
+private:
+    // Clears the battle feed's mark for the blow just dealt, in case the body was dead and took none.
+    void unmarkBlow();
 };
 
 }  // namespace lh

@@ -50,6 +50,8 @@ void Camera::Describe(Visitor& v) {
     v.field("far", farClip);
     v.field("orthographic", orthographic);
     v.field("orthoSize", orthoSize);
+    v.field("fitWidth", fitWidth);
+    v.field("fitDistance", fitDistance);
 }
 
 void Camera::OnEnable() {
@@ -59,9 +61,15 @@ void Camera::OnDisable() {
     ++g_cameraEpoch;
 }
 
-float Camera::verticalHalfAngle() const {
+float Camera::verticalHalfAngle(float aspect) const {
     float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 1.0f, 179.0f) : kDefaultFov;
-    return glm::radians(fov) * 0.5f;
+    float half = glm::radians(fov) * 0.5f;
+    if (std::isfinite(fitWidth) && std::isfinite(fitDistance) && fitWidth > 0.0f && fitDistance > 0.0f &&
+        std::isfinite(aspect) && aspect > 0.0f) {
+        float fit = std::atan(fitWidth * 0.5f / (fitDistance * aspect));
+        half = std::clamp(std::max(half, fit), half, glm::radians(179.0f) * 0.5f);
+    }
+    return half;
 }
 
 float Camera::nearDistance() const {
@@ -87,7 +95,7 @@ Ray Camera::ScreenPointToRay(glm::vec2 screenPx, glm::vec2 screenSize) const {
         const float h = (std::isfinite(orthoSize) && orthoSize > 0.0f) ? orthoSize : kDefaultOrthoSize;
         return Ray{pos + r * glm::vec3(nx * h * aspect, ny * h, n), forward};
     }
-    const float t = std::tan(verticalHalfAngle());
+    const float t = std::tan(verticalHalfAngle(aspect));
     const glm::vec3 local(nx * t * aspect, ny * t, 1.0f);
     return Ray{pos + r * (local * n), glm::normalize(r * local)};
 }
@@ -106,7 +114,7 @@ ScreenPoint Camera::WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenS
         nx = local.x / (h * aspect);
         ny = local.y / h;
     } else if (local.z != 0.0f) {
-        const float t = std::tan(verticalHalfAngle());
+        const float t = std::tan(verticalHalfAngle(aspect));
         nx = local.x / (local.z * t * aspect);
         ny = local.y / (local.z * t);
     }
@@ -127,7 +135,7 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
         const float h = (std::isfinite(orthoSize) && orthoSize > 0.0f) ? orthoSize : kDefaultOrthoSize;
         return glm::ortho(-h * aspect, h * aspect, -h, h, nearDistance(), farDistance());
     }
-    return glm::perspective(2.0f * verticalHalfAngle(), aspect, nearDistance(), farDistance());
+    return glm::perspective(2.0f * verticalHalfAngle(aspect), aspect, nearDistance(), farDistance());
 }
 
 Camera* Camera::main() {

@@ -24,6 +24,11 @@ public:
     float farClip = 1000.0f;    // scene field "far"
     bool orthographic = false;
     float orthoSize = 5.0f;  // half the view's height in world units, for the orthographic view
+    // A narrow screen widens the perspective view (raises its vertical angle above fieldOfView) until a
+    // strip `fitWidth` world units across, `fitDistance` ahead of the camera, fits between the screen's
+    // sides. 0 (or less) in either leaves the angle alone.
+    float fitWidth = 0.0f;
+    float fitDistance = 0.0f;
 
     void Describe(Visitor& v) override;
     void OnEnable() override;
@@ -53,7 +58,8 @@ private:
     };
     MainCacheStamp stamp_;
 
-    float verticalHalfAngle() const;
+    // The perspective view's half angle on a screen `aspect` (width over height) wide, fitWidth applied.
+    float verticalHalfAngle(float aspect) const;
     float nearDistance() const;
     float farDistance() const;
 };

@@ -12,6 +12,11 @@ namespace lh {
 float CanvasScaler::scaleFactor(glm::vec2 screenSize) const {
     glm::vec2 ref = referenceResolution;
     if (!(ref.x > 0 && ref.y > 0 && screenSize.x > 0 && screenSize.y > 0)) return 1.0f;
+    if (turnWithScreen && (screenSize.x > screenSize.y) != (ref.x > ref.y)) std::swap(ref.x, ref.y);
+    if (expand) {
+        float s = std::min(screenSize.x / ref.x, screenSize.y / ref.y);
+        return std::isfinite(s) && s > 0 ? s : 1.0f;
+    }
     float match = std::isnan(matchWidthOrHeight) ? 0.0f : std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float logW = std::log2(screenSize.x / ref.x);
     float logH = std::log2(screenSize.y / ref.y);
@@ -38,22 +43,102 @@ void RectTransform::Describe(Visitor& v) {
     v.field("sizeDelta", sizeDelta);
 }
 
+void LandscapeRect::Describe(Visitor& v) {
+    v.field("anchorMin", placement.anchorMin);
+    v.field("anchorMax", placement.anchorMax);
+    v.field("pivot", placement.pivot);
+    v.field("anchoredPosition", placement.anchoredPosition);
+    v.field("sizeDelta", placement.sizeDelta);
+}
+
+void UiScaler::Describe(Visitor& v) {
+    v.field("referenceResolution", referenceResolution);
+    v.field("matchWidthOrHeight", matchWidthOrHeight);
+    v.field("expand", expand);
+    v.field("turnWithScreen", turnWithScreen);
+}
+
+CanvasScaler UiScaler::scaler() const {
+    CanvasScaler s;
+    s.referenceResolution = glm::vec2(referenceResolution);
+    s.matchWidthOrHeight = matchWidthOrHeight;
+    s.expand = expand;
+    s.turnWithScreen = turnWithScreen;
+    return s;
+}
+
+void UiScaler::OnEnable() {
+    if (Ui* ui = world().service<Ui>()) ui->scaler = scaler();
+}
+
+void UiScaler::OnDisable() {
+    if (Ui* ui = world().service<Ui>()) ui->scaler = CanvasScaler{};
+}
+
+RectPlacement RectTransform::placementFor(glm::vec2 canvasSize) const {
+    if (canvasSize.x > canvasSize.y)
+        if (const LandscapeRect* l = gameObject().GetComponent<LandscapeRect>(); l && l->enabled()) return l->placement;
+    return RectPlacement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
+}
+
 RectTransform* RectTransform::parentRect() const {
     for (GameObject* o = gameObject().parent(); o; o = o->parent())
         if (auto* r = o->GetComponent<RectTransform>()) return r;
     return nullptr;
 }
 
+void FitOnScreen::Describe(Visitor& v) { v.field("margin", margin); }
+
+float FitOnScreen::factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const {
+    // Shrinking about the centre, each half of the panel must stay within the margin of its side.
+    float m = std::isfinite(margin) ? std::max(margin, 0.0f) : 0.0f;
+    glm::vec2 c = RectCentre(rect);
+    glm::vec2 room = glm::min(c - glm::vec2(m), canvasSize - glm::vec2(m) - c);
+    glm::vec2 half = glm::vec2(rect.z, rect.w) * 0.5f;
+    if (!(room.x > 0.0f && room.y > 0.0f)) return 1.0f;  // its centre is off the canvas: nothing sensible to do
+    float f = 1.0f;
+    if (half.x > room.x) f = std::min(f, room.x / half.x);
+    if (half.y > room.y) f = std::min(f, room.y / half.y);
+    return std::isfinite(f) && f > 0.0f ? f : 1.0f;
+}
+
 glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
+    glm::vec4 r = layoutRect(canvasSize);
+    // Each fitting panel on the way up shrinks this rectangle about the panel's own centre, innermost first.
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        const FitOnScreen* fit = o->GetComponent<FitOnScreen>();
+        const RectTransform* rt = fit && fit->enabled() ? o->GetComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        glm::vec4 box = rt->layoutRect(canvasSize);
+        float f = fit->factorFor(box, canvasSize);
+        if (f >= 1.0f) continue;
+        glm::vec2 c = RectCentre(box);
+        r = glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+    }
+    return r;
+}
+
+float RectTransform::FitScale(glm::vec2 canvasSize) const {
+    float s = 1.0f;
+    for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+        const FitOnScreen* fit = o->GetComponent<FitOnScreen>();
+        const RectTransform* rt = fit && fit->enabled() ? o->GetComponent<RectTransform>() : nullptr;
+        if (rt) s *= fit->factorFor(rt->layoutRect(canvasSize), canvasSize);
+    }
+    return s;
+}
+
+glm::vec4 RectTransform::layoutRect(glm::vec2 canvasSize) const {
     glm::vec4 parent = glm::vec4(0.0f, 0.0f, canvasSize.x, canvasSize.y);
-    if (RectTransform* p = parentRect()) parent = p->CanvasRect(canvasSize);
+    if (RectTransform* p = parentRect()) parent = p->layoutRect(canvasSize);
+    const RectPlacement p = placementFor(canvasSize);
     glm::vec2 origin(parent.x, parent.y);
     glm::vec2 span(parent.z, parent.w);
-    glm::vec2 aMin = origin + glm::vec2(anchorMin) * span;
-    glm::vec2 aMax = origin + glm::vec2(anchorMax) * span;
-    glm::vec2 size = glm::max(aMax - aMin + glm::vec2(sizeDelta), glm::vec2(0.0f));
-    glm::vec2 pv(pivot);
-    glm::vec2 pivotPoint = aMin + (aMax - aMin) * pv + glm::vec2(anchoredPosition);
+    glm::vec2 aMin = origin + glm::vec2(p.anchorMin) * span;
+    glm::vec2 aMax = origin + glm::vec2(p.anchorMax) * span;
+    glm::vec2 size = glm::max(aMax - aMin + glm::vec2(p.sizeDelta), glm::vec2(0.0f));
+    glm::vec2 pv(p.pivot);
+    glm::vec2 pivotPoint = aMin + (aMax - aMin) * pv + glm::vec2(p.anchoredPosition);
     glm::vec2 topLeft = pivotPoint - size * pv;
     return glm::vec4(topLeft, size);
 }

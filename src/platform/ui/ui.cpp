@@ -220,6 +220,9 @@ void Ui::onPhase(Phase phase, World& world) {
 
 void registerUiClasses(ClassRegistry& r) {
     r.add<RectTransform>();
+    r.add<LandscapeRect>();
+    r.add<UiScaler>();
+    r.add<FitOnScreen>();
     r.add<Text>();
     r.add<Image>();
     r.add<ProgressBar>();
