@@ -322,7 +322,13 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
             case ArgKind::None: args.emplace_back(); break;
         }
     }
-    op->call(*target, args);
+    // A call stands for one player action between frames: its writes land together, as a frame's do.
+    if (Store* store = app_.world()->service<Store>()) {
+        Store::Transaction action(*store);
+        op->call(*target, args);
+    } else {
+        op->call(*target, args);
+    }
     return Result::Ok;
 }
 
