@@ -21,6 +21,13 @@ std::string escapePointer(std::string_view key) {
     return out;
 }
 
+// The largest cut at or below `at` that does not split a UTF-8 character.
+size_t characterStart(std::string_view s, size_t at) {
+    if (at >= s.size()) return s.size();
+    while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
 }  // namespace
 
 std::string childPointer(const std::string& ptr, std::string_view key) { return ptr + "/" + escapePointer(key); }
@@ -32,13 +39,13 @@ std::string describe(const json& v) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
     case json::value_t::string: {
-        std::string s = v.get<std::string>();
-        if (s.size() > 40) s = s.substr(0, 37) + "...";
-        return "the text " + json(s).dump();
+        const std::string& s = v.get_ref<const std::string&>();
+        std::string shown = s.size() > 40 ? s.substr(0, characterStart(s, 37)) + "..." : s;
+        return "the text " + json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
     }
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.dump();
+    case json::value_t::number_float: return v.dump();  // numbers are finite: the parser refuses the rest
     case json::value_t::array: return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
     case json::value_t::object: return "an object";
     default: return v.type_name();
@@ -78,6 +85,57 @@ bool toVec(const json& j, float* out, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (!toFloat(j[i], out[i])) return false;
     return true;
+}
+
+std::string readable(std::string_view text, size_t max) {
+    auto escape = [](std::string_view piece) {
+        static const char* hex = "0123456789abcdef";
+        std::string out;
+        for (unsigned char c : piece) {
+            if (c >= 0x20 && c != 0x7f) {
+                out += static_cast<char>(c);
+                continue;
+            }
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out;
+    };
+    if (text.size() <= max) return escape(text);
+    // Keep the head and the tail: a pointer's head names the object, its tail the field.
+    size_t keep = max > 3 ? max - 3 : 0;
+    size_t head = characterStart(text, keep / 2);
+    size_t tail = text.size() - (keep - head);
+    while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+    return escape(text.substr(0, head)) + "..." + escape(text.substr(tail));
+}
+
+std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    TextPosition at;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return at;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace lh::load
