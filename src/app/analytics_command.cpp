@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "platform/analytics/analytics.h"
+#include "platform/json_text.h"
 
 namespace lh {
 
@@ -14,7 +15,7 @@ std::string paramsText(const nlohmann::ordered_json& params) {
     std::string out;
     for (auto it = params.begin(); it != params.end(); ++it) {
         if (!out.empty()) out += " ";
-        out += it.key() + "=" + (it->is_string() ? it->get<std::string>() : it->dump());
+        out += it.key() + "=" + (it->is_string() ? it->get<std::string>() : JsonText(*it));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include "app/play_command.h"
 #include "app/scene_setup.h"
 #include "app/script_runner.h"
+#include "platform/json_text.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "scene/json_path.h"
@@ -22,7 +23,7 @@ nlohmann::json DumpApp(AppHost& app) {
         ctx.clock = formatIso(app.clock().now());
         ctx.store = app.store().entries();
         for (const LogLine& l : app.log().lines()) ctx.log.push_back(l.text);
-        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(nlohmann::json::parse(e.dump()));
+        for (const auto& e : app.analyticsSeen) ctx.analytics.push_back(nlohmann::json::parse(JsonText(e)));
         return ctx;
     };
     if (World* w = app.world()) {

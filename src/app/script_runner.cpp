@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/registry.h"
+#include "platform/json_text.h"
 #include "platform/store/store.h"
 
 namespace lh {
@@ -313,12 +314,12 @@ ScriptRunner::Result ScriptRunner::cmdDump(const std::vector<std::string>& w) {
     if (w.size() > 2) return fail("usage: dump [FILE]");
     nlohmann::json state = q_.dump(app_);
     if (w.size() == 1) {
-        out_ << state.dump(2) << "\n";
+        out_ << JsonText(state, 2) << "\n";
         return Result::Ok;
     }
     std::ofstream f(unquote(w[1]));
     if (!f) return fail("cannot write '" + unquote(w[1]) + "'");
-    f << state.dump(2) << "\n";
+    f << JsonText(state, 2) << "\n";
     return Result::Ok;
 }
 
@@ -337,8 +338,8 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
          << "  path:     " << w[1] << "\n"
-         << "  expected: " << w[2] << " " << expected.dump() << "\n"
-         << "  actual:   " << actual.dump() << "\n";
+         << "  expected: " << w[2] << " " << JsonText(expected) << "\n"
+         << "  actual:   " << JsonText(actual) << "\n";
     return Result::ExpectFailed;
 }
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/json_text.h"
 #include "scene/scene_load.h"
 
 namespace lh::load {
@@ -41,7 +42,7 @@ std::string describe(const json& v) {
     case json::value_t::string: {
         const std::string& s = v.get_ref<const std::string&>();
         std::string shown = s.size() > 40 ? s.substr(0, characterStart(s, 37)) + "..." : s;
-        return "the text " + json(shown).dump(-1, ' ', false, json::error_handler_t::replace);
+        return "the text " + JsonText(json(shown));
     }
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
