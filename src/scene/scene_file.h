@@ -35,7 +35,7 @@ struct LoadError {
     std::string pointer;  // JSON pointer of the offending value; "" for the whole document
     std::string detail;   // what was expected, or what is wrong
     // "assets/scene.json: /objects/3/components/1/fields/_warriorLevel: expected an integer, got \"x\""
-    // The pointer and the detail are cut to a readable length and control bytes show as \xNN, so that a
+    // The source and the pointer (160 bytes each) and the detail (320) are cut, control bytes shown as \xNN, so a
     // hostile file cannot flood or forge the output the message lands in.
     std::string message() const;
 };

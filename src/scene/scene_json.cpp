@@ -89,25 +89,35 @@ bool toVec(const json& j, float* out, size_t n) {
 }
 
 std::string readable(std::string_view text, size_t max) {
-    auto escape = [](std::string_view piece) {
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    auto cost = [&](char c) -> size_t { return isControl(c) ? 4 : 1; };
+    auto escape = [&](std::string_view piece) {
         static const char* hex = "0123456789abcdef";
         std::string out;
-        for (unsigned char c : piece) {
-            if (c >= 0x20 && c != 0x7f) {
-                out += static_cast<char>(c);
+        for (char c : piece) {
+            if (!isControl(c)) {
+                out += c;
                 continue;
             }
+            auto u = static_cast<unsigned char>(c);
             out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += hex[u >> 4];
+            out += hex[u & 15];
         }
         return out;
     };
-    if (text.size() <= max) return escape(text);
+    size_t whole = 0;
+    for (char c : text)
+        if ((whole += cost(c)) > max) break;
+    if (whole <= max) return escape(text);
     // Keep the head and the tail: a pointer's head names the object, its tail the field.
-    size_t keep = max > 3 ? max - 3 : 0;
-    size_t head = characterStart(text, keep / 2);
-    size_t tail = text.size() - (keep - head);
+    const size_t keep = max > 3 ? max - 3 : 0;
+    size_t head = 0, used = 0;
+    while (head < text.size() && used + cost(text[head]) <= keep / 2) used += cost(text[head++]);
+    head = characterStart(text, head);
+    size_t tail = text.size();
+    used = 0;
+    while (tail > head && used + cost(text[tail - 1]) <= keep - keep / 2) used += cost(text[--tail]);
     while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
     return escape(text.substr(0, head)) + "..." + escape(text.substr(tail));
 }

@@ -31,8 +31,8 @@ std::string joinNames(const std::vector<std::string>& names);
 bool toFloat(const nlohmann::json& j, float& out);
 bool toInt(const nlohmann::json& j, int& out);
 bool toVec(const nlohmann::json& j, float* out, size_t n);
-// `text` for a message: at most `max` of its bytes, cut in the middle at whole UTF-8 characters with
-// "..." where it is longer; control bytes then show as \xNN.
+// `text` for a message, at most `max` bytes: control bytes as \xNN, and where that is longer, cut in the
+// middle with "..." between whole UTF-8 characters and whole escapes.
 std::string readable(std::string_view text, size_t max);
 // Where in `text` arrays and objects first nest deeper than `maxDepth` (1-based line and column), or
 // nullopt; brackets inside strings do not count. A scan ahead of the parser, so the tree is never built.

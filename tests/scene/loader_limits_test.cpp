@@ -104,6 +104,10 @@ TEST_F(SceneLimits, MessagesAreCutAndEscaped) {
     EXPECT_EQ(m.find('\x1b'), std::string::npos);
     EXPECT_NE(m.find("scene.json: /objects/0/evil\\x0a\\x1b[31mkeykk"), std::string::npos) << m;
     EXPECT_NE(m.find("kkkktail: unknown key 'evil\\x0a\\x1b[31mkeykk"), std::string::npos) << m;
+    // Escapes count against the length too: a key of DEL bytes, four bytes each once escaped.
+    std::string del = refused(R"({"objects": [{"name": "A", ")" + std::string(2000, '\x7f') + R"(": 1}]})").message();
+    EXPECT_LT(del.size(), 600u);
+    EXPECT_NE(del.find("\\x7f...\\x7f"), std::string::npos) << del;
 }
 
 TEST_F(SceneLimits, CutTextsKeepWholeCharacters) {
