@@ -3,6 +3,8 @@
 // (tests/soak/segment.play), a quit and an hour away. After every segment, at the same point of a fresh
 // scene, the live heap (the sanitizer's count under ASan, malloc's otherwise) and the resident size are
 // sampled. The live heap of the last hour may exceed that of the hour after the warm-up by at most 1 %.
+// Under ASan the resident size grows until the sanitizer's quarantine of freed blocks is full, so only the
+// live heap decides.
 //   soak [--hours H] [--warmup-hours W] [--data-dir D] [--scene FILE] [--scripts DIR] [--limit PERCENT]
 // Exit codes: 0 flat, 1 memory grew, 2 a script or setup error.
 #include <malloc.h>
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
         std::cerr << "soak: --hours must lie in (0, 1000]\n";
         return 2;
     }
-    if (warmupHours < 0) warmupHours = std::min(1.0, hours / 5);
+    // The squad lines reach their last level after about 2.5 hours of this play: the warm-up waits for that.
+    if (warmupHours < 0) warmupHours = std::min(3.0, hours / 3);
     const int segments = static_cast<int>(hours * kSegmentsPerHour + 0.5);
     // The samples compared: the window after the warm-up, and the last window of the same length.
     const int warmup = static_cast<int>(warmupHours * kSegmentsPerHour + 0.5);
@@ -163,8 +166,8 @@ int main(int argc, char** argv) {
     const double heapGrowth = (heapLast / heapBase - 1) * 100;
     const double rssGrowth = (rssLast / rssBase - 1) * 100;
     std::printf("soak: %lld frames, %d launches; kept in memory: %zu analytics events by the host, %zu lines by the "
-                "process log\n",
-                frames, app.launches(), app.analyticsSeen.size(), lh::defaultLog().lines().size());
+                "process log, %zu by the last run's log\n",
+                frames, app.launches(), app.analyticsSeen.size(), lh::defaultLog().lines().size(), app.log().lines().size());
     std::printf("soak: live heap %.2f -> %.2f MiB (%+.2f %%), resident %.2f -> %.2f MiB (%+.2f %%); limit %.1f %%\n",
                 heapBase, heapLast, heapGrowth, rssBase, rssLast, rssGrowth, limitPercent);
     if (heapGrowth > limitPercent) {
