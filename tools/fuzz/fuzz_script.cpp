@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kFrameBudget = 60;  // 1 s of game time a script: the language, not the game, is under test
+constexpr double kFrameBudget = 120;  // 2 s of game time: the language is under test, not the game
 constexpr int kMaxLines = 48;
 
 double number(const std::string& word) {
@@ -31,14 +31,16 @@ double number(const std::string& word) {
     return ec == std::errc() ? std::fabs(v) : 0;
 }
 
-// About how many frames a line asks for: its largest number (seconds for `wait`), times a repeat's count.
+// About how many frames a line costs: its largest number (seconds for `wait`), times a repeat's count.
 double framesOf(const std::vector<std::string>& w, size_t from = 0) {
     if (from >= w.size()) return 0;
     if (w[from] == "repeat" && from + 2 < w.size()) return number(w[from + 1]) * std::max(1.0, framesOf(w, from + 2));
+    // A scene load, and the state dump behind every expect, cost about as much as 20 frames.
+    if (w[from] == "launch" || w[from] == "expect" || w[from] == "dump") return 20;
     double most = 1;
     for (size_t i = from + 1; i < w.size(); ++i) most = std::max(most, number(w[i]));
     if (w[from] == "wait") most *= 60;
-    if (w[from] == "clock" || w[from] == "store" || w[from] == "call" || w[from] == "expect") most = 1;
+    if (w[from] == "clock" || w[from] == "store" || w[from] == "call") most = 1;
     return most;
 }
 
@@ -46,6 +48,12 @@ double framesOf(const std::vector<std::string>& w, size_t from = 0) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path dir = fs::temp_directory_path() / ("lanehold-fuzz-script-" + std::to_string(::getpid()));
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup;
     static std::shared_ptr<lh::GameScene> scene = [] {
         lh::defaultLog().setCapture(true);
         std::string error;

@@ -95,6 +95,12 @@ void writeRows(const fs::path& file, Input& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const fs::path dir = fs::temp_directory_path() / ("lanehold-fuzz-store-" + std::to_string(::getpid()));
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup;
     static lh::Log log;
     log.setCapture(true);
     log.clearLines();
