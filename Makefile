@@ -1,8 +1,9 @@
 # make play: install, build the game, open it.  make test: install, build everything, run every test.
+# make fuzz: each fuzz target with libFuzzer for FUZZ_SECONDS.  make soak: hours of game time under ASan/UBSan.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench asan clean crash-long
+.PHONY: play test build configure deps bench asan fuzz soak clean crash-long
 
 deps:
 	@bash scripts/install-deps
@@ -32,5 +33,32 @@ asan: deps
 crash-long: build
 	@bash tools/crash/crash-harness.sh $(BUILD)/lanehold $(BUILD)/lanehold-savecheck $(BUILD)/crash-long --every-write --random 500 --seed $${SEED:-1}
 
+# Clang builds the targets with libFuzzer, ASan and UBSan in build-fuzz/. New corpus entries go to
+# build-fuzz/corpus/<target>, crashes to build-fuzz/crashes/<target>; copy a crash into tests/fuzz/<target>/
+# once it is fixed, and ctest replays it from then on.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= scene script clock store
+FUZZ_FLAGS   ?=
+fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ and libclang-rt-dev (apt-get install clang libclang-rt-14-dev)"; exit 2; }
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DLANEHOLD_FUZZ=ON -DLANEHOLD_BENCH=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t build-fuzz/crashes/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/tools/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/crashes/$$t/ -dict=tools/fuzz/$$t.dict $(FUZZ_FLAGS) \
+	    build-fuzz/corpus/$$t tests/fuzz/$$t || exit 1; \
+	done
+
+# Ten hours of game time (SOAK_HOURS) headless under ASan and UBSan: buying, researching, runs lost and
+# continued; fails when the resident memory grows by more than 1 % after the warm-up.
+SOAK_HOURS ?= 10
+soak: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANEHOLD_SANITIZE=ON -DLANEHOLD_BENCH=OFF >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target soak
+	@build-asan/tools/soak/soak --hours $(SOAK_HOURS) --data-dir build-asan/soak-data
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "platform/analytics/analytics.h"
+#include "platform/json_text.h"
 
 namespace lh {
 
@@ -16,7 +17,7 @@ std::string paramsText(const nlohmann::ordered_json& params) {
     for (auto it = params.begin(); it != params.end(); ++it) {
         if (!out.empty()) out += " ";
         // A text shows in quotes: "1" and 1 are different values to the dashboards.
-        out += it.key() + "=" + it->dump();
+        out += it.key() + "=" + JsonText(*it);
     }
     return out;
 }
@@ -33,7 +34,7 @@ int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
     auto events = ReadAnalyticsFile(file, &skipped);
     if (view == AnalyticsView::Json) {
         // Keys in their stored order, values with their types.
-        for (const auto& e : events) std::cout << e.dump() << "\n";
+        for (const auto& e : events) std::cout << JsonText(e) << "\n";
     } else if (view == AnalyticsView::Summary) {
         std::map<std::pair<std::string, std::string>, int> counts;
         for (const auto& e : events) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/registry.h"
+#include "platform/json_text.h"
 #include "platform/store/store.h"
 
 namespace lh {
@@ -396,7 +397,7 @@ ScriptRunner::Result ScriptRunner::cmdDump(const std::vector<std::string>& w) {
     if (w.size() > 2) return fail("usage: dump [FILE]");
     nlohmann::ordered_json state = q_.dump(app_);
     if (w.size() == 1) {
-        out_ << state.dump(2) << "\n";
+        out_ << JsonText(state, 2) << "\n";
         out_.flush();
         if (!out_) return fail("cannot write the dump to the standard output");
         return Result::Ok;
@@ -405,7 +406,7 @@ ScriptRunner::Result ScriptRunner::cmdDump(const std::vector<std::string>& w) {
     const std::string file = unquote(w[1]);
     std::ofstream f(file);
     if (!f) return fail("cannot write '" + file + "'");
-    f << state.dump(2) << "\n";
+    f << JsonText(state, 2) << "\n";
     f.close();
     if (!f) return fail("cannot write '" + file + "': the write failed (disk full?)");
     return Result::Ok;
@@ -428,8 +429,8 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
          << "  path:     " << w[1] << "\n"
-         << "  expected: " << w[2] << " " << expected.dump() << (w[3][0] == '$' ? "  (" + w[3] + ")" : "") << "\n"
-         << "  actual:   " << actual.dump() << "\n";
+         << "  expected: " << w[2] << " " << JsonText(expected) << (w[3][0] == '$' ? "  (" + w[3] + ")" : "") << "\n"
+         << "  actual:   " << JsonText(actual) << "\n";
     return Result::ExpectFailed;
 }
 
@@ -462,9 +463,9 @@ bool ScriptRunner::expandPath(const std::string& word, std::string& out, std::st
         if (it->second.is_string()) {
             out += it->second.get<std::string>();
         } else if (it->second.is_number_integer()) {
-            out += it->second.dump();
+            out += JsonText(it->second);
         } else {
-            error = "'$" + name + "' in the path '" + word + "' is " + it->second.dump() + ": only whole numbers and texts go into a path";
+            error = "'$" + name + "' in the path '" + word + "' is " + JsonText(it->second) + ": only whole numbers and texts go into a path";
             return false;
         }
         i = end;
@@ -497,7 +498,7 @@ bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out,
     const std::string offset = word.substr(end + 1);
     const bool minus = word[end] == '-';
     if (!base.is_number()) {
-        error = "'" + word + "': $" + name + " is " + base.dump() + ", not a number";
+        error = "'" + word + "': $" + name + " is " + JsonText(base) + ", not a number";
         return false;
     }
     long long n = 0;

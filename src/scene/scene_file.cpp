@@ -1,7 +1,6 @@
 #include "scene/scene_file.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "scene/scene_load.h"
 
@@ -9,10 +8,26 @@ namespace lh {
 
 using nlohmann::json;
 
+namespace {
+
+constexpr size_t kShownPointer = 160;
+constexpr size_t kShownDetail = 320;
+
+std::string mib(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// The library's own words without its "[json.exception.parse_error.101] " tag.
+std::string jsonWhat(const json::exception& e) {
+    std::string what = e.what();
+    if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
+    return what;
+}
+
+}  // namespace
+
 std::string LoadError::message() const {
-    std::string out = source;
-    if (!pointer.empty()) out += (out.empty() ? "" : ": ") + pointer;
-    return out + (out.empty() ? "" : ": ") + detail;
+    std::string out = load::readable(source, kShownPointer);
+    if (!pointer.empty()) out += (out.empty() ? "" : ": ") + load::readable(pointer, kShownPointer);
+    return out + (out.empty() ? "" : ": ") + load::readable(detail, kShownDetail);
 }
 
 int SceneFile::find(std::string_view path, bool isTemplate) const {
@@ -22,16 +37,26 @@ int SceneFile::find(std::string_view path, bool isTemplate) const {
 }
 
 std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const ParseOptions& options) {
+    if (text.size() > kSceneMaxBytes)
+        return LoadError{options.source, "", "the scene is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
+    if (auto at = load::firstTooDeep(text, kSceneMaxDepth))
+        return LoadError{options.source, "",
+                         "arrays and objects nest deeper than " + std::to_string(kSceneMaxDepth) + " levels at line " +
+                             std::to_string(at->line) + ", column " + std::to_string(at->column)};
     json root;
     try {
         root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        return LoadError{options.source, "", "not valid JSON: " + what};
+    } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double such as 1e400
+        return LoadError{options.source, "", "not valid JSON: " + jsonWhat(e)};
     }
     SceneParser parser(options);
-    if (auto error = parser.run(root)) {
+    std::optional<LoadError> error;
+    try {
+        error = parser.run(root);
+    } catch (const json::exception& e) {  // a read the walk's checks missed: still a refusal, not an abort
+        error = LoadError{"", "", "cannot read the scene: " + jsonWhat(e)};
+    }
+    if (error) {
         error->source = options.source;
         return *error;
     }
@@ -40,12 +65,21 @@ std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const
 
 std::variant<SceneFile, LoadError> SceneFile::ParseFile(const std::filesystem::path& path, ParseOptions options) {
     if (options.source.empty()) options.source = path.string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return LoadError{options.source, "", "a folder, not a scene file"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return LoadError{options.source, "", "cannot open the scene file"};
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read in pieces up to one byte past the limit: a size on disk says nothing for pipes and devices.
+    std::string text;
+    char buffer[64 * 1024];
+    while (in && text.size() <= kSceneMaxBytes) {
+        in.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return LoadError{options.source, "", "cannot read the scene file"};
-    return Parse(text.str(), options);
+    if (text.size() > kSceneMaxBytes)
+        return LoadError{options.source, "", "the scene file is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
+    return Parse(text, options);
 }
 
 }  // namespace lh

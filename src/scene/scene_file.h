@@ -1,8 +1,10 @@
 // The scene file (docs/scene-format.md): parsed and validated once into object definitions whose
 // components are filled prototypes, then built into a World on every load of the scene.
 // A file that breaks any rule yields one LoadError naming the JSON pointer; nothing reaches a World.
+// Hostile files too: the loader holds to the limits below and never throws, whatever the bytes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -19,11 +21,22 @@
 
 namespace lh {
 
+// A scene file is read only up to this size (the default scene is about 1 MiB); a larger one, or a
+// device that never ends such as /dev/zero, is refused before it is parsed.
+inline constexpr size_t kSceneMaxBytes = size_t{16} << 20;
+// Arrays and objects nest at most this deep (an object of the scene at most about half as deep):
+// the parser walks the tree recursively.
+inline constexpr int kSceneMaxDepth = 128;
+// The paths of all objects together, which the loader keeps: bounds what nested long names can cost.
+inline constexpr size_t kSceneMaxPathBytes = size_t{16} << 20;
+
 struct LoadError {
     std::string source;   // the file, when there is one
     std::string pointer;  // JSON pointer of the offending value; "" for the whole document
     std::string detail;   // what was expected, or what is wrong
     // "assets/scene.json: /objects/3/components/1/fields/_warriorLevel: expected an integer, got \"x\""
+    // The source and the pointer (160 bytes each) and the detail (320) are cut, control bytes shown as \xNN, so a
+    // hostile file cannot flood or forge the output the message lands in.
     std::string message() const;
 };
 

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/json_text.h"
 #include "scene/scene_load.h"
 
 namespace lh::load {
@@ -21,6 +22,13 @@ std::string escapePointer(std::string_view key) {
     return out;
 }
 
+// The largest cut at or below `at` that does not split a UTF-8 character.
+size_t characterStart(std::string_view s, size_t at) {
+    if (at >= s.size()) return s.size();
+    while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
 }  // namespace
 
 std::string childPointer(const std::string& ptr, std::string_view key) { return ptr + "/" + escapePointer(key); }
@@ -32,13 +40,13 @@ std::string describe(const json& v) {
     case json::value_t::null: return "null";
     case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
     case json::value_t::string: {
-        std::string s = v.get<std::string>();
-        if (s.size() > 40) s = s.substr(0, 37) + "...";
-        return "the text " + json(s).dump();
+        const std::string& s = v.get_ref<const std::string&>();
+        std::string shown = s.size() > 40 ? s.substr(0, characterStart(s, 37)) + "..." : s;
+        return "the text " + JsonText(json(shown));
     }
     case json::value_t::number_integer:
     case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.dump();
+    case json::value_t::number_float: return v.dump();  // numbers are finite: the parser refuses the rest
     case json::value_t::array: return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
     case json::value_t::object: return "an object";
     default: return v.type_name();
@@ -78,6 +86,67 @@ bool toVec(const json& j, float* out, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (!toFloat(j[i], out[i])) return false;
     return true;
+}
+
+std::string readable(std::string_view text, size_t max) {
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+    auto cost = [&](char c) -> size_t { return isControl(c) ? 4 : 1; };
+    auto escape = [&](std::string_view piece) {
+        static const char* hex = "0123456789abcdef";
+        std::string out;
+        for (char c : piece) {
+            if (!isControl(c)) {
+                out += c;
+                continue;
+            }
+            auto u = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+        return out;
+    };
+    size_t whole = 0;
+    for (char c : text)
+        if ((whole += cost(c)) > max) break;
+    if (whole <= max) return escape(text);
+    // Keep the head and the tail: a pointer's head names the object, its tail the field.
+    const size_t keep = max > 3 ? max - 3 : 0;
+    size_t head = 0, used = 0;
+    while (head < text.size() && used + cost(text[head]) <= keep / 2) used += cost(text[head++]);
+    head = characterStart(text, head);
+    size_t tail = text.size();
+    used = 0;
+    while (tail > head && used + cost(text[tail - 1]) <= keep - keep / 2) used += cost(text[--tail]);
+    while (tail < text.size() && (static_cast<unsigned char>(text[tail]) & 0xC0) == 0x80) ++tail;
+    return escape(text.substr(0, head)) + "..." + escape(text.substr(tail));
+}
+
+std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    TextPosition at;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return at;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace lh::load

@@ -31,6 +31,16 @@ std::string joinNames(const std::vector<std::string>& names);
 bool toFloat(const nlohmann::json& j, float& out);
 bool toInt(const nlohmann::json& j, int& out);
 bool toVec(const nlohmann::json& j, float* out, size_t n);
+// `text` for a message, at most `max` bytes: control bytes as \xNN, and where that is longer, cut in the
+// middle with "..." between whole UTF-8 characters and whole escapes.
+std::string readable(std::string_view text, size_t max);
+// Where in `text` arrays and objects first nest deeper than `maxDepth` (1-based line and column), or
+// nullopt; brackets inside strings do not count. A scan ahead of the parser, so the tree is never built.
+struct TextPosition {
+    size_t line = 1;
+    size_t column = 1;
+};
+std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth);
 
 }  // namespace load
 
@@ -82,6 +92,7 @@ private:
     const ClassRegistry& classes_;
     SceneFile file_;
     std::vector<std::string> rawPaths_;
+    size_t pathBytes_ = 0;  // of rawPaths_, against kSceneMaxPathBytes
     std::map<std::string, int, std::less<>> pathUses_[2];
     std::vector<Pending> pending_;
     std::map<std::string, std::map<std::string, std::vector<ArgKind>, std::less<>>, std::less<>> ops_;

@@ -46,7 +46,7 @@ std::optional<LoadError> SceneParser::run(const json& root) {
     if (auto it = root.find("format"); it != root.end()) {
         int f = 0;
         if (!toInt(*it, f) || f != kFormat) {
-            fail("/format", "unsupported format " + it->dump() + "; this build reads format " + std::to_string(kFormat));
+            fail("/format", "unsupported format " + describe(*it) + "; this build reads format " + std::to_string(kFormat));
             return error_;
         }
     }
@@ -95,6 +95,11 @@ void SceneParser::collect(const json& node, const std::string& ptr, int parent, 
     }
     // A path names the object by the names from its root; the n-th object on the same path gets "#n".
     std::string raw = parent >= 0 ? rawPaths_[parent] + "/" + name : name;
+    pathBytes_ += raw.size();
+    if (pathBytes_ > kSceneMaxPathBytes)
+        return fail(childPointer(ptr, "name"), "the paths of the scene's objects add up to more than " +
+                                                    std::to_string(kSceneMaxPathBytes >> 20) +
+                                                    " MiB: too many long names nested too deep");
     int& uses = pathUses_[isTemplate ? 1 : 0][raw];
     def.path = ++uses == 1 ? raw : raw + "#" + std::to_string(uses);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one scripted play on a fresh data folder and checks how it ended.
 # Header lines at the top of a play set what the run needs and what it must end with:
-#   #! scene: FILE        a scene file beside the play instead of assets/scene.json
+#   #! scene: FILE        a scene file beside the play (or an absolute path) instead of assets/scene.json
 #   #! seed: N
 #   #! exit: N            the exit code the run must end with (default 0)
 #   #! stderr: TEXT       text the run's error output must contain
@@ -16,6 +16,7 @@ want_exit=0 want_err="" no_save=0
 file_checks=()
 while IFS= read -r line; do
   case "$line" in
+    "#! scene: /"*) args+=(--scene "${line#\#! scene: }") ;;
     "#! scene: "*) args+=(--scene "$dir/${line#\#! scene: }") ;;
     "#! seed: "*) args+=(--seed "${line#\#! seed: }") ;;
     "#! exit: "*) want_exit=${line#\#! exit: } ;;

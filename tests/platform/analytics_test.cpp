@@ -50,6 +50,19 @@ TEST_F(AnalyticsTest, LinesKeepKeyOrderAndValueTypesAndLandAtTheEndOfTheFrame) {
     EXPECT_EQ(e["time"], formatIso(clock.now()));
 }
 
+TEST_F(AnalyticsTest, ATextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    // Writing the line used to throw from the JSON library and end the game.
+    auto dir = freshDir("utf8");
+    Analytics a(dir, "run-1", &clock, &log);
+    a.attach(w);
+    a.ReportEvent("video_ads_started", {{"placement", std::string("bonus\xff\xc3")}, {"level", 2}});
+    w.step(1.0 / 60);
+    auto events = ReadAnalyticsFile(dir / Analytics::kFileName);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["params"]["placement"], "bonus\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(events[0]["params"]["level"], 2);
+}
+
 TEST_F(AnalyticsTest, AnUnwritableFileIsLoggedOnceAndTheGameGoesOn) {
     auto dir = freshDir("unwritable");
     std::filesystem::create_directories(dir / Analytics::kFileName);  // a folder where the file should be

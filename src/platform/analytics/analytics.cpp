@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/clock/clock.h"
+#include "platform/json_text.h"
 #include "platform/log/log.h"
 
 namespace lh {
@@ -44,7 +45,7 @@ void Analytics::ReportEvent(const std::string& name, const AnalyticsParams& para
     nlohmann::ordered_json line = e;
     if (clock_) line["time"] = formatIso(clock_->now());
     line["run"] = runId_;
-    buffer_.push_back(line.dump());
+    buffer_.push_back(JsonText(line));
 }
 
 void Analytics::flush() {

@@ -90,16 +90,21 @@ bool Navigation::Build() {
     const auto t0 = std::chrono::steady_clock::now();
     dirty_ = false;
     freeMesh();
+    // The run's log where the world has one: every scene load builds a mesh, and the process-wide log
+    // keeps its lines for the life of the process.
+    World* world = targetWorld();
+    Log* runLog = world ? world->service<Log>() : nullptr;
+    Log& log = runLog ? *runLog : defaultLog();
 
     std::vector<NavRect> grounds, obstacles;
-    if (World* w = targetWorld()) {
+    if (World* w = world) {
         for (NavGround* g : w->FindObjectsOfType<NavGround>()) {
             NavRect r;
             if (!g->enabled()) continue;
             if (rectOf(*g, r))
                 grounds.push_back(r);
             else
-                defaultLog().warn("navigation: ground '" + g->gameObject().name + "' has no area; ignored");
+                log.warn("navigation: ground '" + g->gameObject().name + "' has no area; ignored");
         }
         for (NavObstacle* o : w->FindObjectsOfType<NavObstacle>()) {
             NavRect r;
@@ -107,20 +112,20 @@ bool Navigation::Build() {
             if (rectOf(*o, r))
                 obstacles.push_back(r);
             else
-                defaultLog().warn("navigation: obstacle '" + o->gameObject().name + "' has no area; ignored");
+                log.warn("navigation: obstacle '" + o->gameObject().name + "' has no area; ignored");
         }
     }
 
     NavBuildResult built = buildNavMesh(grounds, obstacles, settings_);
     if (!built.mesh) {
-        defaultLog().error("navigation: no navmesh: " + built.error);
+        log.error("navigation: no navmesh: " + built.error);
         return false;
     }
     mesh_ = built.mesh;
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) {
         freeMesh();
-        defaultLog().error("navigation: no navmesh: could not set up path queries");
+        log.error("navigation: no navmesh: could not set up path queries");
         return false;
     }
     walk_.build(grounds, obstacles, built.cellSize * 0.5f, settings_.wallMargin, settings_.maxGridCells);
@@ -132,7 +137,7 @@ bool Navigation::Build() {
     std::snprintf(line, sizeof line,
                   "navigation: navmesh of %d polygons from %zu grounds and %zu obstacles in %.1f ms",
                   polygons_, grounds.size(), obstacles.size(), buildMs_);
-    defaultLog().info(line);
+    log.info(line);
 
     // A new mesh may have moved walls: agents are put back on it and their paths planned again.
     for (size_t i = 0; i < hot_.size(); ++i) {
