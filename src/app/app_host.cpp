@@ -149,6 +149,11 @@ void AppHost::kill() {
     closeRun();
 }
 
+void AppHost::noteAnalytics(const nlohmann::ordered_json& event) {
+    analyticsSeen.push_back(event);
+    if (analyticsSeen.size() > kKeptAnalytics) analyticsSeen.pop_front();
+}
+
 std::string AppHost::runId() const { return "run-" + std::to_string(options_.seed) + "-" + std::to_string(launches_); }
 
 void AppHost::closeRun() {

@@ -3,6 +3,7 @@
 // runner and the window both drive the game through this class.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,8 +81,11 @@ public:
     // Settings of the platform layers that hold across launches (the script's `social fail on`, `screen WxH`).
     bool socialFail = false;
     glm::ivec2 headlessScreen{0, 0};  // pixels; 0 keeps the Screen's default
-    // Every analytics event reported since this host began, over all its app runs, oldest first.
-    std::vector<nlohmann::ordered_json> analyticsSeen;
+    // The analytics events reported since this host began, over all its app runs, oldest first: the latest
+    // kKeptAnalytics of them (analytics.jsonl keeps every one).
+    static constexpr size_t kKeptAnalytics = 2000;
+    std::deque<nlohmann::ordered_json> analyticsSeen;
+    void noteAnalytics(const nlohmann::ordered_json& event);
     // A name for each app run, written with its analytics lines.
     std::string runId() const;
     // Called at the end of every frame, after the world's step.

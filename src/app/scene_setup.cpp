@@ -45,7 +45,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     o.socialFail = app.socialFail;
     auto run = std::make_shared<PlatformRun>(o);
     if (app.headlessScreen.x > 0) run->screen.setSize(app.headlessScreen.x, app.headlessScreen.y);
-    run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.analyticsSeen.push_back(e); };
+    run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.noteAnalytics(e); };
     run->attach(*app.world());
     Device* device = &run->device;
     app.quitRequested_ = [device] { return device->quitRequested(); };

@@ -106,6 +106,21 @@ TEST_F(LogFolder, AppendsEveryRunToTheFileButRemembersOnlyItsOwn) {
     EXPECT_EQ(second.lines()[0].text, "second run");
 }
 
+TEST_F(LogFolder, MemoryKeepsTheLatestLinesAndTheFileKeepsThemAll) {
+    // A run of many hours must not grow without bound: the file is the full record.
+    Log log(dir_);
+    log.setCapture(true);
+    const size_t written = Log::kKeptLines + 500;
+    for (size_t i = 0; i < written; ++i) log.info("line " + std::to_string(i));
+    std::vector<LogLine> kept = log.lines();
+    ASSERT_EQ(kept.size(), Log::kKeptLines);
+    EXPECT_EQ(kept.front().text, "line 500");
+    EXPECT_EQ(kept.back().text, "line " + std::to_string(written - 1));
+    EXPECT_FALSE(log.contains("line 499"));
+    log.closeFile();
+    EXPECT_EQ(fileLines().size(), written);
+}
+
 TEST_F(LogFolder, AFileThatCannotBeOpenedLeavesTheLogWorking) {
     std::ofstream(dir_ / "blocker") << "x";
     Log log;

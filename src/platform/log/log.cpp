@@ -112,6 +112,7 @@ void Log::write(LogLevel level, std::string_view raw) {
     std::string text = OneLine(raw);
     std::lock_guard lock(mutex_);
     lines_.push_back(LogLine{level, text});
+    if (lines_.size() > kKeptLines) lines_.pop_front();
     if (level == lastLevel_ && text == lastText_ && !lastText_.empty()) {
         ++repeats_;
         return;
@@ -159,7 +160,7 @@ bool Log::capturing() const {
 
 std::vector<LogLine> Log::lines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
 }
 
 bool Log::contains(std::string_view fragment) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -51,7 +52,9 @@ public:
     void setConsoleLevel(LogLevel lowest);
     bool capturing() const;
 
-    // A copy, since another thread may be appending.
+    // The most lines kept in memory: a run of many hours keeps its latest lines, the file keeps them all.
+    static constexpr size_t kKeptLines = 2000;
+    // A copy of the kept lines, oldest first, since another thread may be appending.
     std::vector<LogLine> lines() const;
     bool contains(std::string_view fragment) const;
     // Forgets the remembered lines, as a new app run does; the file keeps them.
@@ -62,7 +65,7 @@ private:
     void emitRepeats();
 
     mutable std::mutex mutex_;
-    std::vector<LogLine> lines_;
+    std::deque<LogLine> lines_;
     std::FILE* file_ = nullptr;
     bool capture_ = false;
     LogLevel console_ = LogLevel::Info;
