@@ -12,6 +12,7 @@
 #include "scenegen/powers.h"
 #include "scenegen/progression.h"
 #include "scenegen/screens.h"
+#include "scenegen/tutorial.h"
 
 namespace lh::scenegen {
 
@@ -273,6 +274,7 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    AddTutorial(objects);
     // Last: the looks dress what the rules above built.
     AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};
