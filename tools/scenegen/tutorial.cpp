@@ -237,7 +237,7 @@ void AddTutorial(json& objects) {
                                                  {"anchorMax", Flat(0, 0)},
                                                  {"pivot", Flat(0.3, 0.05)},
                                                  {"anchoredPosition", Flat(540, 1170)},
-                                                 {"sizeDelta", Flat(150, 150)}}));
+                                                 {"sizeDelta", Flat(190, 190)}}));
     AddComponent(pointer, "Image", json{{"sprite", "pointer"}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
     AddChild(screen, std::move(pointer));
     AddComponent(screen, "Animator", json{{"integers", json::array({json{{"name", "id"}, {"value", 0}}})}});
