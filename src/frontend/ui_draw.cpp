@@ -73,6 +73,12 @@ void drawPointer(Canvas2D& canvas, const glm::vec4& r, glm::vec2 pivot, const gl
     arrow(0.0f, color);
 }
 
+// A label drawn on its own object's plate keeps clear of the plate's edges.
+glm::vec4 textBoxOnPlate(const glm::vec4& r) {
+    const float x = r.z * 0.04f, y = r.w * 0.08f;
+    return glm::vec4(r.x + x, r.y + y, r.z - 2.0f * x, r.w - 2.0f * y);
+}
+
 template <class T>
 T* enabledOn(const GameObject& o) {
     T* c = o.GetComponent<T>();
@@ -263,7 +269,7 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             drew = true;
         }
         if (auto* text = enabledOn<Text>(*o)) {
-            if (paint.text(*text, r, stats) > 0) {
+            if (paint.text(*text, img ? textBoxOnPlate(r) : r, stats) > 0) {
                 ++stats.labels;
                 drew = true;
             }

@@ -134,22 +134,27 @@ json squadPanel() {
     return panel;
 }
 
-// The spell row (tutorial panel 1) and its five tiles (panels 2 to 6): each tile's plate and its icon are
-// dark until step 23 lights them; a tap on one picks it out.
+// The spell row (tutorial panel 1): five slots, each a button on a dark plate holding its tile (panels 2
+// to 6). A tile's plate and icon stay dark until step 23 lights them; a tap on a slot picks its tile out.
 const std::array<const char*, 5> kTileSprites{"heal", "turret", "bomber", "slow", "firerain"};
+constexpr Colour kSlot{0.1, 0.12, 0.18, 0.8};
 json spellRow() {
     json row = Hidden(Widget("SpellRow", At(0.5, 1, 0, kSpellRowY, 1020, 200)));
     for (size_t i = 0; i < kTileSprites.size(); ++i) {
         const int id = static_cast<int>(i) + 2;
-        json tile = Widget(std::string("Tile") + std::to_string(i), At(0.5, 0.5, (static_cast<double>(i) - 2) * 200, 0, 170, 170));
-        AddComponent(tile, "Image", json{{"sprite", "tile"}, {"color", ColourJson(kCard)}});
+        json slot = Widget(std::string("Slot") + std::to_string(i),
+                           At(0.5, 0.5, (static_cast<double>(i) - 2) * 200, 0, 170, 170));
+        AddImage(slot, "tile", kSlot);
+        AddComponent(slot, "Button", json{{"onClick", json::array({Bind("Tutorial.DisableSpells", id)})}});
+        json tile = Widget("Tile", Fill());
+        AddComponent(tile, "Image", json{{"sprite", "tile"}, {"color", ColourJson(kCard)}, {"raycastTarget", false}});
         tile["components"].back()["enabled"] = false;
-        AddComponent(tile, "Button", json{{"onClick", json::array({Bind("Tutorial.DisableSpells", id)})}});
         json icon = Widget("Icon", At(0.5, 0.5, 0, 0, 120, 120));
         AddComponent(icon, "Image", json{{"sprite", kTileSprites[i]}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
         icon["components"].back()["enabled"] = false;
         AddChild(tile, std::move(icon));
-        AddChild(row, std::move(tile));
+        AddChild(slot, std::move(tile));
+        AddChild(row, std::move(slot));
     }
     return row;
 }
@@ -249,10 +254,10 @@ void AddTutorial(json& objects) {
     need.push_back(kDailyClose);                  // 15: day 0's reward is paid on closing
     need.push_back(targetPaths[15]);              // 16: usable at step 26 only
     need.push_back(kShop0Close);                  // 17
-    for (int i = 0; i < 5; ++i) need.push_back(s + "SpellRow/Tile" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) need.push_back(s + "SpellRow/Slot" + std::to_string(i));
 
     std::vector<std::string> panels{s + "SquadPanel", s + "SpellRow"};
-    for (int i = 0; i < 5; ++i) panels.push_back(s + "SpellRow/Tile" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) panels.push_back(s + "SpellRow/Slot" + std::to_string(i) + "/Tile");
     panels.push_back(s + "Closing");
 
     json tutorial = Object("Tutorial");
