@@ -64,9 +64,11 @@ protected:
             GameObject& o = world.createObject("Panel" + std::to_string(i), &screen);
             rect(o, {0.5f, 0.5f}, {0, 0}, {100, 100});
             if (i >= 2 && i <= 6) {
-                o.AddComponent<Image>();
-                world.createObject("Icon", &o).AddComponent<Image>();
-                world.createObject("Extra", &o).AddComponent<Image>();
+                if (i != noPlate) o.AddComponent<Image>();
+                if (i != lonePlate) {
+                    world.createObject("Icon", &o).AddComponent<Image>();
+                    world.createObject("Extra", &o).AddComponent<Image>();
+                }
             }
             o.SetActive(false);
             t->tutorialObjects.push_back(&o);
@@ -126,6 +128,8 @@ protected:
     }
 
     int builds = 0;
+    int lonePlate = -1;  // a group object built with its own image only
+    int noPlate = -1;    // a group object built without an image of its own
     std::map<std::string, Ref<GameObject>> named;
 };
 
@@ -343,6 +347,29 @@ TEST_F(TutorialTest, DisableSpellsLeavesOnlyTheChosenObjectsTwoImagesLit) {
     for (int p = 2; p <= 6; ++p) EXPECT_FALSE(images(p)[0]->enabled()) << p;
     stepTo(23);
     for (int p = 2; p <= 6; ++p) EXPECT_TRUE(images(p)[1]->enabled()) << p;
+}
+
+TEST_F(TutorialTest, AGroupObjectShortOfItsImagesIsNamedInTheLog) {
+    auto warnings = [&](int panel) {
+        int n = 0;
+        for (const LogLine& l : log.lines())
+            n += l.text.find("tutorialObjects/" + std::to_string(panel) + " needs") != std::string::npos;
+        return n;
+    };
+    launch();
+    for (int p = 2; p <= 6; ++p) EXPECT_EQ(warnings(p), 0) << p;
+    // Panel 3 with its plate alone, panel 5 with images only among its children.
+    lonePlate = 3;
+    noPlate = 5;
+    log.clearLines();
+    launch();
+    EXPECT_EQ(warnings(3), 1);
+    EXPECT_EQ(warnings(5), 1);
+    EXPECT_EQ(warnings(4), 0);
+    // The group still switches what it has, and nothing reads past a missing image.
+    tut().DisableSpells(3);
+    stepTo(23);
+    EXPECT_TRUE(obj("Panel3")->GetComponent<Image>()->enabled());
 }
 
 TEST_F(TutorialTest, ThePointerFollowsItsTargetWhenTheScreenChangesShape) {

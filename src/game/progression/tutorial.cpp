@@ -5,6 +5,7 @@
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
+#include "platform/log/log.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui.h"
@@ -39,6 +40,7 @@ void Tutorial::OnCreate() {
         Show(_skipButton, false);
         return;
     }
+    reportGroupImages();
     showTarget(0, false);
     buttonLenght = static_cast<int>(_buttons.size());
     CheckButtons();
@@ -281,6 +283,21 @@ void Tutorial::setGroupImages(int object, bool on) {
     std::vector<Image*> images;
     o->GetComponentsInChildren<Image>(images, true);
     for (size_t i = 0; i < images.size() && i < 2; ++i) images[i]->SetEnabled(on);
+}
+
+void Tutorial::reportGroupImages() {
+    // The load check sees only this controller's fields, not the objects they name: the images of the
+    // group are checked here, once the scene is built, and a missing one is named in the log.
+    for (int i = 2; i <= 6; ++i) {
+        GameObject* o = at(tutorialObjects, i);
+        std::vector<Image*> images;
+        if (o) o->GetComponentsInChildren<Image>(images, true);
+        if (o && images.size() >= 2 && &images[0]->gameObject() == o) continue;
+        Log* log = world().service<Log>();
+        (log ? *log : defaultLog())
+            .warn("Tutorial: tutorialObjects/" + std::to_string(i) +
+                  " needs an image of its own and one more among its children; its step images stay as they are");
+    }
 }
 
 std::string Tutorial::ValidateScene(const Tutorial& t) {

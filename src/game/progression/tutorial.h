@@ -80,6 +80,7 @@ private:
     void showNeedButton(int i, bool on);
     void hidePointer();
     void placePointer();
+    void reportGroupImages();
     // Its own image and the second image among it and its children.
     void setGroupImages(int object, bool on);
 };
