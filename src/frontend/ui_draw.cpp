@@ -42,6 +42,43 @@ bool animatedOut(const GameObject& o) {
     return false;
 }
 
+// The tutorial's pointer (an image of sprite "pointer"): an arrow whose tip rests on the rectangle's pivot,
+// bobbing toward it and back, with a ring that pulses out from the tip, so that the eye finds it at once.
+// `seconds` is real time, so that it keeps moving while the game stands.
+void drawPointer(Canvas2D& canvas, const glm::vec4& r, glm::vec2 pivot, const glm::vec4& color, double seconds) {
+    constexpr double kTau = 6.283185307179586;
+    const float size = std::min(r.z, r.w);
+    const glm::vec2 tip(r.x + r.z * pivot.x, r.y + r.w * pivot.y);
+    const glm::vec2 centre(r.x + r.z * 0.5f, r.y + r.w * 0.5f);
+    glm::vec2 dir = centre - tip;  // from the tip back along the arrow
+    const float len = glm::length(dir);
+    dir = len > 1e-3f ? dir / len : glm::vec2(0.0f, 1.0f);
+    const glm::vec2 side(-dir.y, dir.x);
+
+    const float phase = static_cast<float>(std::fmod(seconds, 1.0));
+    const float ringR = size * (0.1f + 0.28f * phase);
+    canvas.strokeArc(tip, ringR, 0.0f, static_cast<float>(kTau), std::max(2.0f, size * 0.04f),
+                     glm::vec4(1.0f, 0.84f, 0.22f, (1.0f - phase) * 0.9f * color.a));
+
+    const float bob = size * 0.12f * (0.5f + 0.5f * static_cast<float>(std::sin(seconds * kTau * 1.4)));
+    const glm::vec2 point = tip + dir * (size * 0.06f + bob);
+    auto arrow = [&](float grow, const glm::vec4& c) {
+        const glm::vec2 a = point - dir * grow;
+        const glm::vec2 base = point + dir * (size * 0.42f + grow);
+        const float half = size * 0.22f + grow;
+        canvas.fillTriangle(a, base + side * half, base - side * half, c);
+        canvas.strokeLine(base - dir * size * 0.02f, point + dir * (size * 0.9f + grow), size * 0.16f + 2.0f * grow, c);
+    };
+    arrow(std::max(2.0f, size * 0.035f), glm::vec4(0.08f, 0.09f, 0.14f, 0.85f * color.a));
+    arrow(0.0f, color);
+}
+
+// A label drawn on its own object's plate keeps clear of the plate's edges.
+glm::vec4 textBoxOnPlate(const glm::vec4& r) {
+    const float x = r.z * 0.04f, y = r.w * 0.08f;
+    return glm::vec4(r.x + x, r.y + y, r.z - 2.0f * x, r.w - 2.0f * y);
+}
+
 template <class T>
 T* enabledOn(const GameObject& o) {
     T* c = o.GetComponent<T>();
@@ -213,7 +250,10 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
         }
         if (down) tint *= glm::vec4(0.82f, 0.82f, 0.82f, 1.0f);
         bool drew = false;
-        if (img) drew = paint.image(*img, r, tint, control != nullptr, down);
+        if (img && img->sprite == "pointer") {
+            drawPointer(canvas, r, glm::vec2(rt->pivot), img->color * tint, world.time().unscaledTime);
+            drew = true;
+        } else if (img) drew = paint.image(*img, r, tint, control != nullptr, down);
         else if (button) {
             paint.plate(r, PanelShape::Rounded, kButton * tint, down);
             drew = true;
@@ -237,7 +277,7 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
         if (auto* text = enabledOn<Text>(*o)) {
             const float fit = rt->FitScale(scaler.canvasSize(screen));
             paint.scale *= fit;
-            const int glyphs = paint.text(*text, r, stats);
+            const int glyphs = paint.text(*text, img ? textBoxOnPlate(r) : r, stats);
             paint.scale /= fit;
             if (glyphs > 0) {
                 ++stats.labels;

@@ -21,6 +21,7 @@
 #include "game/progression/daily_bonus.h"
 #include "game/progression/earn_build.h"
 #include "game/progression/time_last_session.h"
+#include "game/progression/tutorial.h"
 #include "game/progression/upgrade_details.h"
 #include "game/powers/button_info.h"
 #include "game/screens/game_ui.h"
@@ -71,6 +72,8 @@ void SetExecutionOrder(ClassRegistry& r) {
     r.setOrder<UpgradeDetails>(-25);
     // The tap-damage offer prices the damage that TapDamage loads at its scene start.
     r.setOrder<TapDamageOffer>(10);
+    // The tutorial gates the buttons last in the creation step, once every controller has set its own.
+    r.setOrder<Tutorial>(30);
 }
 
 }  // namespace
@@ -123,6 +126,7 @@ void RegisterGameClasses() {
     r.add<EarnBuild>();
     r.add<DailyBonus>();
     r.add<Exchange>();
+    r.add<Tutorial>();
     // Screens, ad bonuses and analytics.
     r.add<SettingsUI>();
     r.add<SaveNotice>();

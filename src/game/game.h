@@ -4,9 +4,9 @@
 // The game's folders stand in one order, and a file may include only its own folder and the folders before
 // it:  state < shared < analytics < battle < defenders < powers < progression < ads < screens.
 // A lower subsystem tells a higher one through an event or an interface that the lower one (or shared)
-// owns and the higher one implements (the battle's Warrior, DefeatScreen and RunStarter, the turret's
-// TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows). Calls by name remain only
-// toward partners not built yet.
+// owns and the higher one implements (the battle's Warrior, DefeatScreen, RunStarter and TutorialSteps, the
+// turret's TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows). Calls by name remain
+// only toward partners not built yet.
 #pragma once
 
 namespace lh {

@@ -58,12 +58,12 @@ public:
     void Describe(Visitor& v) override { v.field("isdead", isdead, {.hidden = true}); }
 };
 
-class Tutorial : public Component {
-    LH_COMPONENT(Tutorial)
+// The tutorial as the spawner sees it: it records when each wave advanced it.
+class TutorialStandIn : public Component, public TutorialSteps {
+    LH_COMPONENT(TutorialStandIn)
 public:
     std::vector<double> nextTimes;
-    void NextButton() { nextTimes.push_back(world().time().time); }
-    void Describe(Visitor& v) override { v.op("NextButton", &Tutorial::NextButton); }
+    void NextButton() override { nextTimes.push_back(world().time().time); }
 };
 
 // The menu's StartGame as far as a continue needs it: the wave routine and the run flag.
@@ -148,7 +148,7 @@ protected:
     MainBuild& base() { return *w.FindObjectOfType<MainBuild>(); }
     MenuStandIn& menu() { return *w.FindObjectOfType<MenuStandIn>(true); }
     ScreenStandIn& screen() { return *w.FindObjectOfType<ScreenStandIn>(true); }
-    Tutorial& tutorial() { return *w.FindObjectOfType<Tutorial>(true); }
+    TutorialStandIn& tutorial() { return *w.FindObjectOfType<TutorialStandIn>(true); }
     std::string levelLabel() { return spawn()._levelProgressTextInfo->text; }
     std::string healthLabel() { return base()._healthDisplayText->text; }
     GameObject& enemyTemplate(int i = 0) { return *spawn().Enemys.at(i); }
@@ -229,7 +229,7 @@ private:
         world.createObject("PlayerData").AddComponent<PlayerData>();
         world.createObject("Menu").AddComponent<MenuStandIn>();
         world.createObject("GameScreen").AddComponent<ScreenStandIn>();
-        auto* tut = world.createObject("Tutorial").AddComponent<Tutorial>();
+        auto* tut = world.createObject("Tutorial").AddComponent<TutorialStandIn>();
         if (setup.navigation) {
             auto* g = world.createObject("Ground").AddComponent<NavGround>();
             g->size = {120.0f, 0.0f, 120.0f};

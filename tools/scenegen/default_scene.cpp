@@ -13,6 +13,7 @@
 #include "scenegen/progression.h"
 #include "scenegen/screens.h"
 #include "scenegen/settings.h"
+#include "scenegen/tutorial.h"
 
 namespace lh::scenegen {
 
@@ -289,6 +290,7 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    AddTutorial(objects);
     // After every rule that adds to the canvas: the settings window is drawn over all of it.
     AddSettings(objects);
     // Last: the looks dress what the rules above built.

@@ -1,6 +1,7 @@
 // What the battle needs of the subsystems above it, as interfaces the battle owns and they implement: the
-// warrior an enemy or a boss fights (the squads' units), the screen that shows the defeat (the game screen)
-// and the menu that starts a run (a continue resumes at scene start). The screens and units register by
+// warrior an enemy or a boss fights (the squads' units), the screen that shows the defeat (the game screen),
+// the menu that starts a run (a continue resumes at scene start) and the guided tutorial that a tutorial
+// wave advances once it has been sent. The screens and units register by
 // being found: a controller of the battle looks its partner up by interface at its start.
 #pragma once
 
@@ -31,6 +32,14 @@ public:
     static constexpr const char* kClassName = "RunStarter";
     virtual ~RunStarter() = default;
     virtual void StartGame() = 0;
+};
+
+class TutorialSteps {
+public:
+    static constexpr const char* kClassName = "TutorialSteps";
+    virtual ~TutorialSteps() = default;
+    // One step on; nothing once the guidance is over.
+    virtual void NextButton() = 0;
 };
 
 // The warrior an enemy or a boss fights.

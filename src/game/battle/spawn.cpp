@@ -43,6 +43,7 @@ void Spawn::OnStart() {
     _playerData = w.FindObjectOfType<PlayerData>(true);
     _wallet = FindWallet();
     _menuUI = w.FindObjectOfType<RunStarter>(true);
+    if (_tutorial.isNull()) _tutorial = w.FindObjectOfType<TutorialSteps>(true);
     _speed = kNormalSpeed;
 
     Store& prefs = Prefs();
@@ -218,7 +219,7 @@ Routine Spawn::TutorialSpawnEnemy() {
 
 Routine Spawn::ShowTutorial(float timer) {
     co_await WaitSeconds{timer};
-    CallOperation(_tutorial.get(), "NextButton");
+    if (TutorialSteps* t = _tutorial.get()) t->NextButton();
 }
 
 // ---------------------------------------------------------------- continue
@@ -269,7 +270,7 @@ void Spawn::Describe(Visitor& v) {
     v.field("_bossBanner", _bossBanner);
     v.field("deadParticles", deadParticles);
     v.field("EnemyTutorial", EnemyTutorial);
-    _tutorial.describe(v, "_tutorial");
+    v.field("_tutorial", _tutorial);
     v.field("Target", Target);
     v.field("_points", _points, {.minSize = 2, .note = "point 1 serves bosses and tutorial enemies"});
     v.field("Enemys", Enemys, {.minSize = 1, .note = "the template for level L is entry L - 1"});

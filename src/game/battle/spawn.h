@@ -10,7 +10,6 @@
 #include "engine/world.h"
 #include "game/battle/enemy.h"
 #include "game/battle/battle_partners.h"
-#include "game/shared/partner_refs.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
@@ -33,7 +32,7 @@ public:
     Ref<Animator> _bossBanner;  // fires "show" when a boss arrives
     Ref<ParticleEffect> deadParticles;
     std::vector<Ref<GameObject>> EnemyTutorial;
-    TutorialRef _tutorial;
+    InterfaceRef<TutorialSteps> _tutorial;  // unset: the scene's tutorial, taken at scene start
     Ref<GameObject> Target;
     std::vector<Ref<GameObject>> _points;  // at least two; index 1 serves bosses and tutorial enemies
     std::vector<Ref<GameObject>> Enemys;   // the template for level L is entry L - 1; later levels reuse the last
