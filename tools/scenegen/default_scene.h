@@ -42,6 +42,8 @@ json TemplateRef(const std::string& path);
 
 using Colour = std::array<double, 4>;  // r, g, b, a in 0..1
 json ColourJson(const Colour& c);
+// The plate of every window and panel: opaque, so nothing under an open window shows through its text.
+inline constexpr Colour kWindowPlate{0.11, 0.14, 0.21, 1};
 // A point or size on the UI plane (z unused).
 json Flat(double x, double y);
 // A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent, as fractions from

@@ -86,7 +86,6 @@ constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
 constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
 constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kBonus{0.56, 1, 0, 1};        // the "+N" of the next level
-constexpr Colour kPanelColour{0.11, 0.14, 0.21, 0.97};
 constexpr Colour kTowerButton{0.55, 0.47, 0.38, 1};
 // ---- the weapons' particles ----
 constexpr Colour kSparks{1, 0.92, 0.55, 1};
@@ -150,7 +149,7 @@ json CloseButton(json binding) {
 }
 json Panel(const std::string& name, json rect, bool active) {
     json o = Widget(name, std::move(rect));
-    AddComponent(o, "Image", json{{"sprite", "window"}, {"color", ColourJson(kPanelColour)}});
+    AddComponent(o, "Image", json{{"sprite", "window"}, {"color", ColourJson(kWindowPlate)}});
     AddComponent(o, "FitOnScreen");  // shrinks to fit a landscape screen
     if (!active) SetActive(o, false);
     return o;

@@ -63,7 +63,6 @@ constexpr int kBodyLayers = 1;  // the spells' particles hit bodies on the defau
 // ---- the palette ----
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
-constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
 constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
 constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
@@ -325,7 +324,7 @@ json SpellWindow() {
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kWindowWidth, kWindowTallHeight));
     AddComponent(panel, "FitOnScreen");  // shrinks to fit a landscape screen
-    AddImage(panel, "window", kWindow);
+    AddImage(panel, "window", kWindowPlate);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 70, 700, 90), "", 72));
     AddChild(panel, Label("Description", At(0.5, 0, 0, 175, 800, 110), "", 36, kMuted));
     AddChild(panel, SpellPanels());

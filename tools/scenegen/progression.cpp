@@ -71,7 +71,6 @@ constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
 constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kCard{0.16, 0.2, 0.3, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
-constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
 constexpr Colour kTile{0.2, 0.25, 0.36, 1};
 
 // ---- paths ----
@@ -220,7 +219,7 @@ json incomeRate() {
 // A window of its own over the whole screen: a shade that swallows taps, a panel in its middle.
 json windowPanel(double w, double h, const std::string& title) {
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, w, h));
-    AddImage(panel, "window", kWindow);
+    AddImage(panel, "window", kWindowPlate);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, w - 120, 110), title, 76, kGold));
     return panel;
 }

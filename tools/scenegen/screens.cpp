@@ -12,7 +12,6 @@ namespace {
 // ---- the palette ----
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};  // behind a window: the battle shows through, dimmed
-constexpr Colour kWindow{0.11, 0.14, 0.21, 0.97};
 constexpr Colour kBar{0.05, 0.07, 0.12, 0.94};  // nearly opaque: what flies high over the field stays behind it
 constexpr Colour kMenuBackdrop{0.07, 0.1, 0.16, 1};
 constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
@@ -122,7 +121,7 @@ json Window(const std::string& name, double w, double h, const std::string& titl
     json window = Widget(name, Fill());
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, w, h));
-    AddImage(panel, "window", kWindow);
+    AddImage(panel, "window", kWindowPlate);
     AddComponent(panel, "FitOnScreen");  // a tall window shrinks to fit a landscape screen
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, w - 200, 110), title, 80, titleColour));
     for (auto& c : panelChildren) AddChild(panel, std::move(c));
@@ -239,7 +238,7 @@ json pauseWindow() {
 // continue by ad, which the reward broker brings.
 json deadWindow() {
     constexpr Colour kDefeatShade{0, 0, 0, 0.8};
-    constexpr Colour kDefeatPanel{kWindow[0], kWindow[1], kWindow[2], 1};
+    constexpr Colour kDefeatPanel{kWindowPlate[0], kWindowPlate[1], kWindowPlate[2], 1};
     json window = Window(
         "DeadWindow", 1000, 1240, "DEFEAT",
         json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),

@@ -9,7 +9,6 @@ namespace {
 constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
-constexpr Colour kWindow{0.11, 0.14, 0.21, 1};  // opaque: the pause panel stays open under it
 constexpr Colour kStep{0.27, 0.52, 0.9, 1};
 constexpr Colour kChoice{0.3, 0.74, 0.36, 1};
 constexpr Colour kBanner{0.62, 0.16, 0.12, 0.92};
@@ -69,7 +68,7 @@ json SettingsWindow() {
     json window = Widget(kWindowName, Fill());
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kPanelW, kPanelH));
-    AddImage(panel, "window", kWindow);
+    AddImage(panel, "window", kWindowPlate);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, kPanelW - 200, 110), "SETTINGS", 80));
     AddChild(panel, VolumeRow("Music", "MUSIC", kFirstRowY, "SettingsUI.MusicVolumeStep"));
     AddChild(panel, VolumeRow("Effects", "EFFECTS", kFirstRowY + kRowStep, "SettingsUI.EffectsVolumeStep"));
