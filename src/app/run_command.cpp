@@ -65,9 +65,10 @@ Time:
   frames N                N frames of 1/60 s real time
   wait S                  round(S*60) frames
 Touch:
-  tap X Y [N]             a finger on screen pixel X,Y for N frames, lifted after them
+  tap X Y [N]             a finger on screen pixel X,Y for N frames, then lifted (one frame more: the
+                          lift lands, so a button's click has happened when the next line runs)
   touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS component is drawn
-  press PATH              a tap at the centre of the UI object at PATH
+  press PATH              a tap at the centre of the UI object at PATH; an error when it is hidden
                           Fingers land as in the window: one near a control smaller than )" +
                           std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"txt( dp is led onto it.
 Calls and keys:

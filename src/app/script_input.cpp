@@ -47,12 +47,14 @@ ScriptRunner::Result ScriptRunner::holdFinger(float x, float y, int frames) {
     Ui* ui = app_.world()->service<Ui>();
     input->fingerDown(0, ui ? ui->landFinger(0, glm::vec2(x, y), ui->screenDp()) : glm::vec2(x, y));
     Result r = cmdFrames(frames);
-    // Lifted before the frame after them, where it landed.
+    // Lifted where it landed, and one frame more so that the lift lands too: a press has done what it does
+    // (a button's click) when the command returns, and the next command's finger starts afresh.
     if (app_.running()) {
         World& world = *app_.world();
         Ui* now = world.service<Ui>();
         if (now) now->liftFinger(0, glm::vec2(x, y));
         if (Input* in = world.service<Input>()) in->fingerUp(0);
+        if (r == Result::Ok) r = cmdFrames(1);
     }
     return r;
 }
@@ -99,6 +101,8 @@ ScriptRunner::Result ScriptRunner::cmdPress(const std::vector<std::string>& w) {
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
     GameObject* o = FindObjectByPath(world, path);
     if (!o) return fail("no object at '" + path + "'");
+    // A finger can only press what is on the screen: a hidden control would press whatever lies under it.
+    if (!o->activeInHierarchy()) return fail("'" + path + "' is hidden: there is nothing of it on the screen to press");
     Ui* ui = world.service<Ui>();
     if (!ui) return fail("this app run has no UI service");
     auto centre = ui->centreOf(*o);

@@ -56,6 +56,7 @@ done <<'CASES'
 2 | launch; call Wallet.SetMoney                  | Wallet.SetMoney takes 1 argument(s) (integer), got 0
 2 | launch; call Wallet.SetMoney 1 2              | Wallet.SetMoney takes 1 argument(s) (integer), got 2
 2 | launch; call Wallet.SetMoney 1.5              | '1.5' is not a whole number
+2 | scene @SCENES@/buttons.json; launch; frames 1; press Canvas/Hidden | 'Canvas/Hidden' is hidden
 2 | scene @SCENES@/never_active.json; launch; frames 1; call AudioSource.Play | the AudioSource on 'Hidden' has not been created yet
 2 | launch; call Wallet[1].SetMoney 5             | Wallet[1]: only 1 in the scene
 # Scenes and screens for the next launch.
