@@ -218,30 +218,80 @@ void BM_IdleMenu(benchmark::State& state) {
     }
 }
 
+// A run whose base has fallen, after the last walkers have died there: the defeat screen stands.
+std::unique_ptr<Game> DefeatedRun(const std::shared_ptr<const SceneFile>& scene) {
+    auto game = std::make_unique<Game>(scene);
+    if (!game->startRun()) return nullptr;
+    game->frames(600);
+    MainBuild* base = game->world->FindObjectOfType<MainBuild>();
+    if (!base) return nullptr;
+    base->TakeDamage(base->health, nullptr);
+    for (int i = 0; i < 60 * 120 && game->liveEnemies() > 0; i += 60) game->frames(60);
+    game->frames(60);
+    if (!MainBuild::Isdead) return nullptr;
+    return game;
+}
+
 void BM_IdleDefeat(benchmark::State& state) {
     auto scene = SharedScene();
     if (!scene) return state.SkipWithError("assets/scene.json does not load");
-    Game game(scene);
-    if (!game.startRun()) return state.SkipWithError("the start button took no press");
-    game.frames(600);
-    MainBuild* base = game.world->FindObjectOfType<MainBuild>();
-    if (!base) return state.SkipWithError("no base");
-    base->TakeDamage(base->health, nullptr);
-    // What still walks dies at the fallen base; then nothing moves but the screen.
-    for (int i = 0; i < 60 * 120 && game.liveEnemies() > 0; i += 60) game.frames(60);
-    game.frames(60);
-    if (!MainBuild::Isdead) return state.SkipWithError("the base did not fall");
+    auto game = DefeatedRun(scene);
+    if (!game) return state.SkipWithError("the base did not fall");
     for (auto _ : state) {
-        game.world->step(kDt);
-        game.clock.advance(kDt);
+        game->world->step(kDt);
+        game->clock.advance(kDt);
     }
-    state.counters["enemies_left"] = static_cast<double>(game.liveEnemies());
+    state.counters["enemies_left"] = static_cast<double>(game->liveEnemies());
 }
 
 BENCHMARK(BM_GameFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IdleMenu)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_IdleDefeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// `bench_game --profile=menu|defeat|N [--frames=F]` plays F frames of one case outside the benchmark
+// library, all of them inside ProfiledFrames, for instruction counts: valgrind --tool=callgrind
+// --toggle-collect='*ProfiledFrames*' build/bench/bench_game --profile=1000.
+// Its own loop, not a call to Game::frames: the set-up's frames, which go through that, stay uncounted.
+__attribute__((noinline)) void ProfiledFrames(World& world, ManualClock& clock, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        world.step(kDt);
+        clock.advance(kDt);
+    }
+    asm volatile("" ::: "memory");
+}
+
+int Profile(const std::string& what, int frames) {
+    auto scene = SharedScene();
+    if (!scene) return 1;
+    std::unique_ptr<Game> game;
+    if (what == "menu") {
+        game = std::make_unique<Game>(scene);
+        game->frames(60);
+    } else if (what == "defeat") {
+        game = DefeatedRun(scene);
+    } else {
+        game = CrowdedRun(scene, static_cast<size_t>(std::stoul(what)));
+    }
+    if (!game) return 1;
+    ProfiledFrames(*game->world, game->clock, frames);
+    std::printf("%s: %d frames, %zu live enemies at the end\n", what.c_str(), frames, game->liveEnemies());
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::string profile;
+    int frames = 600;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--profile=", 0) == 0) profile = a.substr(10);
+        if (a.rfind("--frames=", 0) == 0) frames = std::stoi(a.substr(9));
+    }
+    if (!profile.empty()) return Profile(profile, frames);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,6 +16,38 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
+namespace {
+// Stamps only grow. Atomic, since worlds may live on several threads; each transform belongs to one.
+std::atomic<uint64_t> changeClock{1};
+}  // namespace
+
+uint64_t Transform::ChangeStamp() { return changeClock.load(std::memory_order_relaxed); }
+
+bool Transform::noteChange(ObjectId parent) const {
+    if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
+        parent == seenParent_)
+        return false;
+    seenPosition_ = localPosition;
+    seenRotation_ = localRotation;
+    seenScale_ = localScale;
+    seenParent_ = parent;
+    changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
+    return true;
+}
+
+bool Transform::changedSince(uint64_t stamp) const {
+    // Every level is looked at even after a change is found, so that each one's stamp is current and a
+    // later look by another cache compares against the same history.
+    bool changed = false;
+    for (const Transform* t = this; t;) {
+        GameObject* p = t->owner_->parent();
+        t->noteChange(p ? p->id() : ObjectId{});
+        if (t->changed_ > stamp) changed = true;
+        t = p ? &p->transform() : nullptr;
+    }
+    return changed;
+}
+
 glm::vec3 Transform::position() const {
     if (GameObject* p = owner_->parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
     return localPosition;

@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +35,26 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
+    // The changed flag of the world placement, for caches of what depends on it (physics shapes). Take
+    // ChangeStamp() when the cache is filled; changedSince(stamp) is then true once this transform or one
+    // above it has been moved, turned, scaled or given another parent. The local values are plain fields,
+    // so a change is noticed by comparing them with the values the last look saw: a write followed by a
+    // write back in between two looks is no change, and a NaN field counts as changed at every look.
+    bool changedSince(uint64_t stamp) const;
+    static uint64_t ChangeStamp();
+
 private:
     friend class GameObject;
+    // True (and the seen values and stamp updated) if the local values or the parent differ from the
+    // last look.
+    bool noteChange(ObjectId parent) const;
+
     GameObject* owner_ = nullptr;
+    mutable glm::vec3 seenPosition_{0.0f};
+    mutable glm::quat seenRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 seenScale_{1.0f};
+    mutable ObjectId seenParent_;
+    mutable uint64_t changed_ = 0;  // the stamp of the last change seen
 };
 
 class GameObject {

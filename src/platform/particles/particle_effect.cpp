@@ -67,6 +67,7 @@ void ParticleEffect::Play() {
     rt_.elapsed = 0.0;
     rt_.accumulator = 0.0;
     emit(burst);
+    if (rt_.simulator) rt_.simulator->wake(*this);
 }
 
 void ParticleEffect::Stop() {

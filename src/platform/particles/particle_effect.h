@@ -85,6 +85,8 @@ private:
         Random rng;
         ParticleSimulator* simulator = nullptr;
         uint64_t serial = 0;
+        uint64_t joined = 0;  // the simulator's count of joins when this one joined: the step order
+        bool awake = false;   // in the simulator's list of effects that emit or hold particles
         bool seeded = false;
         bool playing = false;
         bool emitting = false;

@@ -133,7 +133,7 @@ void Physics::addVolume(Volume& v) {
     v.link_.physics = this;
     v.link_.proxy = index;
     ++liveCount_;
-    refresh(index);
+    refresh(index, true);
 }
 
 void Physics::removeVolume(Volume& v) {
@@ -166,13 +166,20 @@ uint32_t Physics::bucketOf(int32_t cx, int32_t cz) const {
 }
 
 // Returns nothing; counts a move to other cells in lastRebucketed_.
-void Physics::refresh(uint32_t index) {
+void Physics::refresh(uint32_t index, bool force) {
     Proxy& p = proxies_[index];
     Volume& v = *p.volume;
     GameObject& obj = v.gameObject();
-    p.shape = v.worldShape();
     p.trigger = v.isTrigger;
     p.layerBit = v.layerBit();
+    const glm::vec3 extent = v.extentFields();
+    // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
+    const bool moved = obj.transform().changedSince(p.stamp);
+    if (!force && !moved && v.center == p.center && extent == p.extent) return;
+    p.stamp = Transform::ChangeStamp();
+    p.center = v.center;
+    p.extent = extent;
+    p.shape = v.worldShape();
     GameObject* top = &obj;
     while (GameObject* up = top->parent()) top = up;
     p.root = top->id();
