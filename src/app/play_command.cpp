@@ -82,8 +82,18 @@ struct RunServices {
     std::shared_ptr<void> window;
 };
 
+// The user's cache folder for what the window bakes once (the font atlas): $XDG_CACHE_HOME/lanehold, else
+// ~/.cache/lanehold; none when neither is known.
+std::filesystem::path UserCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "lanehold";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "lanehold";
+    return {};
+}
+
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
     FrontendOptions f;
+    f.cacheDir = UserCacheDir();
     f.window.width = o.width;
     f.window.height = o.height;
     f.window.fullscreen = o.fullscreen && !screenshot;

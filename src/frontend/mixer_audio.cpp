@@ -20,11 +20,6 @@ MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open(std::string& error) {
     if (open_) return true;
-    std::map<std::string, std::vector<float>> samples;
-    for (const std::string& name : SynthClipNames()) {
-        samples[name] = SynthesizeClip(name);
-        lengths_[name] = static_cast<double>(samples[name].size()) / kSynthRate;
-    }
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("no audio: ") + SDL_GetError();
@@ -39,13 +34,23 @@ bool MixerAudio::open(std::string& error) {
         return false;
     }
     Mix_AllocateChannels(kChannels);
-    for (const std::string& name : SynthClipNames()) {
-        std::vector<unsigned char> wav = EncodeWav(samples[name]);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[name] = c;
-    }
     open_ = true;
     return true;
+}
+
+double MixerAudio::lengthOfSynth(const std::string& synth) const {
+    return static_cast<double>(SynthClipSamples(synth)) / kSynthRate;
+}
+
+void MixerAudio::makeClip(const std::string& synth) {
+    if (!open_ || chunks_.count(synth)) return;
+    const std::vector<float> samples = SynthesizeClip(synth);
+    ++clipsMade_;
+    if (!samples.empty()) {
+        std::vector<unsigned char> wav = EncodeWav(samples);
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[synth] = c;
+    }
 }
 
 void MixerAudio::close() {
@@ -76,20 +81,21 @@ std::string MixerAudio::synthFor(const std::string& clip) {
         synth = "click";
     }
     resolved_[clip] = synth;
-    if (onClipLength) onClipLength(clip, lengths_.count(synth) ? lengths_[synth] : 0.1);
+    const double seconds = lengthOfSynth(synth);
+    if (onClipLength) onClipLength(clip, seconds > 0.0 ? seconds : 0.1);
     return synth;
 }
 
 double MixerAudio::lengthOf(const std::string& clip) const {
     std::string synth = ResolveSynthClip(clip);
-    auto it = lengths_.find(synth.empty() ? "click" : synth);
-    return it == lengths_.end() ? 0.0 : it->second;
+    return lengthOfSynth(synth.empty() ? "click" : synth);
 }
 
 void MixerAudio::play(int voice, const std::string& clip, float volume, bool loop) {
     std::string synth = synthFor(clip);
     ++plays_;
     if (!open_) return;
+    makeClip(synth);
     auto it = chunks_.find(synth);
     if (it == chunks_.end()) return;
     // All channels busy: the newest sound is dropped, as a phone's mixer does.
