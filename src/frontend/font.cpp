@@ -55,6 +55,17 @@ bool take(const std::vector<unsigned char>& in, size_t& at, T& v) {
     at += sizeof(T);
     return true;
 }
+// The whole file in one read; false if it cannot be read.
+bool readWhole(const std::filesystem::path& file, std::vector<unsigned char>& out) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
 bool finiteAll(std::initializer_list<float> vs) {
     for (float v : vs)
         if (!std::isfinite(v)) return false;
@@ -72,12 +83,11 @@ struct Bitmap {
 
 bool FontAtlas::build(const std::string& path, std::string& error, float bakePx,
                       const std::filesystem::path& cacheDir) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<unsigned char> ttf;
+    if (!readWhole(path, ttf)) {
         error = "cannot read the font " + path;
         return false;
     }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 ||
         !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
@@ -165,9 +175,8 @@ void FontAtlas::bake(const void* fontInfo, float scale) {
 // Layout: magic, version, key, width, height, bake size, ascent, line height, glyph count, the glyphs
 // (codepoint, advance, offset, size, uv), then the pixels; nothing may follow.
 bool FontAtlas::readCache(const std::filesystem::path& file, uint64_t key) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> b;
+    if (!readWhole(file, b)) return false;
     size_t at = 0;
     char magic[4];
     uint32_t version = 0, count = 0;
