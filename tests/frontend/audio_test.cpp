@@ -66,8 +66,9 @@ TEST_F(MixerTest, VoicesPlayOnChannelsWithTheirVolume) {
     ASSERT_TRUE(mixer.open(error)) << error;
     EXPECT_GT(mixer.lengthOf("MainMusic"), 8.0);
     EXPECT_EQ(mixer.clipsMade(), 0) << "opening and asking lengths make no clip";
-    mixer.play(1, "EnemyHit", 0.5f, false);
+    // The music first: making it takes a while, and the dummy device plays in real time.
     mixer.play(2, "MainMusic", 1.0f, true);
+    mixer.play(1, "EnemyHit", 0.5f, false);
     mixer.play(4, "hit", 0.5f, false);  // the same synth clip: made once
     EXPECT_EQ(mixer.clipsMade(), 2);
     mixer.stop(4);
