@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench asan clean
+.PHONY: play test build configure deps bench perf-report asan clean
 
 deps:
 	@bash scripts/install-deps
@@ -22,6 +22,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# Measures the game and its peers and writes docs/performance.md (a few minutes; valgrind adds instruction counts).
+perf-report: build
+	@python3 scripts/perf-report.py $(BUILD) --out docs/performance.md
 
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANEHOLD_SANITIZE=ON -DLANEHOLD_BENCH=OFF >/dev/null
