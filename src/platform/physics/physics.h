@@ -114,6 +114,9 @@ private:
     void adopt(World& world);
     // Recomputes a volume's shape and cells if it moved (or always, when `force`).
     void refresh(uint32_t index, bool force = false);
+    // Set by every change that can change the pairs: a shape recomputed, a layer or trigger flag changed, a
+    // volume added or removed.
+    bool pairsStale_ = true;
     void place(uint32_t index);
     void unplace(uint32_t index);
     void findPairs();
