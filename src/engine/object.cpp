@@ -86,16 +86,31 @@ void Transform::LookAt(const glm::vec3& target) {
 
 // ---------------------------------------------------------------- GameObject
 
+namespace {
+// Starts at 1, so an object's epoch of 0 is never current. The engine runs its worlds on one thread.
+uint64_t hierarchyEpoch = 1;
+}  // namespace
+
+void HierarchyChanged() { ++hierarchyEpoch; }
+
 bool GameObject::activeInHierarchy() const {
+    if (activeEpoch_ == hierarchyEpoch) return activeCached_;
+    bool active = true;
     for (const GameObject* o = this; o; o = o->parent())
-        if (!o->active_) return false;
-    return true;
+        if (!o->active_) {
+            active = false;
+            break;
+        }
+    activeCached_ = active;
+    activeEpoch_ = hierarchyEpoch;
+    return active;
 }
 
 void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     bool was = activeInHierarchy();
     active_ = on;
+    HierarchyChanged();
     if (World* w = World::current()) w->activationChanged(*this, was);
 }
 

@@ -66,6 +66,8 @@ public:
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return active_; }
+    // Cached until the next change anywhere to an active flag, a parent link, the set of live objects or the
+    // current world (HierarchyChanged); the walk up the parents runs once per change, not once per call.
     bool activeInHierarchy() const;
     // Activation runs creation steps the first time an object becomes active, then enable steps;
     // deactivation runs disable steps and ends the routines of every component below.
@@ -109,7 +111,12 @@ private:
     bool dontDestroy_ = false;
     bool live_ = false;  // has been through its scene load or instantiation
     long long seq_ = 0;
+    mutable uint64_t activeEpoch_ = 0;  // the hierarchy epoch activeCached_ was computed in; 0: never
+    mutable bool activeCached_ = false;
 };
+
+// Every change that can change an object's activeInHierarchy calls this; it ends every cached answer.
+void HierarchyChanged();
 
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
