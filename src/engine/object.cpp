@@ -17,11 +17,12 @@ glm::mat4 Transform::localToWorld() const {
 }
 
 namespace {
-// Stamps only grow. Atomic, since worlds may live on several threads; each transform belongs to one.
-std::atomic<uint64_t> changeClock{1};
+// Stamps only grow, and one clock serves every transform, so stamps taken by different caches compare. The
+// engine runs its worlds on one thread.
+uint64_t changeClock = 1;
 }  // namespace
 
-uint64_t Transform::ChangeStamp() { return changeClock.load(std::memory_order_relaxed); }
+uint64_t Transform::ChangeStamp() { return changeClock; }
 
 bool Transform::noteChange(ObjectId parent) const {
     if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
@@ -31,7 +32,7 @@ bool Transform::noteChange(ObjectId parent) const {
     seenRotation_ = localRotation;
     seenScale_ = localScale;
     seenParent_ = parent;
-    changed_ = changeClock.fetch_add(1, std::memory_order_relaxed) + 1;
+    changed_ = ++changeClock;
     return true;
 }
 

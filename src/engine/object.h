@@ -4,7 +4,6 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>

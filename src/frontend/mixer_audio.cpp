@@ -12,6 +12,8 @@ namespace lh {
 
 namespace {
 
+constexpr const char* kMusic = "music";
+
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -35,6 +37,7 @@ bool MixerAudio::open(std::string& error) {
     }
     Mix_AllocateChannels(kChannels);
     open_ = true;
+    if (!chunks_.count(kMusic)) music_ = std::async(std::launch::async, [] { return SynthesizeClip(kMusic); });
     return true;
 }
 
@@ -44,7 +47,8 @@ double MixerAudio::lengthOfSynth(const std::string& synth) const {
 
 void MixerAudio::makeClip(const std::string& synth) {
     if (!open_ || chunks_.count(synth)) return;
-    const std::vector<float> samples = SynthesizeClip(synth);
+    const std::vector<float> samples =
+        (synth == kMusic && music_.valid()) ? music_.get() : SynthesizeClip(synth);
     ++clipsMade_;
     if (!samples.empty()) {
         std::vector<unsigned char> wav = EncodeWav(samples);
@@ -54,6 +58,8 @@ void MixerAudio::makeClip(const std::string& synth) {
 }
 
 void MixerAudio::close() {
+    if (music_.valid()) music_.wait();  // the helper thread ends before the mixer does
+    music_ = {};
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);

@@ -1,10 +1,12 @@
 // The Audio service's backend in the window: every voice the service starts plays a synthesised clip on a
 // channel of SDL2_mixer, with the volume the service has already multiplied out (source, mute, global).
 // Without an audio device the backend stays silent and the game plays on; the service still keeps time.
-// A clip is synthesised the first time it is played or its length is asked for, not at start.
+// A clip is synthesised the first time it is played, not at start; the music, which takes longest and plays
+// at once, is made on a helper thread from the moment the device opens.
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +59,7 @@ private:
     bool open_ = false;
     bool ownsAudioSubsystem_ = false;
     std::map<std::string, Mix_Chunk*> chunks_;         // synth name -> chunk, made on first play
+    std::future<std::vector<float>> music_;            // the music's samples, made from open() on
     std::map<std::string, std::string> resolved_;      // clip name -> synth name
     std::set<std::string> unknown_;
     std::map<int, int> channelOf_;                     // voice -> channel
