@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench asan fuzz soak clean crash-long
+.PHONY: play test build configure deps bench perf-report asan fuzz soak clean crash-long
 
 deps:
 	@bash scripts/install-deps
@@ -23,6 +23,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
+
+# Measures the game and its peers and writes docs/performance.md (a few minutes; valgrind adds instruction counts).
+perf-report: build
+	@python3 scripts/perf-report.py $(BUILD) --out docs/performance.md
 
 asan: deps
 	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANEHOLD_SANITIZE=ON -DLANEHOLD_BENCH=OFF >/dev/null

@@ -1,4 +1,4 @@
-// One frame of the window's drawing with 50, 500 and 1000 enemy-like figures on the field (eight parts each,
+// One frame of the window's drawing with 50, 500, 1000 and 5000 enemy-like figures on the field (eight parts each,
 // walking, with blob shadows) under a game-like HUD: labels, icon buttons and a bar. Two measures:
 // - BM_FramePrepare: our CPU work alone, gathering instances and building the UI geometry;
 // - BM_FrameRender: the whole frame through OpenGL to completion (glFinish), wall time. With Mesa's software
@@ -197,7 +197,7 @@ void BM_FrameRender(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FramePrepare)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameRender)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramePrepare)->Arg(50)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRender)->Arg(50)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

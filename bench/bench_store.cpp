@@ -1,6 +1,7 @@
 // What one saved-state write costs on the game thread: our store (WAL, synchronous=NORMAL, background
-// checkpoints) against SQLite's defaults (DELETE journal, synchronous=FULL) and against rewriting a
-// whole preferences file per change; and what a frame costs whose writes land in one transaction. Each write is timed on its own, so the worst one shows whether
+// checkpoints) against SQLite's defaults (DELETE journal, synchronous=FULL), against bare SQLite in our
+// mode (WAL, synchronous=NORMAL) and against rewriting a whole preferences file per change; and what a
+// frame costs whose writes land in one transaction. Each write is timed on its own, so the worst one shows whether
 // a checkpoint or a sync ever lands on the game thread. Runs in a temp folder (LANEHOLD_BENCH_DIR or
 // $TMPDIR).
 #include <benchmark/benchmark.h>
@@ -115,15 +116,15 @@ void BM_StoreWrite_Ours(benchmark::State& state) {
     report(state, "ours", us);
 }
 
-// (b) The same table and statement with SQLite's default journal and sync.
-void BM_StoreWrite_SqliteDefaults(benchmark::State& state) {
-    fs::path dir = freshDir("defaults");
+// (b) The same table and statement straight on SQLite, in the journal and sync mode given.
+void SqliteWrites(benchmark::State& state, const char* name, const std::string& pragmas) {
+    fs::path dir = freshDir(name);
     sqlite3* db = nullptr;
     sqlite3_open((dir / "save.db").c_str(), &db);
     sqlite3_exec(
         db,
-        "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID",
+        (pragmas + "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID")
+            .c_str(),
         nullptr, nullptr, nullptr);
     sqlite3_stmt* set = nullptr;
     sqlite3_prepare_v2(db,
@@ -145,7 +146,18 @@ void BM_StoreWrite_SqliteDefaults(benchmark::State& state) {
         state, [&](int i) { write(keys[static_cast<size_t>(i * 7) % kKeys], i); }, us);
     sqlite3_finalize(set);
     sqlite3_close(db);
-    report(state, "sqlite_defaults", us);
+    report(state, name, us);
+}
+
+// SQLite's defaults: DELETE journal, synchronous=FULL.
+void BM_StoreWrite_SqliteDefaults(benchmark::State& state) {
+    SqliteWrites(state, "sqlite_defaults", "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+}
+
+// SQLite in our durability mode, WAL with synchronous=NORMAL, one statement a write and nothing else: what
+// our store adds on top of the engine.
+void BM_StoreWrite_SqliteWalNormal(benchmark::State& state) {
+    SqliteWrites(state, "sqlite_wal_normal", "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
 }
 
 // (c) A preferences file of every key, written to a temp file and renamed over the old one per change.
@@ -201,6 +213,7 @@ void BM_StoreFrame_Ours(benchmark::State& state) {
 
 BENCHMARK(BM_StoreWrite_Ours)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_SqliteDefaults)->Iterations(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreWrite_SqliteWalNormal)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_WholeFileRewrite)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreFrame_Ours)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
@@ -214,6 +227,7 @@ void printSummary() {
     std::printf("  %-34s %8s %10s %10s %10s %10s\n", "", "writes", "median", "p99", "worst", "mean");
     const char* labels[][2] = {{"ours", "ours (WAL, NORMAL, bg checkpoint)"},
                                {"sqlite_defaults", "SQLite defaults (DELETE, FULL)"},
+                               {"sqlite_wal_normal", "bare SQLite (WAL, NORMAL)"},
                                {"whole_file", "whole prefs file rewrite"}};
     for (auto& l : labels) {
         if (const Stats* s = find(l[0])) {
@@ -236,6 +250,10 @@ void printSummary() {
     if (const Stats* b = find("sqlite_defaults")) {
         std::printf("  ours vs SQLite defaults:   %.1fx faster (median), %.1fx (mean)\n",
                     b->medianUs / ours->medianUs, b->meanUs / ours->meanUs);
+    }
+    if (const Stats* w = find("sqlite_wal_normal")) {
+        std::printf("  ours vs bare SQLite in WAL/NORMAL: %.2fx (median), %.2fx (mean); above 1 is faster\n",
+                    w->medianUs / ours->medianUs, w->meanUs / ours->meanUs);
     }
     if (const Stats* c = find("whole_file")) {
         std::printf("  ours vs whole-file rewrite: %.1fx faster (median), %.1fx (mean)\n",

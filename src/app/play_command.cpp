@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
+#include "frontend/gl.h"
 #include "game/screens/settings_ui.h"
 #include "platform/look/look.h"
 
@@ -95,8 +97,30 @@ struct RunServices {
     std::unique_ptr<SettingsInWindow> settings;
 };
 
+// Taken as the program's statics are set up, just after the loader: the start of the cold-start figure.
+const auto kProgramStart = std::chrono::steady_clock::now();
+
+// With LANEHOLD_START_TIMING set, says on stderr how long the start took to its first shown frame.
+void ReportFirstFrame(const char* what) {
+    static bool told = false;
+    if (told || !std::getenv("LANEHOLD_START_TIMING")) return;
+    told = true;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    std::cerr << "lanehold: first frame " << what << " " << ms << " ms after start\n";
+}
+
+// The user's cache folder for what the window bakes once (the font atlas): $XDG_CACHE_HOME/lanehold, else
+// ~/.cache/lanehold; none when neither is known.
+std::filesystem::path UserCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "lanehold";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".cache" / "lanehold";
+    return {};
+}
+
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
     FrontendOptions f;
+    f.cacheDir = UserCacheDir();
     f.window.width = o.width;
     f.window.height = o.height;
     f.window.fullscreen = o.fullscreen && !screenshot;
@@ -119,6 +143,8 @@ int Screenshot(AppHost& app, Frontend& fe, const PlayOptions& o) {
         return 1;
     }
     fe.render(*app.world());
+    gl::Finish();
+    ReportFirstFrame("rendered");
     std::string error;
     if (!fe.writePng(o.screenshot, error)) {
         std::cerr << "lanehold: " << error << "\n";
@@ -145,6 +171,7 @@ int WindowLoop(AppHost& app, Frontend& fe, double limitSeconds) {
         if (app.quitRequested() || !app.world()) break;
         fe.render(*app.world());
         fe.present();
+        ReportFirstFrame("shown");
         fe.waitForNextFrame();
         if (limitSeconds > 0 && played >= limitSeconds) break;
     }

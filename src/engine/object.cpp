@@ -16,6 +16,39 @@ glm::mat4 Transform::localToWorld() const {
     return m;
 }
 
+namespace {
+// Stamps only grow, and one clock serves every transform, so stamps taken by different caches compare. The
+// engine runs its worlds on one thread.
+uint64_t changeClock = 1;
+}  // namespace
+
+uint64_t Transform::ChangeStamp() { return changeClock; }
+
+bool Transform::noteChange(ObjectId parent) const {
+    if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
+        parent == seenParent_)
+        return false;
+    seenPosition_ = localPosition;
+    seenRotation_ = localRotation;
+    seenScale_ = localScale;
+    seenParent_ = parent;
+    changed_ = ++changeClock;
+    return true;
+}
+
+bool Transform::changedSince(uint64_t stamp) const {
+    // Every level is looked at even after a change is found, so that each one's stamp is current and a
+    // later look by another cache compares against the same history.
+    bool changed = false;
+    for (const Transform* t = this; t;) {
+        GameObject* p = t->owner_->parent();
+        t->noteChange(p ? p->id() : ObjectId{});
+        if (t->changed_ > stamp) changed = true;
+        t = p ? &p->transform() : nullptr;
+    }
+    return changed;
+}
+
 glm::vec3 Transform::position() const {
     if (GameObject* p = owner_->parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
     return localPosition;
@@ -54,16 +87,31 @@ void Transform::LookAt(const glm::vec3& target) {
 
 // ---------------------------------------------------------------- GameObject
 
+namespace {
+// Starts at 1, so an object's epoch of 0 is never current. The engine runs its worlds on one thread.
+uint64_t hierarchyEpoch = 1;
+}  // namespace
+
+void HierarchyChanged() { ++hierarchyEpoch; }
+
 bool GameObject::activeInHierarchy() const {
+    if (activeEpoch_ == hierarchyEpoch) return activeCached_;
+    bool active = true;
     for (const GameObject* o = this; o; o = o->parent())
-        if (!o->active_) return false;
-    return true;
+        if (!o->active_) {
+            active = false;
+            break;
+        }
+    activeCached_ = active;
+    activeEpoch_ = hierarchyEpoch;
+    return active;
 }
 
 void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     bool was = activeInHierarchy();
     active_ = on;
+    HierarchyChanged();
     if (World* w = World::current()) w->activationChanged(*this, was);
 }
 

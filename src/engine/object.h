@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +34,26 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
 
+    // The changed flag of the world placement, for caches of what depends on it (physics shapes). Take
+    // ChangeStamp() when the cache is filled; changedSince(stamp) is then true once this transform or one
+    // above it has been moved, turned, scaled or given another parent. The local values are plain fields,
+    // so a change is noticed by comparing them with the values the last look saw: a write followed by a
+    // write back in between two looks is no change, and a NaN field counts as changed at every look.
+    bool changedSince(uint64_t stamp) const;
+    static uint64_t ChangeStamp();
+
 private:
     friend class GameObject;
+    // True (and the seen values and stamp updated) if the local values or the parent differ from the
+    // last look.
+    bool noteChange(ObjectId parent) const;
+
     GameObject* owner_ = nullptr;
+    mutable glm::vec3 seenPosition_{0.0f};
+    mutable glm::quat seenRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 seenScale_{1.0f};
+    mutable ObjectId seenParent_;
+    mutable uint64_t changed_ = 0;  // the stamp of the last change seen
 };
 
 class GameObject {
@@ -49,6 +67,8 @@ public:
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return active_; }
+    // Cached until the next change anywhere to an active flag, a parent link, the set of live objects or the
+    // current world (HierarchyChanged); the walk up the parents runs once per change, not once per call.
     bool activeInHierarchy() const;
     // Activation runs creation steps the first time an object becomes active, then enable steps;
     // deactivation runs disable steps and ends the routines of every component below.
@@ -93,7 +113,12 @@ private:
     bool live_ = false;  // has been through its scene load or instantiation
     long long seq_ = 0;
     long long serial_ = 0;
+    mutable uint64_t activeEpoch_ = 0;  // the hierarchy epoch activeCached_ was computed in; 0: never
+    mutable bool activeCached_ = false;
 };
+
+// Every change that can change an object's activeInHierarchy calls this; it ends every cached answer.
+void HierarchyChanged();
 
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {

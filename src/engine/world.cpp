@@ -56,9 +56,15 @@ World& world() {
 }
 
 World* World::current() { return g_current; }
-void World::makeCurrent() { g_current = this; }
+void World::makeCurrent() {
+    g_current = this;
+    HierarchyChanged();
+}
 
-World::World() : previous_(g_current) { g_current = this; }
+World::World() : previous_(g_current) {
+    g_current = this;
+    HierarchyChanged();
+}
 
 World::~World() {
     for (auto& r : routines_)
@@ -66,8 +72,10 @@ World::~World() {
     routines_.clear();
     World* self = g_current;
     g_current = this;  // components' destructors may resolve handles
+    HierarchyChanged();
     slots_.clear();
     g_current = (self == this) ? previous_ : self;
+    HierarchyChanged();
 }
 
 // ---------------------------------------------------------------- objects
@@ -110,6 +118,7 @@ void World::setParent(GameObject& child, GameObject* parent) {
     }
     child.parent_ = parent ? parent->id_ : ObjectId{};
     if (parent) parent->children_.push_back(child.id_);
+    HierarchyChanged();
 }
 
 void World::componentAdded(GameObject& obj, Component& c) {
@@ -240,6 +249,7 @@ GameObject& World::Instantiate(const GameObject& original, const glm::vec3& posi
         GameObject& copy = createObject(src == &original ? src->name + "(Clone)" : src->name, parentCopy, false);
         pendingAwake_.pop_back();  // woken below, not by the next scene load
         copy.active_ = src->active_;
+        HierarchyChanged();
         copy.transform_.localPosition = src->transform_.localPosition;
         copy.transform_.localRotation = src->transform_.localRotation;
         copy.transform_.localScale = src->transform_.localScale;
@@ -314,6 +324,7 @@ void World::freeTree(GameObject& obj) {
         freeSlots_.push_back(index);
         ++staleInOrder_;
     }
+    HierarchyChanged();  // handles to the freed objects no longer resolve
 }
 
 void World::flushDestroys() {

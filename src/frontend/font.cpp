@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace lh {
 
@@ -29,6 +31,47 @@ std::vector<uint32_t> bakedCodepoints() {
     return cps;
 }
 
+// Bumped whenever the bake or the file layout changes, so old cache files stop matching.
+constexpr uint32_t kCacheVersion = 1;
+constexpr char kCacheMagic[4] = {'L', 'H', 'F', 'A'};
+constexpr int kMaxAtlasHeight = 8192;
+constexpr uint32_t kMaxCachedGlyphs = 4096;
+
+uint64_t Fnv1a(const unsigned char* data, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// Plain little copies in and out of a byte buffer; the cache is read back only on the machine that wrote it.
+template <class T>
+void put(std::vector<unsigned char>& out, const T& v) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&v);
+    out.insert(out.end(), b, b + sizeof(T));
+}
+template <class T>
+bool take(const std::vector<unsigned char>& in, size_t& at, T& v) {
+    if (in.size() - at < sizeof(T)) return false;
+    std::memcpy(&v, in.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+}
+// The whole file in one read; false if it cannot be read.
+bool readWhole(const std::filesystem::path& file, std::vector<unsigned char>& out) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(out.data()), size));
+}
+
+bool finiteAll(std::initializer_list<float> vs) {
+    for (float v : vs)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 struct Bitmap {
     uint32_t cp;
     int w = 0, h = 0, xoff = 0, yoff = 0;
@@ -38,13 +81,13 @@ struct Bitmap {
 
 }  // namespace
 
-bool FontAtlas::build(const std::string& path, std::string& error, float bakePx) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+bool FontAtlas::build(const std::string& path, std::string& error, float bakePx,
+                      const std::filesystem::path& cacheDir) {
+    std::vector<unsigned char> ttf;
+    if (!readWhole(path, ttf)) {
         error = "cannot read the font " + path;
         return false;
     }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 ||
         !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
@@ -52,9 +95,32 @@ bool FontAtlas::build(const std::string& path, std::string& error, float bakePx)
         return false;
     }
     bakePx_ = bakePx > 4.0f ? bakePx : 40.0f;
-    float scale = stbtt_ScaleForPixelHeight(&info, bakePx_);
+    fromCache_ = false;
+    std::filesystem::path cacheFile;
+    uint64_t key = 0;
+    if (!cacheDir.empty()) {
+        key = Fnv1a(ttf.data(), ttf.size());
+        const uint32_t tag[] = {kCacheVersion, static_cast<uint32_t>(kAtlasWidth), static_cast<uint32_t>(kPadding)};
+        key = Fnv1a(reinterpret_cast<const unsigned char*>(tag), sizeof(tag), key);
+        key = Fnv1a(reinterpret_cast<const unsigned char*>(&bakePx_), sizeof(bakePx_), key);
+        char name[40];
+        std::snprintf(name, sizeof(name), "font-%016llx.atlas", static_cast<unsigned long long>(key));
+        cacheFile = cacheDir / name;
+        fromCache_ = readCache(cacheFile, key);
+    }
+    if (!fromCache_) {
+        bake(&info, stbtt_ScaleForPixelHeight(&info, bakePx_));
+        if (!cacheFile.empty()) writeCache(cacheFile, key);
+    }
+    auto q = glyphs_.find('?');
+    missing_ = q != glyphs_.end() ? q->second : GlyphInfo{};
+    return true;
+}
+
+void FontAtlas::bake(const void* fontInfo, float scale) {
+    const auto* info = static_cast<const stbtt_fontinfo*>(fontInfo);
     int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    stbtt_GetFontVMetrics(info, &ascent, &descent, &gap);
     float span = static_cast<float>(ascent - descent);
     ascent_ = static_cast<float>(ascent) / span;
     lineHeight_ = static_cast<float>(ascent - descent + gap) / span;
@@ -62,15 +128,15 @@ bool FontAtlas::build(const std::string& path, std::string& error, float bakePx)
     std::vector<Bitmap> bitmaps;
     glyphs_.clear();
     for (uint32_t cp : bakedCodepoints()) {
-        int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        int index = stbtt_FindGlyphIndex(info, static_cast<int>(cp));
         if (index == 0 && cp != 32) continue;
         int advance = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&info, index, &advance, &lsb);
+        stbtt_GetGlyphHMetrics(info, index, &advance, &lsb);
         GlyphInfo g;
         g.advance = static_cast<float>(advance) * scale;
         glyphs_[cp] = g;
         Bitmap b{cp};
-        b.data = stbtt_GetGlyphSDF(&info, scale, index, kPadding, static_cast<unsigned char>(kOnEdge), kDistScale, &b.w,
+        b.data = stbtt_GetGlyphSDF(info, scale, index, kPadding, static_cast<unsigned char>(kOnEdge), kDistScale, &b.w,
                                    &b.h, &b.xoff, &b.yoff);
         if (b.data) bitmaps.push_back(b);
     }
@@ -104,9 +170,86 @@ bool FontAtlas::build(const std::string& path, std::string& error, float bakePx)
                          static_cast<float>(b.x + b.w) / width_, static_cast<float>(b.y + b.h) / height_);
         stbtt_FreeSDF(b.data, nullptr);
     }
-    auto q = glyphs_.find('?');
-    missing_ = q != glyphs_.end() ? q->second : GlyphInfo{};
+}
+
+// Layout: magic, version, key, width, height, bake size, ascent, line height, glyph count, the glyphs
+// (codepoint, advance, offset, size, uv), then the pixels; nothing may follow.
+bool FontAtlas::readCache(const std::filesystem::path& file, uint64_t key) {
+    std::vector<unsigned char> b;
+    if (!readWhole(file, b)) return false;
+    size_t at = 0;
+    char magic[4];
+    uint32_t version = 0, count = 0;
+    uint64_t storedKey = 0;
+    int32_t w = 0, h = 0;
+    float px = 0, ascent = 0, line = 0;
+    if (!take(b, at, magic) || std::memcmp(magic, kCacheMagic, 4) != 0) return false;
+    if (!take(b, at, version) || version != kCacheVersion || !take(b, at, storedKey) || storedKey != key) return false;
+    if (!take(b, at, w) || !take(b, at, h) || !take(b, at, px) || !take(b, at, ascent) || !take(b, at, line) ||
+        !take(b, at, count))
+        return false;
+    if (w != kAtlasWidth || h < 1 || h > kMaxAtlasHeight || (h & (h - 1)) != 0 || count > kMaxCachedGlyphs ||
+        px != bakePx_ || !finiteAll({ascent, line}))
+        return false;
+    std::unordered_map<uint32_t, GlyphInfo> glyphs;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t cp = 0;
+        GlyphInfo g;
+        if (!take(b, at, cp) || !take(b, at, g.advance) || !take(b, at, g.offset) || !take(b, at, g.size) ||
+            !take(b, at, g.uv))
+            return false;
+        if (!finiteAll({g.advance, g.offset.x, g.offset.y, g.size.x, g.size.y}) ||
+            !(glm::all(glm::greaterThanEqual(g.uv, glm::vec4(0.0f))) && glm::all(glm::lessThanEqual(g.uv, glm::vec4(1.0f)))))
+            return false;
+        glyphs[cp] = g;
+    }
+    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (b.size() - at != pixels) return false;
+    glyphs_ = std::move(glyphs);
+    pixels_.assign(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
+    width_ = w;
+    height_ = h;
+    ascent_ = ascent;
+    lineHeight_ = line;
     return true;
+}
+
+void FontAtlas::writeCache(const std::filesystem::path& file, uint64_t key) const {
+    std::vector<unsigned char> b;
+    b.reserve(64 + glyphs_.size() * 48 + pixels_.size());
+    b.insert(b.end(), kCacheMagic, kCacheMagic + 4);
+    put(b, kCacheVersion);
+    put(b, key);
+    put(b, static_cast<int32_t>(width_));
+    put(b, static_cast<int32_t>(height_));
+    put(b, bakePx_);
+    put(b, ascent_);
+    put(b, lineHeight_);
+    put(b, static_cast<uint32_t>(glyphs_.size()));
+    for (const auto& [cp, g] : glyphs_) {
+        put(b, cp);
+        put(b, g.advance);
+        put(b, g.offset);
+        put(b, g.size);
+        put(b, g.uv);
+    }
+    b.insert(b.end(), pixels_.begin(), pixels_.end());
+    // Written beside and renamed over, so a reader never sees half a file.
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path part = file.string() + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        if (!out) {
+            out.close();
+            std::filesystem::remove(part, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) std::filesystem::remove(part, ec);
 }
 
 const GlyphInfo& FontAtlas::glyph(uint32_t codepoint) const {

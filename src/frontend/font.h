@@ -1,9 +1,12 @@
 // Text for the UI: a signed-distance glyph atlas built at start from a TrueType font (DejaVu Sans), so one
 // small atlas draws crisp labels at any size, bold by a lower edge threshold and italic by a slant; and the
 // layout of rich-text runs into glyph quads inside a label's rectangle (alignment, word wrap, new lines).
+// The bake takes tens of milliseconds, so a built atlas is kept in a cache folder, keyed by the font file's
+// bytes, the bake size and the atlas layout; a cache file that does not match or is damaged is baked anew.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -27,8 +30,13 @@ public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     // Reads the font and bakes Latin, Latin-1, Cyrillic and a few symbols. False and a message when the file
-    // is missing or is not a font.
-    bool build(const std::string& path, std::string& error, float bakePx = 40.0f);
+    // is missing or is not a font. With a cache folder, an atlas baked before from the same font bytes and
+    // size is read from it instead, and a fresh bake is written there (a cache that cannot be written
+    // is no error).
+    bool build(const std::string& path, std::string& error, float bakePx = 40.0f,
+               const std::filesystem::path& cacheDir = {});
+    // Whether the last build() read its atlas from the cache.
+    bool fromCache() const { return fromCache_; }
 
     bool ready() const { return !pixels_.empty(); }
     // A codepoint the font lacks reads as '?'.
@@ -50,6 +58,11 @@ public:
     static constexpr float kBoldEdge = 0.41f;
 
 private:
+    void bake(const void* fontInfo, float scale);
+    bool readCache(const std::filesystem::path& file, uint64_t key);
+    void writeCache(const std::filesystem::path& file, uint64_t key) const;
+
+    bool fromCache_ = false;
     std::unordered_map<uint32_t, GlyphInfo> glyphs_;
     GlyphInfo missing_;
     std::vector<uint8_t> pixels_;

@@ -75,7 +75,7 @@ bool Frontend::open(std::string& error) {
     }
     window_ = Window::Open(options_.window, error, options_.gl);
     if (!window_) return false;
-    if (!font_.build(options_.fontPath, error)) return false;
+    if (!font_.build(options_.fontPath, error, 40.0f, options_.cacheDir)) return false;
     sceneRenderer_ = std::make_unique<SceneRenderer>();
     if (!sceneRenderer_->init(window_->glslVersion(), error)) return false;
     frame_ = std::make_unique<RenderTarget>();

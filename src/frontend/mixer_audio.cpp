@@ -35,6 +35,8 @@ void quietAlsa() {
 void quietAlsa() {}
 #endif
 
+constexpr const char* kMusic = "music";
+
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 }  // namespace
@@ -43,11 +45,6 @@ MixerAudio::~MixerAudio() { close(); }
 
 bool MixerAudio::open(std::string& error) {
     if (open_) return true;
-    std::map<std::string, std::vector<float>> samples;
-    for (const std::string& name : SynthClipNames()) {
-        samples[name] = SynthesizeClip(name);
-        lengths_[name] = static_cast<double>(samples[name].size()) / kSynthRate;
-    }
     quietAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -63,16 +60,30 @@ bool MixerAudio::open(std::string& error) {
         return false;
     }
     Mix_AllocateChannels(kChannels);
-    for (const std::string& name : SynthClipNames()) {
-        std::vector<unsigned char> wav = EncodeWav(samples[name]);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[name] = c;
-    }
     open_ = true;
+    if (!chunks_.count(kMusic)) music_ = std::async(std::launch::async, [] { return SynthesizeClip(kMusic); });
     return true;
 }
 
+double MixerAudio::lengthOfSynth(const std::string& synth) const {
+    return static_cast<double>(SynthClipSamples(synth)) / kSynthRate;
+}
+
+void MixerAudio::makeClip(const std::string& synth) {
+    if (!open_ || chunks_.count(synth)) return;
+    const std::vector<float> samples =
+        (synth == kMusic && music_.valid()) ? music_.get() : SynthesizeClip(synth);
+    ++clipsMade_;
+    if (!samples.empty()) {
+        std::vector<unsigned char> wav = EncodeWav(samples);
+        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[synth] = c;
+    }
+}
+
 void MixerAudio::close() {
+    if (music_.valid()) music_.wait();  // the helper thread ends before the mixer does
+    music_ = {};
     if (!open_) return;
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
@@ -102,20 +113,21 @@ std::string MixerAudio::synthFor(const std::string& clip) {
         synth = "click";
     }
     resolved_[clip] = synth;
-    if (onClipLength) onClipLength(clip, lengths_.count(synth) ? lengths_[synth] : 0.1);
+    const double seconds = lengthOfSynth(synth);
+    if (onClipLength) onClipLength(clip, seconds > 0.0 ? seconds : 0.1);
     return synth;
 }
 
 double MixerAudio::lengthOf(const std::string& clip) const {
     std::string synth = ResolveSynthClip(clip);
-    auto it = lengths_.find(synth.empty() ? "click" : synth);
-    return it == lengths_.end() ? 0.0 : it->second;
+    return lengthOfSynth(synth.empty() ? "click" : synth);
 }
 
 void MixerAudio::play(int voice, const std::string& clip, float volume, bool loop) {
     std::string synth = synthFor(clip);
     ++plays_;
     if (!open_) return;
+    makeClip(synth);
     auto it = chunks_.find(synth);
     if (it == chunks_.end()) return;
     // All channels busy: the newest sound is dropped, as a phone's mixer does.

@@ -1,9 +1,12 @@
 // The Audio service's backend in the window: every voice the service starts plays a synthesised clip on a
 // channel of SDL2_mixer, with the volume the service has already multiplied out (source, mute, global).
 // Without an audio device the backend stays silent and the game plays on; the service still keeps time.
+// A clip is synthesised the first time it is played, not at start; the music, which takes longest and plays
+// at once, is made on a helper thread from the moment the device opens.
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -24,7 +27,7 @@ public:
     MixerAudio& operator=(const MixerAudio&) = delete;
     ~MixerAudio() override;
 
-    // Opens the device and synthesises every clip. False (and silent from then on) when there is no device.
+    // Opens the device. False (and silent from then on) when there is no device.
     bool open(std::string& error);
     void close();
     bool isOpen() const { return open_; }
@@ -52,16 +55,21 @@ public:
     static float Mixed(float volume, bool music, float musicGain, float effectsGain);
 
     int plays() const { return plays_; }
+    // How many synth clips have been made for the device so far.
+    int clipsMade() const { return clipsMade_; }
     // Clip names that matched no synth clip and played a click instead.
     const std::set<std::string>& unknownClips() const { return unknown_; }
 
 private:
     std::string synthFor(const std::string& clip);
+    // Makes the chunk of `synth` once, when the device is open.
+    void makeClip(const std::string& synth);
+    double lengthOfSynth(const std::string& synth) const;
 
     bool open_ = false;
     bool ownsAudioSubsystem_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;         // synth name -> chunk
-    std::map<std::string, double> lengths_;            // synth name -> seconds
+    std::map<std::string, Mix_Chunk*> chunks_;         // synth name -> chunk, made on first play
+    std::future<std::vector<float>> music_;            // the music's samples, made from open() on
     std::map<std::string, std::string> resolved_;      // clip name -> synth name
     std::set<std::string> unknown_;
     std::map<int, int> channelOf_;                     // voice -> channel
@@ -74,6 +82,7 @@ private:
     float effectsGain_ = 1.0f;
     std::vector<int> voiceOn_ = std::vector<int>(kChannels, 0);  // channel -> voice it plays
     int plays_ = 0;
+    int clipsMade_ = 0;
 };
 
 }  // namespace lh

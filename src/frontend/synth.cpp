@@ -48,8 +48,8 @@ void tone(std::vector<float>& out, float start, float length, float freq, float 
     }
 }
 
-std::vector<float> hit(bool crit) {
-    auto out = buffer(crit ? 0.3f : 0.14f);
+std::vector<float> hit(float seconds, bool crit) {
+    auto out = buffer(seconds);
     Noise n;
     float lp = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -62,8 +62,8 @@ std::vector<float> hit(bool crit) {
     return out;
 }
 
-std::vector<float> shot() {
-    auto out = buffer(0.2f);
+std::vector<float> shot(float seconds) {
+    auto out = buffer(seconds);
     Noise n;
     for (size_t i = 0; i < out.size(); ++i) {
         float t = at(i);
@@ -73,8 +73,8 @@ std::vector<float> shot() {
     return out;
 }
 
-std::vector<float> swing() {
-    auto out = buffer(0.22f);
+std::vector<float> swing(float seconds) {
+    auto out = buffer(seconds);
     Noise n;
     float lp = 0, bp = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -87,8 +87,8 @@ std::vector<float> swing() {
     return out;
 }
 
-std::vector<float> explosion() {
-    auto out = buffer(1.0f);
+std::vector<float> explosion(float seconds) {
+    auto out = buffer(seconds);
     Noise n;
     float lp = 0;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -108,10 +108,13 @@ std::vector<float> notes(std::initializer_list<std::pair<float, float>> startAnd
 }
 
 // A four-bar loop at 112 beats a minute: bass, arpeggio and a soft pad over Am - F - C - G.
-std::vector<float> music() {
-    const float beat = 60.0f / 112.0f;
-    const int bars = 4;
-    auto out = buffer(beat * 4 * bars);
+constexpr float kMusicBeat = 60.0f / 112.0f;
+constexpr int kMusicBars = 4;
+
+std::vector<float> music(float seconds) {
+    const float beat = kMusicBeat;
+    const int bars = kMusicBars;
+    auto out = buffer(seconds);
     const float roots[bars] = {110.0f, 87.31f, 130.81f, 98.0f};
     const float chords[bars][3] = {{220.0f, 261.63f, 329.63f}, {174.61f, 220.0f, 261.63f},
                                    {261.63f, 329.63f, 392.0f}, {196.0f, 246.94f, 293.66f}};
@@ -179,20 +182,43 @@ std::string ResolveSynthClip(std::string_view clipName) {
     return "";
 }
 
+namespace {
+
+// Every clip's length, apart from its making, so that a length is known before the clip is made.
+float clipSeconds(std::string_view name) {
+    if (name == "hit") return 0.14f;
+    if (name == "crit") return 0.3f;
+    if (name == "shot") return 0.2f;
+    if (name == "swing") return 0.22f;
+    if (name == "explosion") return 1.0f;
+    if (name == "coin") return 0.32f;
+    if (name == "click") return 0.05f;
+    if (name == "spell") return 0.6f;
+    if (name == "heal") return 0.7f;
+    if (name == "reward") return 0.75f;
+    if (name == "defeat") return 1.3f;
+    if (name == "music") return kMusicBeat * 4 * kMusicBars;
+    return 0.0f;
+}
+
+}  // namespace
+
+size_t SynthClipSamples(std::string_view name) { return buffer(clipSeconds(name)).size(); }
+
 std::vector<float> SynthesizeClip(std::string_view name) {
     std::vector<float> s;
-    if (name == "hit") s = hit(false);
-    else if (name == "crit") s = hit(true);
-    else if (name == "shot") s = shot();
-    else if (name == "swing") s = swing();
-    else if (name == "explosion") s = explosion();
-    else if (name == "coin") s = notes({{0.0f, 987.77f}, {0.07f, 1318.5f}}, 0.32f, 0.24f, true, 0.3f);
-    else if (name == "click") s = notes({{0.0f, 1500.0f}}, 0.05f, 0.05f, false, 0.5f);
-    else if (name == "spell") s = notes({{0.0f, 523.25f}, {0.08f, 659.25f}, {0.16f, 783.99f}, {0.24f, 1046.5f}}, 0.6f, 0.35f, false, 0.3f);
-    else if (name == "heal") s = notes({{0.0f, 523.25f}, {0.0f, 659.25f}, {0.0f, 783.99f}, {0.15f, 1046.5f}}, 0.7f, 0.55f, false, 0.25f);
-    else if (name == "reward") s = notes({{0.0f, 523.25f}, {0.1f, 659.25f}, {0.2f, 783.99f}, {0.3f, 1046.5f}}, 0.75f, 0.4f, true, 0.22f);
-    else if (name == "defeat") s = notes({{0.0f, 392.0f}, {0.25f, 329.63f}, {0.5f, 261.63f}, {0.75f, 196.0f}}, 1.3f, 0.5f, true, 0.25f);
-    else if (name == "music") s = music();
+    const float len = clipSeconds(name);
+    if (name == "hit" || name == "crit") s = hit(len, name == "crit");
+    else if (name == "shot") s = shot(len);
+    else if (name == "swing") s = swing(len);
+    else if (name == "explosion") s = explosion(len);
+    else if (name == "coin") s = notes({{0.0f, 987.77f}, {0.07f, 1318.5f}}, len, 0.24f, true, 0.3f);
+    else if (name == "click") s = notes({{0.0f, 1500.0f}}, len, 0.05f, false, 0.5f);
+    else if (name == "spell") s = notes({{0.0f, 523.25f}, {0.08f, 659.25f}, {0.16f, 783.99f}, {0.24f, 1046.5f}}, len, 0.35f, false, 0.3f);
+    else if (name == "heal") s = notes({{0.0f, 523.25f}, {0.0f, 659.25f}, {0.0f, 783.99f}, {0.15f, 1046.5f}}, len, 0.55f, false, 0.25f);
+    else if (name == "reward") s = notes({{0.0f, 523.25f}, {0.1f, 659.25f}, {0.2f, 783.99f}, {0.3f, 1046.5f}}, len, 0.4f, true, 0.22f);
+    else if (name == "defeat") s = notes({{0.0f, 392.0f}, {0.25f, 329.63f}, {0.5f, 261.63f}, {0.75f, 196.0f}}, len, 0.5f, true, 0.25f);
+    else if (name == "music") s = music(len);
     if (!s.empty()) normalise(s, name == "music" ? 0.5f : 0.8f);
     return s;
 }

@@ -1,8 +1,9 @@
-// The game's sounds, synthesised at start by a small procedural synth (oscillators, noise, envelopes), so the
+// The game's sounds, synthesised when first played by a small procedural synth (oscillators, noise, envelopes), so the
 // game needs no sound files: hits, shots, swings, explosions, coins, UI clicks, spells, rewards, defeat and a
 // music loop. Clip names of the scene map onto these by name or by a word they contain ("EnemyHit" -> hit).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ const std::vector<std::string>& SynthClipNames();
 // The synth clip a scene clip name plays: the name itself, else the first clip whose keywords the name
 // contains (case-insensitive), else "" (the caller plays a click and says so once).
 std::string ResolveSynthClip(std::string_view clipName);
+
+// How many samples SynthesizeClip makes for the clip, without making it; 0 for an unknown name.
+size_t SynthClipSamples(std::string_view synthName);
 
 // Mono samples in -1..1 at kSynthRate; empty for an unknown name. The music is one seamless loop.
 std::vector<float> SynthesizeClip(std::string_view synthName);

@@ -282,6 +282,60 @@ TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateAndKeepsOthers) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"probe:create", "probe:enable"}));  // the clone's part woke
 }
 
+// activeInHierarchy is cached between changes: each way the answer can change must be seen right after it,
+// even by an object that asked just before.
+TEST_F(WorldTest, ActiveInHierarchyFollowsEveryChangeAboveAnObject) {
+    GameObject& top = w.createObject("top");
+    GameObject& mid = w.createObject("mid", &top);
+    GameObject& low = w.createObject("low", &mid);
+    GameObject& hidden = w.createObject("hidden");
+    hidden.SetActive(false);
+    w.awakePending();
+    EXPECT_TRUE(low.activeInHierarchy());
+
+    top.SetActive(false);
+    EXPECT_FALSE(low.activeInHierarchy()) << "a grandparent switched off";
+    top.SetActive(true);
+    EXPECT_TRUE(low.activeInHierarchy());
+
+    w.setParent(mid, &hidden);
+    EXPECT_FALSE(low.activeInHierarchy()) << "moved under a hidden object";
+    w.setParent(mid, nullptr);
+    EXPECT_TRUE(low.activeInHierarchy());
+
+    // A clone of a hidden template part starts hidden, its children with it.
+    GameObject& tpl = w.createObject("tpl", nullptr, /*asTemplate=*/true);
+    GameObject& part = w.createObject("part", &tpl);
+    w.createObject("leaf", &part);
+    part.SetActive(false);
+    GameObject& clone = w.Instantiate(tpl, glm::vec3(0));
+    ASSERT_NE(clone.child(0), nullptr);
+    ASSERT_NE(clone.child(0)->child(0), nullptr);
+    EXPECT_TRUE(clone.activeInHierarchy());
+    EXPECT_FALSE(clone.child(0)->child(0)->activeInHierarchy());
+
+    // The hidden parent goes: the child it held is destroyed with it, others keep their answer.
+    GameObject& orphanParent = w.createObject("orphanParent");
+    GameObject& kept = w.createObject("kept", &orphanParent);
+    EXPECT_TRUE(kept.activeInHierarchy());
+    orphanParent.SetActive(false);
+    EXPECT_FALSE(kept.activeInHierarchy());
+    w.Destroy(orphanParent);
+    frames(1);
+    EXPECT_TRUE(low.activeInHierarchy());
+
+    // Another world's objects are not this one's: the answer is asked of the current world.
+    {
+        World other;
+        GameObject& stranger = other.createObject("stranger");
+        EXPECT_TRUE(stranger.activeInHierarchy());
+    }
+    w.makeCurrent();
+    EXPECT_TRUE(low.activeInHierarchy());
+    mid.SetActive(false);
+    EXPECT_FALSE(low.activeInHierarchy());
+}
+
 TEST_F(WorldTest, ReloadKeepsTheSurvivorAndRemovesItsDuplicate) {
     int builds = 0;
     w.setSceneBuilder([&](World& world, int) {

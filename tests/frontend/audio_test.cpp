@@ -29,6 +29,12 @@ TEST(SynthTest, EveryClipIsShortLoudEnoughAndInRange) {
     EXPECT_EQ(SynthesizeClip("hit"), SynthesizeClip("hit"));  // the same sounds on every start
 }
 
+// Lengths are known before a clip is made, and must be the lengths of what is made.
+TEST(SynthTest, AClipsLengthIsKnownWithoutMakingItAndMatches) {
+    for (const std::string& name : SynthClipNames()) EXPECT_EQ(SynthClipSamples(name), SynthesizeClip(name).size()) << name;
+    EXPECT_EQ(SynthClipSamples("nothing"), 0u);
+}
+
 TEST(SynthTest, SceneClipNamesMapOntoSynthClips) {
     struct Case {
         const char* name;
@@ -59,8 +65,14 @@ TEST_F(MixerTest, VoicesPlayOnChannelsWithTheirVolume) {
     MixerAudio mixer;
     std::string error;
     ASSERT_TRUE(mixer.open(error)) << error;
-    mixer.play(1, "EnemyHit", 0.5f, false);
+    EXPECT_GT(mixer.lengthOf("MainMusic"), 8.0);
+    EXPECT_EQ(mixer.clipsMade(), 0) << "opening and asking lengths make no clip";
+    // The music first: making it takes a while, and the dummy device plays in real time.
     mixer.play(2, "MainMusic", 1.0f, true);
+    mixer.play(1, "EnemyHit", 0.5f, false);
+    mixer.play(4, "hit", 0.5f, false);  // the same synth clip: made once
+    EXPECT_EQ(mixer.clipsMade(), 2);
+    mixer.stop(4);
     EXPECT_EQ(Mix_Playing(-1), 2);
     // The channel of voice 1 plays at half volume.
     int halfVolume = 0;
@@ -74,7 +86,7 @@ TEST_F(MixerTest, VoicesPlayOnChannelsWithTheirVolume) {
     mixer.stop(99);
     mixer.play(3, "xyzzy", 1.0f, false);
     EXPECT_EQ(mixer.unknownClips().count("xyzzy"), 1u);
-    EXPECT_EQ(mixer.plays(), 3);
+    EXPECT_EQ(mixer.plays(), 4);
     mixer.stopAll();
     EXPECT_EQ(Mix_Playing(-1), 0);
 }

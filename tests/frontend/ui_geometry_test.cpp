@@ -1,7 +1,14 @@
 // The UI pass as geometry, without a GPU: text layout, clipping for fills, icons, and what widgets draw.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
@@ -52,6 +59,84 @@ TEST(FontTest, TheAtlasHoldsLatinCyrillicAndAFallback) {
     std::string error;
     EXPECT_FALSE(missing.build("/no/such/font.ttf", error));
     EXPECT_NE(error.find("/no/such/font.ttf"), std::string::npos);
+}
+
+bool SameAtlas(const FontAtlas& a, const FontAtlas& b) {
+    if (a.pixels() != b.pixels() || a.width() != b.width() || a.height() != b.height() ||
+        a.glyphCount() != b.glyphCount() || a.ascent(1) != b.ascent(1) || a.lineHeight(1) != b.lineHeight(1))
+        return false;
+    for (uint32_t cp : {uint32_t{'A'}, uint32_t{'g'}, uint32_t{' '}, 0x0416u, 0x20ACu, 0x4E00u}) {
+        const GlyphInfo &x = a.glyph(cp), &y = b.glyph(cp);
+        if (x.advance != y.advance || x.offset != y.offset || x.size != y.size || x.uv != y.uv) return false;
+    }
+    return true;
+}
+
+// The atlas comes back from the cache exactly as baked; any damaged or foreign cache file is baked anew
+// and replaced, and a cache that cannot be written costs nothing but the bake.
+TEST(FontTest, TheCachedAtlasIsTheBakedOneAndDamageMeansABake) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("lanehold-font-cache-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    std::string error;
+    FontAtlas baked;
+    ASSERT_TRUE(baked.build(FontAtlas::kDefaultFont, error, 40.0f, dir)) << error;
+    EXPECT_FALSE(baked.fromCache());
+    ASSERT_TRUE(SameAtlas(baked, Font()));
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u) << "one file, no leftover part";
+    const fs::path file = files[0];
+
+    FontAtlas cached;
+    ASSERT_TRUE(cached.build(FontAtlas::kDefaultFont, error, 40.0f, dir));
+    EXPECT_TRUE(cached.fromCache());
+    EXPECT_TRUE(SameAtlas(cached, baked));
+
+    // Another size is another file.
+    FontAtlas small;
+    ASSERT_TRUE(small.build(FontAtlas::kDefaultFont, error, 20.0f, dir));
+    EXPECT_FALSE(small.fromCache());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+
+    auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string good = read();
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"empty", [](std::string& b) { b.clear(); }},
+        {"a byte too many", [](std::string& b) { b.push_back('x'); }},
+        {"other magic", [](std::string& b) { b[0] = 'X'; }},
+        {"other key", [](std::string& b) { b[8] ^= 1; }},
+        {"huge glyph count", [](std::string& b) { b[36] = '\x7f'; b[37] = '\x7f'; b[38] = '\x7f'; b[39] = '\x7f'; }},
+        {"height not a power of two", [](std::string& b) { b[20] = 3; b[21] = 0; b[22] = 0; b[23] = 0; }},
+        {"a uv outside the atlas", [](std::string& b) { const float big = 7.0f; std::memcpy(&b[40 + 24], &big, 4); }},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = good;
+        d.apply(bytes);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        FontAtlas again;
+        ASSERT_TRUE(again.build(FontAtlas::kDefaultFont, error, 40.0f, dir)) << d.name;
+        EXPECT_FALSE(again.fromCache()) << d.name;
+        EXPECT_TRUE(SameAtlas(again, baked)) << d.name;
+        EXPECT_EQ(read(), good) << d.name << ": the damaged file is replaced";
+    }
+
+    // A cache folder that cannot be made (a file stands in its way) is no error.
+    const fs::path blocked = dir / "blocked";
+    std::ofstream(blocked) << "x";
+    FontAtlas uncached;
+    ASSERT_TRUE(uncached.build(FontAtlas::kDefaultFont, error, 40.0f, blocked / "cache"));
+    EXPECT_FALSE(uncached.fromCache());
+    EXPECT_TRUE(SameAtlas(uncached, baked));
+    fs::remove_all(dir);
 }
 
 TEST(FontTest, Utf8DecodesAndRefusesBrokenBytes) {

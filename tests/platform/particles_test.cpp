@@ -184,6 +184,67 @@ TEST_F(ParticlesTest, ANonLoopingEffectPlaysUntilItsLastParticleDies) {
     EXPECT_FALSE(e.isPlaying());
 }
 
+// Only effects that emit or hold particles are stepped; a woken one keeps its place in the join order, so
+// hits arrive in the same order as when every effect was stepped.
+TEST_F(ParticlesTest, IdleEffectsAreNotSteppedAndWakeInJoinOrder) {
+    ParticleEffect& first = nozzle({0, 1, 0});
+    HitLog* firstLog = log;
+    ParticleEffect& second = nozzle({0, 1, 0.2f});
+    HitLog* secondLog = log;
+    for (ParticleEffect* e : {&first, &second}) {
+        e->collision = true;
+        e->burst = 1;
+        e->rate = 0.0f;
+        e->lifetime = 0.5f;
+        e->loop = false;
+        e->duration = 0.01f;
+    }
+    // Each nozzle's own volume sits in its particles' way; a shared order shows who reports first.
+    Names order;
+    firstLog->onHit = [&](GameObject&) { order.push_back("first"); };
+    secondLog->onHit = [&](GameObject&) { order.push_back("second"); };
+    frame(2);
+    EXPECT_EQ(particles.awakeEffects(), 0u);
+    EXPECT_EQ(particles.effects().size(), 2u);
+
+    second.Play();
+    first.Play();
+    EXPECT_EQ(particles.awakeEffects(), 2u);
+    frame(8);  // 2 units away at 20 units a second
+    EXPECT_EQ(order, (Names{"first", "second"}));
+    EXPECT_EQ(particles.awakeEffects(), 0u) << "both spent their one particle on their own volume";
+    EXPECT_FALSE(first.isPlaying());
+
+    // Stopped with particles still flying: awake until the last one dies, and stopped after that step.
+    first.collision = false;
+    first.lifetime = 0.1f;
+    first.Play();
+    first.Stop();
+    frame();
+    EXPECT_EQ(particles.awakeEffects(), 1u);
+    frame(10);
+    EXPECT_TRUE(first.particles().empty());
+    EXPECT_EQ(particles.awakeEffects(), 0u);
+
+    // A cleared effect that still counts as playing is marked stopped by the next step that runs, not by
+    // one in paused game time.
+    first.loop = true;
+    first.Play();
+    frame();
+    first.duration = 0.0f;
+    first.loop = false;
+    frame();  // emission ends; the particles fly on
+    ASSERT_FALSE(first.isEmitting());
+    first.Clear();
+    world.time().timeScale = 0.0f;
+    frame(3);
+    EXPECT_TRUE(first.isPlaying());
+    world.time().timeScale = 1.0f;
+    frame();
+    EXPECT_FALSE(first.isPlaying());
+    EXPECT_EQ(particles.awakeEffects(), 0u);
+}
+
 TEST_F(ParticlesTest, ParticlesFallingThroughTheGroundDieUnreported) {
     ParticleEffect& e = nozzle({0, 1, 0});
     e.direction = {0, 1, 0};

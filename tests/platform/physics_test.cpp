@@ -101,6 +101,73 @@ TEST_F(PhysicsTest, EnterGoesOncePerOverlapToBothObjects) {
     EXPECT_TRUE(deaf->enters.empty());
 }
 
+// Shapes are recomputed only for volumes whose transform chain or own fields changed since the last step:
+// every way a volume can move without its own transform being written must still be seen.
+TEST_F(PhysicsTest, AVolumeMovedOnlyThroughItsAncestorsOrItsFieldsIsStillSeen) {
+    GameObject& gate = object("gate", {0, 0, 0});
+    sphere(gate, 0.5f, true);
+    GameObject& far = object("far", {20, 0, 0});
+    GameObject& holder = object("holder", {10, 0, 0}, &far);  // at x = 30
+    GameObject& rider = object("rider", {0, 0, 0}, &holder);
+    BoxVolume& body = box(rider, glm::vec3(1.0f), false);
+    frame(2);
+    ASSERT_TRUE(enters(gate).empty());
+
+    // The grandparent moves: the rider, two levels down, comes to the gate.
+    far.transform().localPosition.x = -10.0f;
+    frame();
+    EXPECT_EQ(enters(gate), Names{"rider"});
+
+    // Away through a turn of the parent, back through its scale: neither writes the rider's own fields.
+    holder.transform().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    rider.transform().localPosition = {0, 0, 5};  // after the turn that is x = +5 from the holder
+    frame();
+    holder.transform().localScale = glm::vec3(0.0f);  // everything below shrinks to the holder's origin
+    frame();
+    EXPECT_EQ(enters(gate), (Names{"rider", "rider"}));
+
+    // A new parent far away, then the box's own size reaching back to the gate.
+    holder.transform().localScale = glm::vec3(1.0f);
+    world.setParent(rider, nullptr);
+    rider.transform().localPosition = {6, 0, 0};
+    frame();
+    body.size = glm::vec3(12.0f);
+    frame();
+    EXPECT_EQ(enters(gate), (Names{"rider", "rider", "rider"}));
+
+    // A write of the same values is no move; a write away and back within a frame is none either.
+    body.size = glm::vec3(1.0f);
+    frame();
+    rider.transform().localPosition = {0, 0, 0};
+    rider.transform().localPosition = {6, 0, 0};
+    frame();
+    EXPECT_EQ(physics.stats().overlaps, 0u);
+    EXPECT_EQ(enters(gate).size(), 3u);
+}
+
+TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
+    World world;
+    GameObject& top = world.createObject("top");
+    GameObject& mid = world.createObject("mid", &top);
+    GameObject& low = world.createObject("low", &mid);
+    low.transform().changedSince(0);
+    const uint64_t first = Transform::ChangeStamp(), second = Transform::ChangeStamp();
+    EXPECT_FALSE(low.transform().changedSince(first));
+    top.transform().localPosition.y = 1.0f;
+    // Two caches that took their stamps at different times both see the one change, whichever looks first.
+    EXPECT_TRUE(mid.transform().changedSince(second));
+    EXPECT_TRUE(low.transform().changedSince(first));
+    EXPECT_TRUE(low.transform().changedSince(second));
+    const uint64_t after = Transform::ChangeStamp();
+    EXPECT_FALSE(low.transform().changedSince(after));
+    EXPECT_FALSE(top.transform().changedSince(after));
+    // A NaN never equals what was seen: such a transform counts as changed at every look.
+    low.transform().localPosition.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(low.transform().changedSince(Transform::ChangeStamp()));
+    EXPECT_TRUE(low.transform().changedSince(Transform::ChangeStamp()));
+    EXPECT_FALSE(mid.transform().changedSince(after));
+}
+
 TEST_F(PhysicsTest, BodiesInsideEnterAgainWhenAVolumeSwitchesBackOn) {
     struct Case {
         const char* what;

@@ -76,6 +76,7 @@ void ParticleEffect::Play() {
     rt_.accumulator = 0.0;
     if (rt_.bursts < INT_MAX) ++rt_.bursts;
     emit(burst);
+    if (rt_.simulator) rt_.simulator->wake(*this);
 }
 
 void ParticleEffect::Stop() {

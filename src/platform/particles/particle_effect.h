@@ -95,6 +95,8 @@ private:
         std::vector<Volume*> near;  // scratch of the radius test
         ParticleSimulator* simulator = nullptr;
         uint64_t serial = 0;
+        uint64_t joined = 0;  // the simulator's count of joins when this one joined: the step order
+        bool awake = false;   // in the simulator's list of effects that emit or hold particles
         bool seeded = false;
         bool playing = false;
         bool emitting = false;

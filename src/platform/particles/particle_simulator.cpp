@@ -1,13 +1,17 @@
 #include "platform/particles/particle_simulator.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/physics.h"
 
 namespace lh {
 
 ParticleSimulator::~ParticleSimulator() {
-    for (ParticleEffect* e : effects_) e->rt_.simulator = nullptr;
+    for (ParticleEffect* e : effects_) {
+        e->rt_.simulator = nullptr;
+        e->rt_.awake = false;
+    }
 }
 
 void ParticleSimulator::attach(World& world) {
@@ -19,8 +23,12 @@ void ParticleSimulator::attach(World& world) {
 void ParticleSimulator::detach(World& world) {
     world.removeSystem(this);
     if (world.service<ParticleSimulator>() == this) world.setService<ParticleSimulator>(nullptr);
-    for (ParticleEffect* e : effects_) e->rt_.simulator = nullptr;
+    for (ParticleEffect* e : effects_) {
+        e->rt_.simulator = nullptr;
+        e->rt_.awake = false;
+    }
     effects_.clear();
+    awake_.clear();
     adopted_ = nullptr;
 }
 
@@ -44,13 +52,25 @@ void ParticleSimulator::addEffect(ParticleEffect& e) {
         e.rt_.seeded = true;
     }
     e.rt_.simulator = this;
+    e.rt_.joined = joins_++;
     effects_.push_back(&e);
+    if (e.rt_.emitting || !e.rt_.particles.empty()) wake(e);
 }
 
 void ParticleSimulator::removeEffect(ParticleEffect& e) {
     if (e.rt_.simulator != this) return;
     effects_.erase(std::find(effects_.begin(), effects_.end(), &e));
+    if (e.rt_.awake) awake_.erase(std::find(awake_.begin(), awake_.end(), &e));
+    e.rt_.awake = false;
     e.rt_.simulator = nullptr;
+}
+
+void ParticleSimulator::wake(ParticleEffect& e) {
+    if (e.rt_.simulator != this || e.rt_.awake) return;
+    auto at = std::lower_bound(awake_.begin(), awake_.end(), e.rt_.joined,
+                               [](const ParticleEffect* a, uint64_t joined) { return a->rt_.joined < joined; });
+    awake_.insert(at, &e);
+    e.rt_.awake = true;
 }
 
 void ParticleSimulator::onPhase(Phase phase, World& world) {
@@ -68,7 +88,15 @@ void ParticleSimulator::step(World& world) {
     const float dt = world.time().deltaTime;
     const Physics* physics = world.service<Physics>();
     // Simulation calls no game code, so the list cannot change under the walk.
-    for (ParticleEffect* e : effects_) e->simulate(dt, physics, hits_);
+    for (ParticleEffect* e : awake_) e->simulate(dt, physics, hits_);
+    // An effect goes to sleep only after a step that ran, which is the one that marks it stopped.
+    if (dt > 0.0f && std::isfinite(dt)) {
+        std::erase_if(awake_, [](ParticleEffect* e) {
+            if (e->rt_.emitting || !e->rt_.particles.empty()) return false;
+            e->rt_.awake = false;
+            return true;
+        });
+    }
     deliver(world);
 }
 

@@ -1,6 +1,8 @@
 // The particle service: steps every switched-on ParticleEffect in the physics phase and delivers the
 // particle hits after the step. Attach it after Physics, so particles test volumes moved this frame.
 // Effects join when they switch on and leave when they switch off, which also clears their particles.
+// Only awake effects (emitting, or holding particles) are stepped, in the order they joined: an effect that
+// neither emits nor holds particles costs nothing per frame until Play() wakes it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,9 @@ public:
 
     void addEffect(ParticleEffect& e);
     void removeEffect(ParticleEffect& e);
+    // Puts a joined effect among those stepped; Play() calls it. Nothing happens for one already awake.
+    void wake(ParticleEffect& e);
+    size_t awakeEffects() const { return awake_.size(); }
     // Switched-on effects in the order they joined, for the renderer.
     const std::vector<ParticleEffect*>& effects() const { return effects_; }
     size_t liveParticles() const;
@@ -42,7 +47,9 @@ private:
 
     uint64_t seed_;
     uint64_t nextSerial_ = 0;
+    uint64_t joins_ = 0;
     std::vector<ParticleEffect*> effects_;
+    std::vector<ParticleEffect*> awake_;  // a subset of effects_, in the same order
     std::vector<ParticleHit> hits_;
     std::vector<ParticleHit> delivering_;
     World* adopted_ = nullptr;

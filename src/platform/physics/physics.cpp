@@ -133,7 +133,7 @@ void Physics::addVolume(Volume& v) {
     v.link_.physics = this;
     v.link_.proxy = index;
     ++liveCount_;
-    refresh(index);
+    refresh(index, true);
 }
 
 void Physics::removeVolume(Volume& v) {
@@ -150,6 +150,7 @@ void Physics::removeVolume(Volume& v) {
     free_.push_back(index);
     v.link_.physics = nullptr;
     --liveCount_;
+    pairsStale_ = true;
 }
 
 // ---------------------------------------------------------------- the grid
@@ -166,13 +167,22 @@ uint32_t Physics::bucketOf(int32_t cx, int32_t cz) const {
 }
 
 // Returns nothing; counts a move to other cells in lastRebucketed_.
-void Physics::refresh(uint32_t index) {
+void Physics::refresh(uint32_t index, bool force) {
     Proxy& p = proxies_[index];
     Volume& v = *p.volume;
     GameObject& obj = v.gameObject();
-    p.shape = v.worldShape();
+    if (p.trigger != v.isTrigger || p.layerBit != v.layerBit()) pairsStale_ = true;
     p.trigger = v.isTrigger;
     p.layerBit = v.layerBit();
+    const glm::vec3 extent = v.extentFields();
+    // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
+    const bool moved = obj.transform().changedSince(p.stamp);
+    if (!force && !moved && v.center == p.center && extent == p.extent) return;
+    pairsStale_ = true;
+    p.stamp = Transform::ChangeStamp();
+    p.center = v.center;
+    p.extent = extent;
+    p.shape = v.worldShape();
     GameObject* top = &obj;
     while (GameObject* up = top->parent()) top = up;
     p.root = top->id();
@@ -349,7 +359,14 @@ void Physics::step(World& world) {
     lastRebucketed_ = 0;
     for (uint32_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].volume) refresh(i);
-    findPairs();
+    // Overlaps follow from shapes, layers, trigger flags and the hierarchy alone: when none of them changed,
+    // the pairs are last step's and nothing enters.
+    if (pairsStale_) {
+        findPairs();
+        pairsStale_ = false;
+    } else {
+        lastEnters_ = 0;
+    }
     deliver(world);
 }
 

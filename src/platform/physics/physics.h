@@ -94,6 +94,11 @@ private:
         ObjectId object;
         ObjectId root;  // topmost ancestor, to skip the ancestor walk for unrelated objects
         WorldShape shape;
+        // What `shape` was computed from: the transform's change stamp and the volume's own fields. A
+        // volume whose transform chain and fields stayed put keeps its shape and cells.
+        uint64_t stamp = 0;
+        glm::vec3 center{0.0f};
+        glm::vec3 extent{0.0f};
         uint32_t layerBit = 1;
         bool trigger = false;
         bool inGrid = false;  // bucketed in the cells below, else in large_ (or nowhere if invalid)
@@ -107,7 +112,11 @@ private:
     };
 
     void adopt(World& world);
-    void refresh(uint32_t index);
+    // Recomputes a volume's shape and cells if it moved (or always, when `force`).
+    void refresh(uint32_t index, bool force = false);
+    // Set by every change that can change the pairs: a shape recomputed, a layer or trigger flag changed, a
+    // volume added or removed.
+    bool pairsStale_ = true;
     void place(uint32_t index);
     void unplace(uint32_t index);
     void findPairs();

@@ -40,6 +40,9 @@ public:
     void OnDisable() override;
 
     virtual WorldShape worldShape() const = 0;
+    // The shape's own fields besides `center` (a box's size, a sphere's radius), so that a cached world
+    // shape can tell they changed.
+    virtual glm::vec3 extentFields() const = 0;
     // The layer as a mask bit, with out-of-range layers mapped to the default one.
     uint32_t layerBit() const;
     // Whether the Physics service currently tests this volume.
@@ -67,6 +70,7 @@ public:
 
     void Describe(Visitor& v) override;
     WorldShape worldShape() const override;
+    glm::vec3 extentFields() const override { return size; }
 };
 
 // A sphere; a non-uniform scale takes its largest axis.
@@ -77,6 +81,7 @@ public:
 
     void Describe(Visitor& v) override;
     WorldShape worldShape() const override;
+    glm::vec3 extentFields() const override { return glm::vec3(radius, 0.0f, 0.0f); }
 };
 
 class ClassRegistry;
