@@ -7,6 +7,7 @@
 #include "app/play_command.h"
 #include "app/scene_setup.h"
 #include "app/script_runner.h"
+#include "app/state_hash.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "scene/json_path.h"
@@ -98,8 +99,21 @@ int RunScript(const RunOptions& options) {
     appOptions.manualClock = true;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
     app.onLaunch = InstallPlatform;
+    // A hashed play must not depend on the day it runs: 2026-03-01 12:00:00 UTC, unless the script sets it.
+    if (options.hash && app.manualClock())
+        app.manualClock()->set(std::chrono::sys_seconds{std::chrono::seconds{1772366400}});
     ScriptRunner runner(app, Queries(), std::cout, std::cerr);
-    return runner.run(script, options.script);
+    runner.quitAtEnd = !options.hash;
+    const int code = runner.run(script, options.script);
+    if (!options.hash) return code;
+    if (World* w = app.world()) {
+        std::cout << "hash " << StateHash(*w, app) << "\n";
+        app.quit();
+    } else {
+        World empty;
+        std::cout << "hash " << StateHash(empty, app) << "\n";
+    }
+    return code;
 }
 
 int Play(const PlayOptions& options) { return PlayGame(options, Queries()); }
