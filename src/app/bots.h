@@ -26,7 +26,7 @@ struct SimSample {
     int bestLevel = 0;       // the highest any run reached so far
     int firstRunLevel = 0;   // where the first run ended (or stands, while it lasts)
     long long money = 0;
-    long long earned = 0;    // every rise of the wallet's money
+    long long earned = 0;    // every rise of the wallet's money after the first frame (the starting capital is not counted)
     long long spent = 0;     // every fall of it: purchases
     long long kills = 0;
     int losses = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 namespace lh {
 
@@ -179,7 +180,7 @@ void SimTable::writeCsv(std::ostream& out) const {
 }
 
 void SimTable::writePlot(std::ostream& out) const {
-    constexpr double kW = 760, kPanelH = 220, kLeft = 70, kRight = 20, kTop = 30, kGap = 60;
+    constexpr double kW = 760, kPanelH = 220, kLeft = 70, kRight = 20, kTop = 56, kGap = 60;
     int minutes = 1;
     for (const auto& [seed, list] : bySeed_)
         if (!list.empty()) minutes = std::max(minutes, list.back().minute);
@@ -206,21 +207,23 @@ void SimTable::writePlot(std::ostream& out) const {
             for (const SimSample& s : list) top = std::max(top, se.value(s));
         // A round top for the axis: 1, 2 or 5 times a power of ten.
         const double mag = std::pow(10.0, std::floor(std::log10(top)));
-        double axis = mag;
+        double axis = mag, mantissa = 1;
         for (double m : {1.0, 2.0, 5.0, 10.0})
             if (m * mag >= top) {
                 axis = m * mag;
+                mantissa = m;
                 break;
             }
+        const int ticks = mantissa == 2.0 ? 4 : 5;
         auto X = [&](double minute) { return kLeft + plotW * minute / minutes; };
         auto Y = [&](double v) { return y0 + kPanelH - kPanelH * v / axis; };
         out << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" font-weight=\"bold\">" << se.title << "</text>\n";
         out << "<rect x=\"" << kLeft << "\" y=\"" << y0 << "\" width=\"" << plotW << "\" height=\"" << kPanelH
             << "\" fill=\"none\" stroke=\"#888\"/>\n";
-        for (int t = 0; t <= 4; ++t) {
-            const double v = axis * t / 4;
+        for (int t = 0; t <= ticks; ++t) {
+            const double v = axis * t / ticks;
             char label[32];
-            std::snprintf(label, sizeof label, "%.0f", v);
+            std::snprintf(label, sizeof label, "%g", v);
             out << "<line x1=\"" << kLeft - 4 << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << Y(v) << "\" y2=\"" << Y(v)
                 << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\"" << Y(v) + 4
                 << "\" text-anchor=\"end\">" << label << "</text>\n";
@@ -230,17 +233,19 @@ void SimTable::writePlot(std::ostream& out) const {
             out << "<text x=\"" << X(m) << "\" y=\"" << y0 + kPanelH + 16 << "\" text-anchor=\"middle\">" << m
                 << "</text>\n";
         for (const auto& [seed, list] : bySeed_) {
-            out << "<polyline fill=\"none\" stroke=\"" << se.colour << "\" stroke-opacity=\"0.3\" points=\"";
-            for (const SimSample& s : list) out << X(s.minute) << "," << Y(se.value(s)) << " ";
+            out << "<path fill=\"none\" stroke=\"" << se.colour << "\" stroke-opacity=\"0.3\" d=\"";
+            char op = 'M';
+            for (const SimSample& s : list) out << std::exchange(op, 'L') << X(s.minute) << "," << Y(se.value(s)) << " ";
             out << "\"/>\n";
         }
-        out << "<polyline fill=\"none\" stroke=\"" << se.colour << "\" stroke-width=\"3\" points=\"";
+        out << "<path fill=\"none\" stroke=\"" << se.colour << "\" stroke-width=\"3\" d=\"";
+        char op = 'M';
         for (int m = 1; m <= minutes; ++m) {
             std::vector<double> at;
             for (const auto& [seed, list] : bySeed_)
                 for (const SimSample& s : list)
                     if (s.minute == m) at.push_back(se.value(s));
-            if (!at.empty()) out << X(m) << "," << Y(Median(at)) << " ";
+            if (!at.empty()) out << std::exchange(op, 'L') << X(m) << "," << Y(Median(at)) << " ";
         }
         out << "\"/>\n";
     }
