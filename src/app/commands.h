@@ -30,6 +30,7 @@ struct SimOptions {
     bool noAds = false;
     bool hash = false;   // print each seed's state hash at its end
     std::string csv, plot, scene, dataDir;
+    std::string tables;  // a folder of designer tables to play instead of the built scene
 };
 
 struct PlayOptions {

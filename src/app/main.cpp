@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     sim->add_flag("--no-ads", simOptions.noAds, "Play without rewarded ads");
     sim->add_flag("--hash", simOptions.hash, "Print each seed's state hash at its end");
     sim->add_option("--scene", simOptions.scene, "Scene file instead of the game's own");
+    sim->add_option("--tables", simOptions.tables, "Play the designer tables in DIR (such as assets/tables) without a rebuild")
+        ->check(CLI::ExistingDirectory)
+        ->excludes("--scene");
     std::vector<std::string> mergeFiles;
     std::string mergeCsv, mergePlot;
     auto* merge = sim->add_subcommand("merge", "Join the CSVs of several shards: their table, CSV and plot");

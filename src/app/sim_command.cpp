@@ -107,6 +107,36 @@ private:
     bool tty_;
 };
 
+// Runs `scenegen --tables DIR --out FILE` from the folder of this executable; false and why when it fails.
+bool GenerateScene(const std::string& tables, const std::filesystem::path& out, std::string& why) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path gen = self.parent_path() / "scenegen";
+    if (ec || !std::filesystem::exists(gen)) {
+        why = "--tables needs the scene generator beside lanehold (" + gen.string() + "): build the 'scenegen' target";
+        return false;
+    }
+    std::cout.flush();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        why = std::string("cannot start the scene generator: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        const std::string g = gen.string(), o = out.string();
+        ::execl(g.c_str(), g.c_str(), "--tables", tables.c_str(), "--out", o.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "the tables in '" + tables + "' make no scene (the generator's message is above)";
+        return false;
+    }
+    return true;
+}
+
+int simulate(const SimOptions& o);
+
 }  // namespace
 
 int Simulate(const SimOptions& o) {
@@ -114,6 +144,29 @@ int Simulate(const SimOptions& o) {
         std::cerr << "lanehold sim: --runs, --minutes and --jobs need at least 1, --shard K/N 1 <= K <= N\n";
         return 2;
     }
+    // Edited tables: the scene generator beside this executable writes their scene for this run.
+    SimOptions opts = o;
+    std::filesystem::path tableScene;
+    if (!o.tables.empty()) {
+        tableScene = std::filesystem::temp_directory_path() / ("lanehold-sim-tables-" + std::to_string(::getpid()) + ".json");
+        std::string why;
+        if (!GenerateScene(o.tables, tableScene, why)) {
+            std::cerr << "lanehold sim: " << why << "\n";
+            return 2;
+        }
+        opts.scene = tableScene.string();
+    }
+    const int code = simulate(opts);
+    if (!tableScene.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(tableScene, ec);
+    }
+    return code;
+}
+
+namespace {
+
+int simulate(const SimOptions& o) {
     // The platform's own lines (a navmesh built at every scene load) would drown the table.
     defaultLog().setCapture(true);
     std::string error;
@@ -234,6 +287,8 @@ int Simulate(const SimOptions& o) {
     for (const auto& [seed, hash] : hashes) std::cout << "hash seed " << seed << ": " << hash << "\n";
     return table.writeOutputs(o.csv, o.plot, std::cerr) ? 0 : 2;
 }
+
+}  // namespace
 
 int MergeSim(const std::vector<std::string>& files, const std::string& csv, const std::string& plot) {
     SimTable table;
