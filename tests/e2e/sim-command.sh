@@ -38,6 +38,19 @@ h3=$("$lanehold" run --hash --script "$work/play.play" --data-dir "$work/h3" 2>/
 awk -v i="$(col 6 1 4 "$work/idle.csv")" -v g="$(col 6 1 4 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
   || fail "the greedy bot's purchases do not make its first run last longer than the idle one's"
 
+# --tables plays a designer's edited tables without a rebuild: enemies of three times the health end the
+# idle bot's first run sooner; a broken table stops it with the table's file, line and column.
+tables=$(dirname "$0")/../../assets/tables
+cp -r "$tables" "$work/tables"
+awk -F, 'BEGIN { OFS = "," } NR > 1 { $2 = $2 * 3 } { print }' "$tables/enemies.csv" >"$work/tables/enemies.csv"
+"$lanehold" sim --bot idle --minutes 4 --tables "$work/tables" --csv "$work/strong.csv" >/dev/null 2>"$work/strong.err" \
+  || fail "--tables failed: $(cat "$work/strong.err")"
+awk -v i="$(col 6 1 4 "$work/idle.csv")" -v s="$(col 6 1 4 "$work/strong.csv")" 'BEGIN { exit !(s < i) }' \
+  || fail "stronger enemies from --tables did not end the first run sooner"
+sed -i '3s/^2,[0-9]*,/2,many,/' "$work/tables/enemies.csv"
+"$lanehold" sim --bot idle --minutes 1 --tables "$work/tables" >/dev/null 2>"$work/broken.err" && fail "a broken table was played"
+grep -qF "enemies.csv:3:2: 'many' is not a number" "$work/broken.err" || fail "no place of the fault: $(cat "$work/broken.err")"
+
 # Two shards merged are the run of all their seeds, row for row; the table has its median row.
 "$lanehold" sim --bot tapper --runs 3 --minutes 2 --jobs 3 --csv "$work/all.csv" --plot "$work/all.svg" >"$work/all.out" 2>/dev/null \
   || fail "the three-seed run failed"
