@@ -306,8 +306,8 @@ private:
             const std::string opener = std::string(kDefenders) + "/UnitsButton" + std::to_string(line);
             const std::string panel = std::string(kDefenders) + "/AddWarriorsPanel";
             if (!press(opener) || !visible(panel)) continue;
-            for (int i = 0; i < 4 && visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit"); ++i)
-                press(panel + "/BuyUnit");
+            // One unit a lane a visit, so that both lanes grow.
+            if (visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit")) press(panel + "/BuyUnit");
             const std::string research = panel + "/Line" + std::to_string(line) + "Panel/Idle/Upgrade";
             if (visible(research) && affordable(research)) press(research);
             if (visible(panel)) press(panel + "/Close");
