@@ -1,10 +1,12 @@
 // lanehold: the game's one executable. `play` opens the window (the default), `run` plays a script
 // headless, `sim` plays bots for balance work, `analytics` reads the events the game reported.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/commands.h"
 
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
     sim->add_option("--seed", simOptions.seed, "The first seed (default 1)");
     sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
         ->check(CLI::Range(1, 100000));
-    sim->add_option("--jobs", simOptions.jobs, "Worker processes (default 1)")->check(CLI::Range(1, 4096));
+    simOptions.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4096u));
+    sim->add_option("--jobs", simOptions.jobs, "Worker processes (default: one a core)")->check(CLI::Range(1, 4096));
     sim->add_option("--csv", simOptions.csv, "Write the per-minute samples to FILE");
     sim->add_option("--plot", simOptions.plot, "Write an SVG plot of level and money over time to FILE");
     sim->add_option("--shard", shard, "Play the K-th of N slices of the seeds, K/N (default 1/1)")

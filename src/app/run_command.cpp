@@ -105,7 +105,11 @@ int RunScript(const RunOptions& options) {
     ScriptRunner runner(app, Queries(), std::cout, std::cerr);
     runner.quitAtEnd = !options.hash;
     const int code = runner.run(script, options.script);
-    if (!options.hash) return code;
+    // A script that stopped on an error has no state worth a hash.
+    if (!options.hash || code == 2) {
+        if (app.running()) app.quit();
+        return code;
+    }
     if (World* w = app.world()) {
         std::cout << "hash " << StateHash(*w, app) << "\n";
         app.quit();

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -142,6 +143,10 @@ int simulate(const SimOptions& o);
 int Simulate(const SimOptions& o) {
     if (o.runs < 1 || o.minutes < 1 || o.jobs < 1 || o.shardCount < 1 || o.shard < 1 || o.shard > o.shardCount) {
         std::cerr << "lanehold sim: --runs, --minutes and --jobs need at least 1, --shard K/N 1 <= K <= N\n";
+        return 2;
+    }
+    if (o.seed > std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(o.runs - 1)) {
+        std::cerr << "lanehold sim: --seed " << o.seed << " with --runs " << o.runs << " runs past the largest seed\n";
         return 2;
     }
     // Edited tables: the scene generator beside this executable writes their scene for this run.

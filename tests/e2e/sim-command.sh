@@ -9,7 +9,7 @@ col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' 
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
 # it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash`, once the change is meant.
-pinned=8af133c1deec286c
+pinned=e3304ebea43e0653
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
 grep -qx "hash seed 3: $pinned" "$work/alone.out" || fail "seed 3 no longer plays as pinned: $(grep hash "$work/alone.out")"
@@ -64,6 +64,10 @@ grep -q '^median ' "$work/all.out" || fail "the table has no median row: $(cat "
 cmp -s "$work/merged.csv" "$work/all.csv" || fail "the merged shards differ from the whole run"
 "$lanehold" sim merge "$work/s1.csv" "$work/s1.csv" >/dev/null 2>"$work/twice.err" && fail "a shard given twice was merged"
 grep -q 'twice' "$work/twice.err" || fail "no word of the shard given twice: $(cat "$work/twice.err")"
+
+# Seeds past the largest one are refused, never wrapped round to 0.
+"$lanehold" sim --seed 18446744073709551615 --runs 2 --minutes 1 >/dev/null 2>"$work/seed.err"
+[ $? = 2 ] && grep -q 'past the largest seed' "$work/seed.err" || fail "a wrapping seed range was not refused"
 
 # Broken CSVs: each refused with exit 2, and the place of the fault.
 while IFS='|' read -r name text place; do
