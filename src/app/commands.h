@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "app/bots.h"
 
 namespace lh {
 
@@ -13,6 +16,22 @@ struct RunOptions {
     std::string scene;
     uint64_t seed = 1;
     bool verbose = false;  // informational log lines on stderr too
+    // Print the state hash at the end; the clock starts at a fixed moment unless the script sets it.
+    bool hash = false;
+};
+
+struct SimOptions {
+    BotKind bot = BotKind::Greedy;
+    int runs = 1;
+    uint64_t seed = 1;
+    int minutes = 30;
+    int jobs = 1;
+    int shard = 1;       // this is the shard-th ...
+    int shardCount = 1;  // ... of shardCount slices of the seeds
+    bool noAds = false;
+    bool hash = false;   // print each seed's state hash at its end
+    std::string csv, plot, scene, dataDir;
+    std::string tables;  // a folder of designer tables to play instead of the built scene
 };
 
 struct PlayOptions {
@@ -31,6 +50,10 @@ struct PlayOptions {
 };
 
 int RunScript(const RunOptions& options);
+// Bots play seeds seed .. seed+runs-1 (this shard's slice of them) and the table, CSV and plot are written.
+int Simulate(const SimOptions& options);
+// Joins the CSVs of several shards into one, with its table and plot.
+int MergeSim(const std::vector<std::string>& files, const std::string& csv, const std::string& plot);
 int Play(const PlayOptions& options);
 // Prints analytics.jsonl of the data folder as a table, as counts by event and placement, or as stored.
 enum class AnalyticsView { Table, Summary, Json };

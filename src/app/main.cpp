@@ -1,10 +1,12 @@
 // lanehold: the game's one executable. `play` opens the window (the default), `run` plays a script
 // headless, `sim` plays bots for balance work, `analytics` reads the events the game reported.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "app/app_host.h"
 #include "app/commands.h"
@@ -70,9 +72,41 @@ int main(int argc, char** argv) {
     runCmd->add_option("--seed", run.seed, "Seed of the random numbers (default 1)");
     runCmd->add_option("--scene", run.scene, "Scene file instead of the game's own (relative to the working folder)");
     auto* runDataDirOption = runCmd->add_option("--data-dir", run.dataDir, "Folder of the save data for this run");
+    runCmd->add_flag("--hash", run.hash, "Print a hash of the state at the end (the clock starts at 2026-03-01 12:00 UTC)");
     runCmd->footer(lh::ScriptHelp());
 
+    lh::SimOptions simOptions;
+    std::string bot = "greedy", shard = "1/1";
     auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
+    sim->add_option("--bot", bot, "idle, greedy or tapper (default greedy)")->check(CLI::IsMember({"idle", "greedy", "tapper"}));
+    sim->add_option("--runs", simOptions.runs, "Seeds to play, from --seed on (default 1)")->check(CLI::Range(1, 1000000));
+    sim->add_option("--seed", simOptions.seed, "The first seed (default 1)");
+    sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
+        ->check(CLI::Range(1, 100000));
+    simOptions.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4096u));
+    sim->add_option("--jobs", simOptions.jobs, "Worker processes (default: one a core)")->check(CLI::Range(1, 4096));
+    sim->add_option("--csv", simOptions.csv, "Write the per-minute samples to FILE");
+    sim->add_option("--plot", simOptions.plot, "Write an SVG plot of level and money over time to FILE");
+    sim->add_option("--shard", shard, "Play the K-th of N slices of the seeds, K/N (default 1/1)")
+        ->check([](const std::string& s) {
+            int k = 0, n = 0;
+            char slash = 0, rest = 0;
+            return std::sscanf(s.c_str(), "%d%c%d%c", &k, &slash, &n, &rest) == 3 && slash == '/' && k >= 1 && k <= n
+                       ? std::string()
+                       : std::string("expected K/N with 1 <= K <= N, such as 2/4");
+        });
+    sim->add_flag("--no-ads", simOptions.noAds, "Play without rewarded ads");
+    sim->add_flag("--hash", simOptions.hash, "Print each seed's state hash at its end");
+    sim->add_option("--scene", simOptions.scene, "Scene file instead of the game's own");
+    sim->add_option("--tables", simOptions.tables, "Play the designer tables in DIR (such as assets/tables) without a rebuild")
+        ->check(CLI::ExistingDirectory)
+        ->excludes("--scene");
+    std::vector<std::string> mergeFiles;
+    std::string mergeCsv, mergePlot;
+    auto* merge = sim->add_subcommand("merge", "Join the CSVs of several shards: their table, CSV and plot");
+    merge->add_option("files", mergeFiles, "The shards' CSV files")->required()->check(CLI::ExistingFile);
+    merge->add_option("--csv", mergeCsv, "Write the joined CSV to FILE (default: the standard output)");
+    merge->add_option("--plot", mergePlot, "Write the plot of the joined samples to FILE");
     auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
     bool summary = false, asJson = false;
     auto* analyticsDataDirOption = analytics->add_option("--data-dir", dataDir, "Folder of the save data");
@@ -106,9 +140,12 @@ int main(int argc, char** argv) {
         run.verbose = verbose;
         return lh::RunScript(run);
     }
+    if (*merge) return lh::MergeSim(mergeFiles, mergeCsv, mergePlot);
     if (*sim) {
-        std::cerr << "lanehold sim: bot play for balance work is not built yet\n";
-        return 2;
+        lh::ParseBotKind(bot, simOptions.bot);
+        std::sscanf(shard.c_str(), "%d/%d", &simOptions.shard, &simOptions.shardCount);
+        simOptions.dataDir = dataDir;
+        return lh::Simulate(simOptions);
     }
     if (*analytics)
         return lh::PrintAnalytics(data.string(), asJson    ? lh::AnalyticsView::Json

@@ -8,6 +8,7 @@
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/script_runner.h"
+#include "app/state_hash.h"
 #include "platform/json_text.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
@@ -44,8 +45,25 @@ int RunScript(const RunOptions& options) {
     appOptions.verbose = options.verbose;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
     app.onLaunch = InstallPlatform;
+    // A hashed play must not depend on the day it runs: 2026-03-01 12:00:00 UTC, unless the script sets it.
+    if (options.hash && app.manualClock())
+        app.manualClock()->set(std::chrono::sys_seconds{std::chrono::seconds{1772366400}});
     ScriptRunner runner(app, ScriptQueries(), std::cout, std::cerr);
-    return runner.run(script, options.script);
+    runner.quitAtEnd = !options.hash;
+    const int code = runner.run(script, options.script);
+    // A script that stopped on an error has no state worth a hash.
+    if (!options.hash || code == 2) {
+        if (app.running()) app.quit();
+        return code;
+    }
+    if (World* w = app.world()) {
+        std::cout << "hash " << StateHash(*w, app) << "\n";
+        app.quit();
+    } else {
+        World empty;
+        std::cout << "hash " << StateHash(empty, app) << "\n";
+    }
+    return code;
 }
 
 int Play(const PlayOptions& options) { return PlayGame(options, ScriptQueries()); }

@@ -1,5 +1,7 @@
 #include "scenegen/battle.h"
 
+#include "scenegen/tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,26 +15,16 @@ namespace {
 
 // ================================================================ the numbers a designer retunes
 
-// ---- ordinary enemies: one template per level; levels past the last reuse it ----
+// ---- ordinary enemies: one template per level (assets/tables/enemies.csv); levels past the last reuse it ----
 // A clone multiplies the template's health by (1 + level) and adds attack x level / 2 to its attack, so the
-// template values below only add the growth of the enemy itself on top of that.
+// table only adds the growth of the enemy itself on top of that.
 constexpr int kEnemyLevels = 40;
-constexpr double kEnemyHealthAtLevel1 = 10.0;
-constexpr double kEnemyHealthGrowth = 1.05;  // per level
-constexpr double kEnemyAttackAtLevel1 = 2.0;
-constexpr double kEnemyAttackGrowth = 1.04;      // per level
-constexpr double kEnemyCadenceAtLevel1 = 1.4;    // seconds between blows
-constexpr double kEnemyCadenceAtLastLevel = 0.8;  // ... falling evenly to this at kEnemyLevels
-constexpr double kEnemySpeed = 3.5;               // the spawner sets it again on every template
-constexpr double kEnemyTurnSpeed = 540.0;         // degrees per second, to face where they walk
+constexpr double kEnemySpeed = 3.5;        // the spawner sets it again on every template
+constexpr double kEnemyTurnSpeed = 540.0;  // degrees per second, to face where they walk
 
-// ---- bosses, in order of appearance: one with every fifth level-up, the last one again after the list ----
+// ---- bosses (assets/tables/bosses.csv), in order of appearance: one with every fifth level-up, the last one
+// again after the list ----
 constexpr int kLevelUpsPerBoss = 5;
-constexpr double kBossHealthInEnemies = 30.0;  // a boss's template health: this many enemies of its level
-constexpr double kBossAttackInEnemies = 4.0;
-constexpr double kBossCadenceFirst = 2.2;  // seconds between blows of the first boss
-constexpr double kBossCadenceStep = 0.1;   // ... each later boss swings this much faster
-constexpr double kBossSpeed = 2.2;         // bosses keep their own speed: the spawner does not set it
 
 // ---- the tutorial's three waves: weak enemies that teach the first taps ----
 struct TutorialEnemy {
@@ -51,19 +43,14 @@ constexpr double kGateReach = 2.5;    // the gate's front edge stands this far i
 constexpr double kGateHeight = 3.0;
 constexpr double kBaseLookScale = 0.75;  // the keep is drawn this size; it must leave the crossing in sight
 
-// ---- the level-table director's scene ----
+// ---- the level-table director's scene: its rows in assets/tables/director.csv ----
 constexpr int kDirectorRows = 60;               // rows 55 and later are replayed at random past the end
-constexpr int kDirectorWavesAtFirst = 2;        // waves of the first levels
-constexpr int kDirectorLevelsPerExtraWave = 10;
 constexpr int kDirectorMaxWaves = 6;
-constexpr int kDirectorBossEvery = 5;           // every fifth level has a boss
 constexpr int kDirectorTierLevels = 10;         // the wave templates grow stronger every ten levels
 constexpr int kDirectorSmallestGroup = 2;       // enemies in a group of a level's first wave
 constexpr int kDirectorLargestGroup = 5;        // ... one more with every later wave, up to this
 constexpr double kDirectorGroupSpacing = 1.3;   // between the members of a group
-constexpr int kDirectorMoneyPerLevel = 50;
-constexpr int kDirectorGemsEvery = 10;          // levels that pay kDirectorGems
-constexpr int kDirectorGems = 5;
+constexpr int kDirectorBossEvery = 5;           // the level of a boss template: its place in the list x this
 
 // ---- where things are named ----
 const std::string kSpawnObject = "Spawn";
@@ -334,12 +321,23 @@ struct Stats {
     double cadence;
 };
 
+const Table& EnemyTable() {
+    const Table& t = Table::Get("enemies",
+                                {{"level", true, 1, kEnemyLevels},
+                                 {"health_hp", true, 1, 1e7},
+                                 {"attack_hp", true, 0, 1e6},
+                                 {"cadence_s", false, 0.05, 60}},
+                                kEnemyLevels);
+    for (size_t r = 0; r < static_cast<size_t>(kEnemyLevels); ++r)
+        if (t.whole(r, "level") != static_cast<int>(r) + 1)
+            t.refuse(r, "level", "expected level " + std::to_string(r + 1) + ": one row per level, in order");
+    return t;
+}
+
 Stats EnemyStatsAt(int level) {
-    const int l = std::clamp(level, 1, kEnemyLevels);
-    const double t = static_cast<double>(l - 1) / (kEnemyLevels - 1);
-    return {static_cast<int>(std::lround(kEnemyHealthAtLevel1 * std::pow(kEnemyHealthGrowth, l - 1))),
-            static_cast<int>(std::lround(kEnemyAttackAtLevel1 * std::pow(kEnemyAttackGrowth, l - 1))),
-            kEnemyCadenceAtLevel1 + (kEnemyCadenceAtLastLevel - kEnemyCadenceAtLevel1) * t};
+    const Table& t = EnemyTable();
+    const size_t row = static_cast<size_t>(std::clamp(level, 1, kEnemyLevels) - 1);
+    return {t.whole(row, "health_hp"), t.whole(row, "attack_hp"), t.number(row, "cadence_s")};
 }
 
 // The animated body: controller, renderer with its normal and hit materials, and the look.
@@ -382,28 +380,54 @@ std::string EnemyName(int level) {
     return "Enemy" + std::string(n.size() < 2 ? 2 - n.size() : 0, '0') + n;
 }
 
-json BossObject(const BossKind& kind, int index) {
+const Table& BossTable(const std::vector<BossKind>& kinds) {
+    const Table& t = Table::Get("bosses",
+                                {{"boss", true, 0, 0, true},
+                                 {"health_in_enemies", false, 0.1, 1e4},
+                                 {"attack_in_enemies", false, 0, 1e4},
+                                 {"cadence_s", false, 0.05, 60},
+                                 {"speed_m_per_s", false, 0.1, 50}},
+                                kinds.size());
+    for (size_t r = 0; r < kinds.size(); ++r)
+        if (t.text(r, "boss") != kinds[r].name)
+            t.refuse(r, "boss", "expected " + std::string(kinds[r].name) + ": one row per boss, in order of appearance");
+    return t;
+}
+
+json BossObject(const BossKind& kind, int index, const Table& table) {
     const int level = 1 + kLevelUpsPerBoss * (index + 1);  // the level at which the spawner brings it
     const Stats enemy = EnemyStatsAt(level);
+    const size_t row = static_cast<size_t>(index);
     json b = Object(kind.name);
     AddComponent(b, "Boss",
                  {{"_animator", TemplateRef(std::string(kind.name) + "/Body")},
                   {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
                   {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
-                  {"_health", static_cast<int>(std::lround(kBossHealthInEnemies * enemy.health))},
-                  {"_attack", static_cast<int>(std::lround(kBossAttackInEnemies * enemy.attack))},
-                  {"_attackTimer", Round(std::max(kBossCadenceFirst - kBossCadenceStep * index, 1.0))},
+                  {"_health", static_cast<int>(std::lround(table.number(row, "health_in_enemies") * enemy.health))},
+                  {"_attack", static_cast<int>(std::lround(table.number(row, "attack_in_enemies") * enemy.attack))},
+                  {"_attackTimer", Round(table.number(row, "cadence_s"))},
                   // The coin it drops is the player powers' pickup; their rules give every boss its template.
                   {"coinPickup", nullptr}});
-    AddWalker(b, kind.figure, kBossSpeed);
+    AddWalker(b, kind.figure, table.number(row, "speed_m_per_s"));
     AddChild(b, Body(kind.figure, true));
     return b;
 }
 
 // ---- director ----
 
-int DirectorWaves(int row) {
-    return std::min(kDirectorWavesAtFirst + row / kDirectorLevelsPerExtraWave, kDirectorMaxWaves);
+const Table& DirectorRows() {
+    const Table& t = Table::Get("director",
+                                {{"row", true, 0, kDirectorRows - 1},
+                                 {"waves", true, 1, kDirectorMaxWaves},
+                                 {"boss", true, 0, 1},
+                                 {"money", true, 0, 1e8},
+                                 {"gems", true, 0, 1e5}},
+                                kDirectorRows);
+    for (size_t r = 0; r < static_cast<size_t>(kDirectorRows); ++r)
+        if (t.whole(r, "row") != static_cast<int>(r))
+            t.refuse(r, "row", "expected row " + std::to_string(r) + ": the rows in order from 0");
+    if (t.whole(0, "boss") != 0) t.refuse(0, "boss", "row 0 has no boss: the bosses come in order from row 5 on");
+    return t;
 }
 int DirectorTier(int row) { return row / kDirectorTierLevels; }
 int DirectorGroupSize(int wave) { return std::min(kDirectorSmallestGroup + wave, kDirectorLargestGroup); }
@@ -432,25 +456,29 @@ json DirectorGroup(int tier, int size) {
 }
 
 json DirectorTable(const std::vector<std::string>& bosses) {
+    const Table& table = DirectorRows();
     json rows = json::array();
+    int bossesSoFar = 0;
     for (int r = 0; r < kDirectorRows; ++r) {
-        const int waves = DirectorWaves(r);
+        const size_t at = static_cast<size_t>(r);
+        const int waves = table.whole(at, "waves");
         json templates = json::array();
         int enemies = 0;
         for (int w = 0; w < waves; ++w) {
             templates.push_back(TemplateRef(DirectorGroupName(DirectorTier(r), DirectorGroupSize(w))));
             enemies += 3 * DirectorGroupSize(w);
         }
-        const bool boss = r > 0 && r % kDirectorBossEvery == 0 && !bosses.empty();
+        const bool boss = table.whole(at, "boss") == 1 && !bosses.empty();
         json row{{"Wave", waves},
                  {"Boss", boss ? 1 : 0},
                  {"TapKillEnemy", enemies / 4},
-                 {"money", kDirectorMoneyPerLevel * r},
-                 {"gem", r > 0 && r % kDirectorGemsEvery == 0 ? kDirectorGems : 0},
+                 {"money", table.whole(at, "money")},
+                 {"gem", table.whole(at, "gems")},
                  {"WaveTemplates", std::move(templates)},
                  {"GeneralsTemplates", json::array()},
                  {"BossTemplate", nullptr}};
-        if (boss) row["BossTemplate"] = TemplateRef(bosses[(r / kDirectorBossEvery - 1) % bosses.size()]);
+        // The bosses in the order of their rows, the list again after its last.
+        if (boss) row["BossTemplate"] = TemplateRef(bosses[static_cast<size_t>(bossesSoFar++) % bosses.size()]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -511,8 +539,9 @@ void AddBattle(json& objects, json& templates) {
     }
     json bosses = json::array();
     const std::vector<BossKind> kinds = BossKinds();
+    const Table& bossTable = BossTable(kinds);
     for (size_t i = 0; i < kinds.size(); ++i) {
-        templates.push_back(BossObject(kinds[i], static_cast<int>(i)));
+        templates.push_back(BossObject(kinds[i], static_cast<int>(i), bossTable));
         bosses.push_back(TemplateRef(kinds[i].name));
     }
     json tutorial = json::array();

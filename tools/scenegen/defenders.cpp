@@ -1,5 +1,7 @@
 #include "scenegen/defenders.h"
 
+#include "scenegen/tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -26,12 +28,7 @@ constexpr double kOnLane = 0.2;          // and no nearer than this to the lane'
 constexpr int kStatsRows = 61;           // a stats row for every line level up to 60
 constexpr int kResearchRows = 60;        // a research row for every line level up to 59
 
-// ---- research by level: seconds at first, hours late ----
-constexpr double kFirstResearch = 10.0;  // seconds at level 0
-constexpr double kResearchGrowth = 1.16;  // per level: about 12 s at level 1, 2 min at 16, 3.5 h at 58
-constexpr double kFirstPrice = 150.0;
-constexpr double kPriceGrowth = 1.09;
-constexpr int kFirstGemPrice = 2;
+// ---- a line's stats and its research by level: assets/tables/squad_levels.csv and squad_research.csv ----
 
 // ---- weapons ----
 constexpr double kSpotBesideLane = 1.2;  // build spots stand this far outside a lane's edge
@@ -201,23 +198,40 @@ json warriorUnit(int line, int group, int k, const Battlefield& f) {
     return u;
 }
 
-// Attack grows by level, the swing pause shortens to a floor.
+// One row per line level from 0, in order.
+const Table& levelTable(const std::string& name, const std::vector<TableColumn>& columns, int rows) {
+    const Table& t = Table::Get(name, columns, static_cast<size_t>(rows));
+    for (size_t r = 0; r < static_cast<size_t>(rows); ++r)
+        if (t.whole(r, "level") != static_cast<int>(r))
+            t.refuse(r, "level", "expected level " + std::to_string(r) + ": one row per level, in order from 0");
+    return t;
+}
 json statsTable() {
+    const Table& t = levelTable("squad_levels",
+                                {{"level", true, 0, kStatsRows - 1},
+                                 {"health_hp", true, 1, 1e7},
+                                 {"attack_hp", true, 0, 1e7},
+                                 {"attack_pause_s", false, 0.05, 60}},
+                                kStatsRows);
     json rows = json::array();
-    for (int i = 0; i < kStatsRows; ++i) {
-        double pause = std::max(0.6, 1.2 - 0.01 * i);
-        rows.push_back(json{{"Health", 21}, {"Attack", 4 + 2 * i + i * i / 20}, {"AttackTimer", Round(pause)}});
-    }
+    for (size_t i = 0; i < static_cast<size_t>(kStatsRows); ++i)
+        rows.push_back(json{{"Health", t.whole(i, "health_hp")},
+                            {"Attack", t.whole(i, "attack_hp")},
+                            {"AttackTimer", Round(t.number(i, "attack_pause_s"))}});
     return rows;
 }
 json researchTable() {
+    const Table& t = levelTable("squad_research",
+                                {{"level", true, 0, kResearchRows - 1},
+                                 {"research_s", false, 0, 1e7},
+                                 {"price_money", true, 0, 1e8},
+                                 {"gem_price", true, 0, 1e6}},
+                                kResearchRows);
     json rows = json::array();
-    for (int i = 0; i < kResearchRows; ++i) {
-        double seconds = std::round(kFirstResearch * std::pow(kResearchGrowth, i));
-        double price = std::round(kFirstPrice * std::pow(kPriceGrowth, i) / 10.0) * 10.0;
-        rows.push_back(json{{"Price", static_cast<int>(price)}, {"GemPrice", kFirstGemPrice + i / 2},
-                            {"TimeResearch", seconds}});
-    }
+    for (size_t i = 0; i < static_cast<size_t>(kResearchRows); ++i)
+        rows.push_back(json{{"Price", t.whole(i, "price_money")},
+                            {"GemPrice", t.whole(i, "gem_price")},
+                            {"TimeResearch", t.number(i, "research_s")}});
     return rows;
 }
 

@@ -1,11 +1,13 @@
-// scenegen: writes the default scene (assets/scene.json) from the rules in default_scene.cpp, or with
-// --director the scene of the level-table director (assets/scene-director.json).
+// scenegen: writes the default scene (assets/scene.json) from the rules in default_scene.cpp and the designer
+// tables in assets/tables, or with --director the scene of the level-table director (assets/scene-director.json).
+// A table that cannot be used stops it with exit 2 and its file, line and column.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 
 #include "scenegen/battle.h"
 #include "scenegen/default_scene.h"
+#include "scenegen/tables.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the default scene of Lanehold from its rules (commit the result as assets/scene.json)."};
@@ -14,12 +16,22 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "file to write, or - for standard output")->required();
     app.add_flag("--director", director,
                  "the scene of the level-table director instead (commit it as assets/scene-director.json)");
+    std::string tables;
+    app.add_option("--tables", tables, "folder of the designer tables (default: assets/tables of the sources)")
+        ->check(CLI::ExistingDirectory);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
-    const std::string text = director ? lh::scenegen::DirectorSceneText() : lh::scenegen::DefaultSceneText();
+    if (!tables.empty()) lh::scenegen::SetTablesDir(tables);
+    std::string text;
+    try {
+        text = director ? lh::scenegen::DirectorSceneText() : lh::scenegen::DefaultSceneText();
+    } catch (const lh::scenegen::TableError& e) {
+        std::cerr << "scenegen: " << e.what() << "\n";
+        return 2;
+    }
     if (out == "-") {
         std::cout << text;
         return std::cout ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "scenegen/powers.h"
 
+#include "scenegen/tables.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -19,19 +21,27 @@ struct Spell {
     const char* sprite;
     const char* title;
     const char* description;
-    int price;          // money for a cast without a charge
     bool timed;         // shows a countdown over its button
 };
 constexpr std::array<Spell, 5> kSpells{{
     {"Heal", "heal", "HEAL", "Every fallen warrior of both lines stands up again, and all of them are at full health.",
-     300, false},
+     false},
     {"Turret", "turret", "TURRET", "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.",
-     500, false},
+     false},
     {"Bomber", "bomber", "BOMBER", "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.",
-     400, false},
-    {"Slow", "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", 250, true},
-    {"FireRain", "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.", 450, true},
+     false},
+    {"Slow", "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", true},
+    {"FireRain", "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.", true},
 }};
+
+// Money for a cast without a charge, by spell id: assets/tables/spells.csv, one row per spell in id order.
+int SpellPrice(size_t id) {
+    const Table& t = Table::Get("spells", {{"spell", true, 0, 0, true}, {"price_money", true, 0, 1e8}}, kSpells.size());
+    if (t.text(id, "spell") != kSpells.at(id).name)
+        t.refuse(id, "spell", "expected " + std::string(kSpells.at(id).name) + ": one row per spell, in the order " +
+                                  "Heal, Turret, Bomber, Slow, FireRain");
+    return t.whole(id, "price_money");
+}
 
 // ---- the bomber: it crosses the field over the middle of the lanes and leaves beyond x = 40 ----
 constexpr double kBomberHeight = 14.0;
@@ -282,7 +292,7 @@ json SpellBar() {
                                            kSpellButton),
                               s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
         AddLandscape(b, At(0.5, 0, 0, kColumnTop + kColumnStep * static_cast<double>(i), kColumnButton, kColumnButton));
-        AddComponent(b, "ButtonInfo", json{{"price", s.price}});
+        AddComponent(b, "ButtonInfo", json{{"price", SpellPrice(i)}});
         AddComponent(b, "spellButton", json{{"id", static_cast<int>(i)}});
         if (s.timed) {
             json cooldown = Widget("Cooldown", Fill());
@@ -292,7 +302,7 @@ json SpellBar() {
             SetActive(cooldown, false);
             AddChild(b, std::move(cooldown));
         }
-        AddChild(b, Label("Price", At(0.5, 1, 0, 28, 200, 50), std::to_string(s.price), 38, kGold));
+        AddChild(b, Label("Price", At(0.5, 1, 0, 28, 200, 50), std::to_string(SpellPrice(i)), 38, kGold));
         AddChild(b, ButtonWidget("Info", At(1, 0, -16, 16, 64, 64), "info", kBlue, Call("spellButton.OpenWindow", self)));
         AddChild(bar, std::move(b));
     }
@@ -373,7 +383,7 @@ json SpellsController(const Battlefield& f) {
         priceLabels.push_back(at(kBar, std::string(s.name) + "/Price"));
         barButtons.push_back(at(kBar, s.name));
         panels.push_back(at(kPanel, std::string("Upgrades/") + s.name));
-        prices.push_back(s.price);
+        prices.push_back(SpellPrice(static_cast<size_t>(&s - kSpells.data())));
         if (s.timed)
             cooldownRefs.push_back(at(kBar, std::string(s.name) + "/Cooldown"));
         else

@@ -1,5 +1,7 @@
 #include "scenegen/progression.h"
 
+#include "scenegen/tables.h"
+
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -9,18 +11,12 @@ namespace lh::scenegen {
 
 namespace {
 
-// ---- the research curves, one row per upgrade: a designer retunes the balance here ----
-// A research lasts firstSeconds x secondsGrowth^level and costs firstPrice x priceGrowth^level (to the
-// nearest 10); finishing it with gems costs one gem per kGemSeconds of its length, at least one. With
+// ---- the research curves, one row per upgrade in assets/tables/upgrade_curves.csv ----
+// A research lasts first_research_s x research_growth^level and costs first_price_money x price_growth^level
+// (to the nearest 10); finishing it with gems costs one gem per kGemSeconds of its length, at least one. With
 // growths near 1.15 the first levels take seconds and level 57 most of a day.
 constexpr int kRows = 58;  // levels 0 to 57; later levels cost twice the last row
 constexpr double kGemSeconds = 1800;
-struct Curve {
-    double firstSeconds;
-    double secondsGrowth;
-    double firstPrice;
-    double priceGrowth;
-};
 
 // ---- the six upgrades, in the order the ad broker numbers them (their Id) ----
 struct UpgradeRule {
@@ -30,37 +26,59 @@ struct UpgradeRule {
     const char* effect;   // what one level does, as the panel says it
     const char* target;   // the object whose controllers one level steps up
     const char* icon;
-    Curve curve;
     int slot;  // 0 the upper panel of its page, 1 the lower
 };
 constexpr std::array<UpgradeRule, 6> kUpgrades{{
     {"ArtilleryDamage", "Artillery", "MORTAR DAMAGE", "+2 damage per shell", "Defenders/Artillery", "mortar",
-     {20, 1.15, 300, 1.11}, 0},
+     0},
     {"OfflineEarnings", "Income", "OFFLINE EARNINGS", "+1 coin per minute away", "Progression/EarnBuild", "coins",
-     {30, 1.15, 500, 1.12}, 0},
+     0},
     {"TurretGuns", "Warriors", "TURRET GUNS", "+40 damage, 0.02 s faster", "Defenders/Turret", "turret",
-     {20, 1.15, 400, 1.11}, 0},
+     0},
     {"FireRain", "Spells", "FIRE RAIN", "+75 damage per drop", "Powers/FireRainDamage", "firerain",
-     {25, 1.15, 450, 1.11}, 1},
+     1},
     {"Bomber", "Spells", "BOMBER", "+100 damage per bomb", "Powers/BombDamage", "bomber",
-     {25, 1.15, 450, 1.11}, 0},
+     0},
     {"ArtillerySpeed", "Artillery", "MORTAR SPEED", "0.08 s less between shots", "Defenders/Artillery/AttackInterval",
-     "fast", {30, 1.15, 500, 1.12}, 1},
+     "fast", 1},
 }};
 
-// ---- the tap-damage offer: a step costs kTapFirstPrice, and kTapPriceStep more for every step taken ----
-constexpr int kTapFirstPrice = 250;
-constexpr int kTapPriceStep = 150;
+// ---- the tap-damage offer (assets/tables/tap_damage.csv): a step costs the first price, and the step more
+// for every step taken ----
+const Table& tapTable() {
+    return Table::Get("tap_damage", {{"first_price_money", true, 0, 1e8}, {"price_step_money", true, 0, 1e8}}, 1);
+}
 
-// ---- daily bonus: money for day indexes 0 to 3 (day 4 shows the full row and pays nothing) ----
-constexpr std::array<int, 4> kDailyRewards{500, 1000, 2000, 3500};
+// ---- daily bonus (assets/tables/daily_bonus.csv): money for days 1 to 4 (day 5 shows the full row and pays
+// nothing) ----
+constexpr size_t kDailyDays = 4;
+std::vector<int> dailyRewards() {
+    const Table& t = Table::Get("daily_bonus", {{"day", true, 1, kDailyDays}, {"reward_money", true, 0, 1e8}}, kDailyDays);
+    std::vector<int> out;
+    for (size_t r = 0; r < kDailyDays; ++r) {
+        if (t.whole(r, "day") != static_cast<int>(r) + 1) t.refuse(r, "day", "expected day " + std::to_string(r + 1));
+        out.push_back(t.whole(r, "reward_money"));
+    }
+    return out;
+}
 
-// ---- gem exchange offers: gems, money ----
+// ---- gem exchange offers (assets/tables/exchange.csv): gems, money; the shop has three rows ----
 struct Offer {
     int gems;
     int money;
 };
-constexpr std::array<Offer, 3> kOffers{{{10, 1000}, {50, 6000}, {150, 20000}}};
+constexpr size_t kOfferCount = 3;
+std::vector<Offer> offers() {
+    const Table& t = Table::Get(
+        "exchange", {{"offer", true, 1, kOfferCount}, {"price_gems", true, 1, 1e6}, {"money", true, 0, 1e8}}, kOfferCount);
+    std::vector<Offer> out;
+    for (size_t r = 0; r < kOfferCount; ++r) {
+        if (t.whole(r, "offer") != static_cast<int>(r) + 1)
+            t.refuse(r, "offer", "expected offer " + std::to_string(r + 1));
+        out.push_back({t.whole(r, "price_gems"), t.whole(r, "money")});
+    }
+    return out;
+}
 
 // ---- palette ----
 constexpr Colour kWhite{1, 1, 1, 1};
@@ -199,8 +217,8 @@ json tapDamageOffer() {
     json o = Object("TapDamageOffer");
     AddComponent(o, "TapDamageOffer",
                  json{{"_tapDamage", "Powers/TapDamage"},
-                      {"basePrice", kTapFirstPrice},
-                      {"priceStep", kTapPriceStep},
+                      {"basePrice", tapTable().whole(0, "first_price_money")},
+                      {"priceStep", tapTable().whole(0, "price_step_money")},
                       {"priceDisplayText", ui + "/Buy/Price"},
                       {"damageDisplayText", ui + "/Damage"},
                       {"_buttonCostImages", PathList({ui + "/Buy/Coin"})}});
@@ -268,6 +286,7 @@ json dailyBonusWindow() {
     AddImage(window, "shade", kShade);
     json panel = windowPanel(960, 900, "DAILY BONUS");
     AddChild(panel, Label("Caption", At(0.5, 0, 0, 200, 860, 60), "Come back every day for a reward", 40, kMuted));
+    const std::vector<int> kDailyRewards = dailyRewards();
     json tiles = json::array(), reached = json::array();
     constexpr double kTileW = 160, kTileH = 250, kTileStep = 176;
     for (int d = 0; d < 5; ++d) {
@@ -300,6 +319,7 @@ json dailyBonusWindow() {
 // The exchange shop's offers, one row each: the gems it costs, the money it pays, its trade button.
 void addOffers(json& objects) {
     json& panel = NeedPath(objects, kExchangeShop, "the gem exchange");
+    const std::vector<Offer> kOffers = offers();
     for (size_t i = 0; i < kOffers.size(); ++i) {
         json row = Widget("Offer" + std::to_string(i), At(0.5, 0, 0, 300 + 250.0 * static_cast<double>(i), 800, 210));
         AddImage(row, "window", kCard);
@@ -315,7 +335,7 @@ void addOffers(json& objects) {
 
 json exchangeController() {
     json items = json::array();
-    for (const Offer& o : kOffers) items.push_back(json{{"Price", o.gems}, {"GetGold", o.money}});
+    for (const Offer& o : offers()) items.push_back(json{{"Price", o.gems}, {"GetGold", o.money}});
     json o = Object("Exchange");
     AddComponent(o, "Exchange", json{{"exItem", std::move(items)}});
     return o;
@@ -324,11 +344,23 @@ json exchangeController() {
 }  // namespace
 
 std::vector<ResearchRow> ResearchTable(int upgradeId) {
-    const Curve& c = kUpgrades.at(static_cast<size_t>(upgradeId)).curve;
+    const size_t id = static_cast<size_t>(upgradeId);
+    const Table& t = Table::Get("upgrade_curves",
+                                {{"upgrade", true, 0, 0, true},
+                                 {"first_research_s", false, 1, 1e6},
+                                 {"research_growth", false, 1, 2},
+                                 {"first_price_money", false, 0, 1e8},
+                                 {"price_growth", false, 1, 2}},
+                                kUpgrades.size());
+    if (t.text(id, "upgrade") != kUpgrades.at(id).name)
+        t.refuse(id, "upgrade", "expected " + std::string(kUpgrades.at(id).name) + ": one row per upgrade, in the order " +
+                                    "ArtilleryDamage, OfflineEarnings, TurretGuns, FireRain, Bomber, ArtillerySpeed");
+    const double firstSeconds = t.number(id, "first_research_s"), secondsGrowth = t.number(id, "research_growth");
+    const double firstPrice = t.number(id, "first_price_money"), priceGrowth = t.number(id, "price_growth");
     std::vector<ResearchRow> rows;
     for (int i = 0; i < kRows; ++i) {
-        const double seconds = std::round(c.firstSeconds * std::pow(c.secondsGrowth, i));
-        const double price = std::round(c.firstPrice * std::pow(c.priceGrowth, i) / 10.0) * 10.0;
+        const double seconds = std::round(firstSeconds * std::pow(secondsGrowth, i));
+        const double price = std::round(firstPrice * std::pow(priceGrowth, i) / 10.0) * 10.0;
         const int gems = std::max(1, static_cast<int>(std::ceil(seconds / kGemSeconds)));
         rows.push_back({seconds, static_cast<int>(price), gems});
     }

@@ -1,0 +1,394 @@
+#include "app/bots.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "app/state_hash.h"
+#include "engine/registry.h"
+#include "game/battle/enemy.h"
+#include "game/screens/game_ui.h"
+#include "game/state/player_data.h"
+#include "game/state/wallet.h"
+#include "platform/camera/camera.h"
+#include "platform/input/input.h"
+#include "platform/physics/volume.h"
+#include "platform/screen/screen.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/widgets.h"
+#include "scene/scene_dump.h"
+
+namespace lh {
+
+bool ParseBotKind(const std::string& word, BotKind& out) {
+    if (word == "idle") out = BotKind::Idle;
+    else if (word == "greedy") out = BotKind::Greedy;
+    else if (word == "tapper") out = BotKind::Tapper;
+    else return false;
+    return true;
+}
+
+const char* BotKindName(BotKind kind) {
+    switch (kind) {
+        case BotKind::Idle: return "idle";
+        case BotKind::Greedy: return "greedy";
+        case BotKind::Tapper: return "tapper";
+    }
+    return "?";
+}
+
+namespace {
+
+constexpr double kFrameStep = 1.0 / 60.0;
+constexpr long long kFramesPerMinute = 3600;
+
+// The screens' paths, as the player finds them.
+constexpr const char* kStart = "Canvas/MenuScreen/StartButton";
+constexpr const char* kDeadWindow = "Canvas/GameScreen/DeadWindow";
+constexpr const char* kDeadRestart = "Canvas/GameScreen/DeadWindow/Panel/RestartButton";
+constexpr const char* kDefenders = "Canvas/GameScreen/DefendersUI";
+constexpr const char* kUpgradeWindow = "Canvas/GameScreen/UpgradeWindow/Panel";
+
+// A window that covers the battle, and the button that closes it.
+struct Popup {
+    const char* window;
+    const char* close;
+};
+constexpr Popup kPopups[] = {
+    {"Canvas/DailyBonusWindow/Window", "Canvas/DailyBonusWindow/Window/Panel/Close"},
+    {"Canvas/EarnWindow/Panel", "Canvas/EarnWindow/Panel/Collect"},
+    {"Canvas/SpellWindow/Panel", "Canvas/SpellWindow/Panel/CloseButton"},
+    {"Canvas/GameScreen/GemShop", "Canvas/GameScreen/GemShop/Panel/CloseButton"},
+    {"Canvas/GameScreen/ExchangeShop", "Canvas/GameScreen/ExchangeShop/Panel/CloseButton"},
+    {"Canvas/GameScreen/FreeGoldWindow", "Canvas/GameScreen/FreeGoldWindow/Panel/CloseButton"},
+    {"Canvas/GameScreen/UpgradeWindow", "Canvas/GameScreen/UpgradeWindow/Panel/CloseButton"},
+    {"Canvas/GameScreen/PauseWindow", "Canvas/GameScreen/PauseWindow/Panel/ResumeButton"},
+};
+
+// The upgrade window's pages: the tab, and the buy buttons on it.
+struct UpgradePage {
+    const char* tab;
+    std::vector<const char*> items;  // each an upgrade with Idle/Buy, or a plain Buy
+};
+const std::vector<UpgradePage>& upgradePages() {
+    static const std::vector<UpgradePage> pages = {
+        {"Tabs/WarriorsTab", {"Pages/WarriorsPage/TurretGuns/Idle/Buy", "Pages/WarriorsPage/TapDamage/Buy"}},
+        {"Tabs/ArtilleryTab",
+         {"Pages/ArtilleryPage/ArtilleryDamage/Idle/Buy", "Pages/ArtilleryPage/ArtillerySpeed/Idle/Buy"}},
+        {"Tabs/SpellsTab", {"Pages/SpellsPage/FireRain/Idle/Buy", "Pages/SpellsPage/Bomber/Idle/Buy"}},
+        {"Tabs/IncomeTab", {"Pages/IncomePage/OfflineEarnings/Idle/Buy"}},
+    };
+    return pages;
+}
+
+// The spell bar, in the order the greedy bot casts.
+constexpr const char* kSpells[] = {"FireRain", "Bomber", "Slow", "Turret", "Heal"};
+
+class Player {
+public:
+    Player(AppHost& app, const BotOptions& o, const std::function<void(int)>& progress)
+        : app_(app), o_(o), progress_(progress), total_(static_cast<long long>(o.minutes) * kFramesPerMinute) {}
+
+    SimRunResult play() {
+        // A returning player's save: the guided tutorial is done.
+        app_.store().setInt("TutorialUI", 1);
+        app_.launch();
+        tick();
+        while (frame_ < total_ && app_.running()) {
+            if (visible(kDeadWindow)) {
+                lost();
+                press(kDeadRestart);
+                continue;
+            }
+            if (closePopup()) continue;
+            if (visible(kStart)) {
+                press(kStart);
+                startedRun();
+                continue;
+            }
+            act();
+        }
+        if (waitingSince_ >= 0) noteWait(frame_ - waitingSince_);
+        SimRunResult r;
+        r.seed = app_.options().seed;
+        r.samples = std::move(samples_);
+        if (o_.hash && app_.world()) r.hash = StateHash(*app_.world(), app_);
+        app_.quit();
+        return r;
+    }
+
+private:
+    // ---- frames and what they show ----
+    void tick() {
+        app_.frame(kFrameStep);
+        ++frame_;
+        if (Wallet* w = Wallet::Instance()) {
+            const long long money = w->GetMoney();
+            if (haveMoney_) {
+                if (money > money_) earned_ += money - money_;
+                if (money < money_) {
+                    spent_ += money_ - money;
+                    if (waitingSince_ >= 0) {
+                        noteWait(frame_ - waitingSince_);
+                        waitingSince_ = -1;
+                    }
+                }
+            }
+            money_ = money;
+            haveMoney_ = true;
+        }
+        if (World* w = app_.world()) {
+            if (PlayerData* p = playerData(*w)) {
+                level_ = p->GetLevel();
+                best_ = std::max(best_, level_);
+                if (losses_ == 0) firstRun_ = level_;
+            }
+            // The kill count of the screen clears with every scene; the bot adds what each scene counted.
+            const int k = GameUI::countUnit;
+            if (k > sceneKills_) kills_ += k - sceneKills_;
+            sceneKills_ = k;
+        }
+        if (frame_ % kFramesPerMinute == 0) {
+            SimSample s;
+            s.minute = static_cast<int>(frame_ / kFramesPerMinute);
+            s.level = level_;
+            s.bestLevel = best_;
+            s.firstRunLevel = firstRun_;
+            s.money = money_;
+            s.earned = earned_;
+            s.spent = spent_;
+            s.kills = kills_;
+            s.losses = losses_;
+            s.firstRunSeconds = (losses_ > 0 ? firstRunFrames_ : frame_ - runStart_) * kFrameStep;
+            s.buyWaitMax = std::max(buyWaitMax_, waitingSince_ >= 0 ? (frame_ - waitingSince_) * kFrameStep : 0.0);
+            samples_.push_back(s);
+            if (progress_) progress_(s.minute);
+        }
+    }
+    void frames(int n) {
+        for (int i = 0; i < n && frame_ < total_ && app_.running(); ++i) tick();
+    }
+
+    // Paths are looked up once a scene (a lookup walks the whole hierarchy) and kept by id, which a removed
+    // object never answers to again.
+    GameObject* find(std::string_view path) const {
+        World* w = app_.world();
+        if (!w) return nullptr;
+        if (w != cacheWorld_ || w->sceneLoads() != cacheLoads_) {
+            paths_.clear();
+            cacheWorld_ = w;
+            cacheLoads_ = w->sceneLoads();
+        }
+        auto it = paths_.find(std::string(path));
+        if (it == paths_.end()) {
+            GameObject* o = FindObjectByPath(*w, path);
+            it = paths_.emplace(std::string(path), o ? std::optional<ObjectId>(o->id()) : std::nullopt).first;
+        }
+        return it->second ? w->get(*it->second) : nullptr;
+    }
+    PlayerData* playerData(World& w) {
+        if (&w != pdWorld_ || w.sceneLoads() != pdLoads_) {
+            PlayerData* p = w.FindObjectOfType<PlayerData>(true);
+            pd_ = p ? std::optional<ObjectId>(p->gameObject().id()) : std::nullopt;
+            pdWorld_ = &w;
+            pdLoads_ = w.sceneLoads();
+        }
+        GameObject* o = pd_ ? w.get(*pd_) : nullptr;
+        return o ? o->GetComponent<PlayerData>() : nullptr;
+    }
+    bool visible(std::string_view path) const {
+        GameObject* o = find(path);
+        return o && !o->isDestroyed() && o->activeInHierarchy();
+    }
+    // The coin beside a price is greyed (alpha 80 of 255) while the player cannot pay it.
+    bool affordable(const std::string& button) const {
+        GameObject* coin = find(button + "/Coin");
+        Image* img = coin ? coin->GetComponent<Image>() : nullptr;
+        return img && img->color.a > 0.5f;
+    }
+    long long money() const { return money_; }
+
+    // ---- fingers ----
+    // A tap at the centre of a visible button: down for a frame, lifted, and a frame for the lift.
+    bool press(const std::string& path) {
+        GameObject* o = find(path);
+        if (!o || !o->activeInHierarchy()) return false;
+        Ui* ui = app_.world()->service<Ui>();
+        Input* input = app_.world()->service<Input>();
+        if (!ui || !input) return false;
+        auto centre = ui->centreOf(*o);
+        if (!centre) return false;
+        return tapAt(*centre);
+    }
+    bool tapAt(glm::vec2 p) {
+        Ui* ui = app_.world()->service<Ui>();
+        Input* input = app_.world()->service<Input>();
+        if (!ui || !input) return false;
+        input->fingerDown(0, ui->landFinger(0, p, ui->screenDp()));
+        frames(1);
+        if (!app_.running()) return true;
+        if (Ui* now = app_.world()->service<Ui>()) now->liftFinger(0, p);
+        if (Input* in = app_.world()->service<Input>()) in->fingerUp(0);
+        frames(1);
+        return true;
+    }
+    // A tap where an object is drawn: the centre of its first hit volume.
+    bool touch(GameObject& o) {
+        Camera* camera = Camera::main();
+        Ui* ui = app_.world()->service<Ui>();
+        if (!camera || !ui) return false;
+        glm::vec3 aim = o.transform().position();
+        std::vector<Volume*> volumes;
+        o.GetComponentsInChildren(volumes);
+        for (Volume* v : volumes) {
+            if (!(v->layerBit() & kDefaultRaycastLayers)) continue;
+            WorldShape shape = v->worldShape();
+            if (shape.valid) {
+                aim = shape.center;
+                break;
+            }
+        }
+        auto p = camera->WorldToScreenPoint(aim, ui->screenSize());
+        if (!p.inFront) return false;
+        return tapAt(p.position);
+    }
+
+    bool closePopup() {
+        for (const Popup& p : kPopups)
+            if (visible(p.window)) return press(p.close);
+        return false;
+    }
+
+    // ---- runs ----
+    void startedRun() {
+        runStart_ = frame_;
+        if (losses_ > 0 && waitingSince_ < 0 && o_.kind != BotKind::Idle) waitingSince_ = frame_;
+    }
+    void lost() {
+        if (losses_ == 0) firstRunFrames_ = frame_ - runStart_;
+        ++losses_;
+        waitingSince_ = -1;
+    }
+    void noteWait(long long framesWaited) { buyWaitMax_ = std::max(buyWaitMax_, framesWaited * kFrameStep); }
+
+    std::vector<Enemy*> liveEnemies() const {
+        std::vector<Enemy*> out;
+        for (Enemy* e : app_.world()->FindObjectsOfType<Enemy>())
+            if (!e->isdead && !e->gameObject().isDestroyed()) out.push_back(e);
+        return out;
+    }
+
+    // ---- the bot's turn ----
+    void act() {
+        if (o_.kind == BotKind::Idle) {
+            frames(60);
+            return;
+        }
+        if (o_.kind == BotKind::Tapper) {
+            // Taps on the oldest enemy, three a second, between the shop visits.
+            auto enemies = liveEnemies();
+            if (!enemies.empty()) touch(enemies.front()->gameObject());
+            frames(18);
+        } else {
+            frames(20);
+        }
+        if (frame_ < nextShop_) return;
+        nextShop_ = frame_ + 60;
+        shop();
+    }
+
+    void shop() {
+        // The side panels: units on both lanes, a squad line's research, towers.
+        for (int line = 0; line < 2; ++line) {
+            const std::string opener = std::string(kDefenders) + "/UnitsButton" + std::to_string(line);
+            const std::string panel = std::string(kDefenders) + "/AddWarriorsPanel";
+            if (!press(opener) || !visible(panel)) continue;
+            // One unit a lane a visit, so that both lanes grow.
+            if (visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit")) press(panel + "/BuyUnit");
+            const std::string research = panel + "/Line" + std::to_string(line) + "Panel/Idle/Upgrade";
+            if (visible(research) && affordable(research)) press(research);
+            if (visible(panel)) press(panel + "/Close");
+        }
+        const std::string towers = std::string(kDefenders) + "/TowersPanel";
+        if (money() >= 2000 && press(std::string(kDefenders) + "/TowersButton") && visible(towers)) {
+            if (affordable(towers + "/BuyTower")) press(towers + "/BuyTower");
+            if (visible(towers)) press(towers + "/Close");
+        }
+        // The upgrade window, every tenth visit (it stops the battle while it is open).
+        if (++visits_ % 10 == 0 && press("Canvas/GameScreen/UpgradeButton") && visible(kUpgradeWindow)) {
+            const std::string base = kUpgradeWindow;
+            for (const UpgradePage& page : upgradePages()) {
+                press(base + "/" + page.tab);
+                for (const char* item : page.items) {
+                    const std::string buy = base + "/" + item;
+                    if (visible(buy) && affordable(buy)) press(buy);
+                }
+            }
+            if (visible(kUpgradeWindow)) press(base + "/CloseButton");
+        }
+        castSpells();
+    }
+
+    // A spell from the bar when enough enemies are on the lanes and its price (or a charge) is there.
+    void castSpells() {
+        if (liveEnemies().size() < 6) return;
+        for (const char* spell : kSpells) {
+            const std::string button = std::string("Canvas/GameScreen/SpellBar/") + spell;
+            GameObject* priceObj = find(button + "/Price");
+            Text* price = priceObj ? priceObj->GetComponent<Text>() : nullptr;
+            if (!price || !visible(button)) continue;
+            const std::string text = price->plainText();
+            int cost = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), cost);
+            const bool free = ec != std::errc() || end != text.data() + text.size();
+            if (!free && money() < cost) continue;
+            press(button);
+            if (std::string_view(spell) == "Turret") {
+                // The turret rises where the player taps one of its build spots.
+                for (int spot = 0; spot < 2; ++spot) {
+                    GameObject* s = find("Defenders/TurretSpots/Spot" + std::to_string(spot));
+                    if (s && s->activeInHierarchy()) {
+                        touch(*s);
+                        break;
+                    }
+                }
+            }
+            closePopup();
+            return;  // one spell a visit
+        }
+    }
+
+    AppHost& app_;
+    BotOptions o_;
+    const std::function<void(int)>& progress_;
+    long long total_;
+    long long frame_ = 0;
+    long long nextShop_ = 0;
+    int visits_ = 0;
+    bool haveMoney_ = false;
+    long long money_ = 0, earned_ = 0, spent_ = 0, kills_ = 0;
+    int sceneKills_ = 0;
+    int level_ = 0, best_ = 0, firstRun_ = 0, losses_ = 0;
+    long long waitingSince_ = -1;
+    long long runStart_ = 0, firstRunFrames_ = 0;
+    double buyWaitMax_ = 0;
+    std::vector<SimSample> samples_;
+    mutable std::map<std::string, std::optional<ObjectId>> paths_;
+    mutable World* cacheWorld_ = nullptr;
+    mutable int cacheLoads_ = -1;
+    std::optional<ObjectId> pd_;
+    World* pdWorld_ = nullptr;
+    int pdLoads_ = -1;
+};
+
+}  // namespace
+
+SimRunResult PlayBot(AppHost& app, const BotOptions& options, const std::function<void(int)>& progress) {
+    Player p(app, options, progress);
+    return p.play();
+}
+
+}  // namespace lh
