@@ -98,9 +98,10 @@ void timeWrites(benchmark::State& state, Write&& write, std::vector<double>& us)
     }
 }
 
-// (a) Our store as the game uses it.
-void BM_StoreWrite_Ours(benchmark::State& state) {
-    fs::path dir = freshDir("ours");
+// Our store as the game uses it, in a fresh folder: `write(store, i)` is the i-th timed step.
+template <class Write>
+void OursWrites(benchmark::State& state, const char* name, Write write) {
+    fs::path dir = freshDir(name);
     lh::Log log;
     log.setCapture(true);
     std::vector<std::string> keys = makeKeys();
@@ -109,11 +110,17 @@ void BM_StoreWrite_Ours(benchmark::State& state) {
     {
         lh::SqliteStore store(dir, log);
         for (const std::string& k : keys) store.setInt(k, 0);
-        timeWrites(
-            state, [&](int i) { store.setInt(keys[static_cast<size_t>(i * 7) % kKeys], i); }, us);
+        timeWrites(state, [&](int i) { write(store, keys, i); }, us);
     }
     for (const lh::LogLine& line : log.lines()) std::fprintf(stderr, "store log: %s\n", line.text.c_str());
-    report(state, "ours", us);
+    report(state, name, us);
+}
+
+// (a) Our store as the game uses it.
+void BM_StoreWrite_Ours(benchmark::State& state) {
+    OursWrites(state, "ours", [](lh::SqliteStore& store, const std::vector<std::string>& keys, int i) {
+        store.setInt(keys[static_cast<size_t>(i * 7) % kKeys], i);
+    });
 }
 
 // (b) The same table and statement straight on SQLite, in the journal and sync mode given.
@@ -189,26 +196,11 @@ void BM_StoreWrite_WholeFileRewrite(benchmark::State& state) {
 // frame guard). Timed per frame with 0, 1, 4 and 16 writes; a frame without writes opens no transaction.
 void BM_StoreFrame_Ours(benchmark::State& state) {
     const int writesPerFrame = static_cast<int>(state.range(0));
-    fs::path dir = freshDir(("frame" + std::to_string(writesPerFrame)).c_str());
-    lh::Log log;
-    log.setCapture(true);
-    std::vector<std::string> keys = makeKeys();
-    std::vector<double> us;
-    us.reserve(static_cast<size_t>(state.max_iterations));
-    {
-        lh::SqliteStore store(dir, log);
-        for (const std::string& k : keys) store.setInt(k, 0);
-        timeWrites(
-            state,
-            [&](int i) {
-                lh::Store::Transaction frame(store);
-                for (int w = 0; w < writesPerFrame; ++w)
-                    store.setInt(keys[static_cast<size_t>(i * 7 + w * 13) % kKeys], i);
-            },
-            us);
-    }
-    for (const lh::LogLine& line : log.lines()) std::fprintf(stderr, "store log: %s\n", line.text.c_str());
-    report(state, ("frame_" + std::to_string(writesPerFrame)).c_str(), us);
+    const std::string name = "frame_" + std::to_string(writesPerFrame);
+    OursWrites(state, name.c_str(), [writesPerFrame](lh::SqliteStore& store, const std::vector<std::string>& keys, int i) {
+        lh::Store::Transaction frame(store);
+        for (int w = 0; w < writesPerFrame; ++w) store.setInt(keys[static_cast<size_t>(i * 7 + w * 13) % kKeys], i);
+    });
 }
 
 BENCHMARK(BM_StoreWrite_Ours)->Iterations(20000)->Unit(benchmark::kMicrosecond);

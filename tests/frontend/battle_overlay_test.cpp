@@ -7,6 +7,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_fixture.h"
+#include "frontend/windowed_run.h"
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
 #include "game/battle/spawn.h"
@@ -21,26 +22,13 @@ namespace {
 using namespace lh;
 using test::Rgba;
 
-class BattleOverlayTest : public screens_test::ScreensTest {
+class BattleOverlayTest : public test::WindowedRun {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ScreensTest::SetUp();
-        FrontendOptions o;
-        o.window.hidden = true;
-        o.audio = false;
-        fe = std::make_unique<Frontend>(o);
-        std::string error;
-        ASSERT_TRUE(fe->open(error)) << error;
-        store.setInt(keys::kTutorialUI, 1);
-        launch();
+        openAndLaunch();
+        if (HasFatalFailure()) return;
         w->setService<BattleFeed>(&feed);  // as the window's hooks install it
         startRun();
-    }
-    void TearDown() override {
-        ScreensTest::TearDown();
-        fe.reset();
     }
 
     // The first live enemy, after waiting for the spawner to send one.
@@ -81,7 +69,6 @@ protected:
     }
 
     BattleFeed feed;
-    std::unique_ptr<Frontend> fe;
     std::vector<uint8_t> pixels;
     glm::ivec2 size{0};
 };

@@ -7,6 +7,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_fixture.h"
+#include "frontend/windowed_run.h"
 #include "game/screens_fixture.h"
 #include "game/state/saved_keys.h"
 
@@ -14,24 +15,10 @@ namespace {
 
 using namespace lh;
 
-class FramePaceTest : public screens_test::ScreensTest {
+class FramePaceTest : public test::WindowedRun {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ScreensTest::SetUp();
-        FrontendOptions o;
-        o.window.hidden = true;
-        o.audio = false;
-        fe = std::make_unique<Frontend>(o);
-        std::string error;
-        ASSERT_TRUE(fe->open(error)) << error;
-        store.setInt(keys::kTutorialUI, 1);
-        launch();
-    }
-    void TearDown() override {
-        ScreensTest::TearDown();
-        fe.reset();
+        openAndLaunch();
     }
     // One frame of the window loop: a step of the game, then its drawing.
     const FrameStats& frame() {
@@ -39,7 +26,6 @@ protected:
         fe->render(*w);
         return fe->lastFrame();
     }
-    std::unique_ptr<Frontend> fe;
 };
 
 TEST_F(FramePaceTest, AStillMenuIsDrawnOnceAndABattleEveryFrame) {

@@ -8,6 +8,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_fixture.h"
+#include "frontend/windowed_run.h"
 #include "game/defenders/artillery.h"
 #include "game/defenders/turret.h"
 #include "game/screens_fixture.h"
@@ -20,27 +21,12 @@ namespace {
 
 using namespace lh;
 
-class LayoutTest : public screens_test::ScreensTest, public ::testing::WithParamInterface<glm::ivec2> {
+class LayoutTest : public test::WindowedRun, public ::testing::WithParamInterface<glm::ivec2> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ScreensTest::SetUp();
-        FrontendOptions o;
-        o.window.width = GetParam().x;
-        o.window.height = GetParam().y;
-        o.window.hidden = true;
-        o.audio = false;
-        fe = std::make_unique<Frontend>(o);
-        std::string error;
-        ASSERT_TRUE(fe->open(error)) << error;
-        store.setInt(keys::kTutorialUI, 1);
-        launch();
+        openAndLaunch(GetParam());
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(run->screen.setSize(GetParam().x, GetParam().y));
-    }
-    void TearDown() override {
-        ScreensTest::TearDown();
-        fe.reset();
     }
 
     glm::vec2 screenSize() const { return glm::vec2(GetParam()); }
@@ -63,7 +49,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Frontend> fe;
 };
 
 TEST_P(LayoutTest, TheHudKeepsOffTheFieldAndTheCameraFramesIt) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/counting_store.h"
 #include "game/game_run.h"
 #include "game/powers/spell_effects.h"
 #include "game/progression/daily_bonus.h"
@@ -30,23 +31,7 @@ namespace progression_test {
 using namespace lh;
 using game_test::kDt;
 
-// A store that counts the writes made outside a transaction and the transactions committed.
-class CountingStore : public MemoryStore {
-public:
-    int loneWrites = 0;
-    int batches = 0;
-    void set(std::string_view key, StoreValue value) override {
-        if (!inTransaction()) ++loneWrites;
-        MemoryStore::set(key, std::move(value));
-    }
-    void deleteKey(std::string_view key) override {
-        if (!inTransaction()) ++loneWrites;
-        MemoryStore::deleteKey(key);
-    }
-
-protected:
-    void commitBatch() override { ++batches; }
-};
+using game_test::CountingStore;
 
 // The tables of the test upgrade: level i lasts 60 + 60 i seconds and costs 100 + 100 i money and 5 + i gems.
 constexpr int kId = 4;

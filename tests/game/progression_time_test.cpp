@@ -1,23 +1,12 @@
 // The time away and the checkpoint: what "LastSession" holds after each moment that writes it, what the
 // next scene creation reads from it (none, unreadable, in the future), and that the checkpoint's writes
 // land in one store transaction.
+#include "game/counting_store.h"
 #include "game/defenders_fixture.h"
 
 namespace defenders_test {
 
-// A store that counts the writes made outside a transaction.
-class CountingStore : public MemoryStore {
-public:
-    int loneWrites = 0;
-    int batches = 0;
-    void set(std::string_view key, StoreValue value) override {
-        if (!inTransaction()) ++loneWrites;
-        MemoryStore::set(key, std::move(value));
-    }
-
-protected:
-    void commitBatch() override { ++batches; }
-};
+using game_test::CountingStore;
 
 class TimeAwayTest : public DefendersTest {
 protected:

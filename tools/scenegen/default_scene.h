@@ -44,6 +44,13 @@ using Colour = std::array<double, 4>;  // r, g, b, a in 0..1
 json ColourJson(const Colour& c);
 // The plate of every window and panel: opaque, so nothing under an open window shows through its text.
 inline constexpr Colour kWindowPlate{0.11, 0.14, 0.21, 1};
+// The screens' palette: text, muted captions, and the plates of buy, info, gem and gold buttons.
+inline constexpr Colour kWhite{1, 1, 1, 1};
+inline constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
+inline constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
+inline constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
+inline constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
+inline constexpr Colour kGold{1, 0.84, 0.22, 1};
 // A point or size on the UI plane (z unused).
 json Flat(double x, double y);
 // A rectangle of w x h centred at (x, y) from the anchor point (ax, ay) of its parent, as fractions from

@@ -76,12 +76,6 @@ json Reach(double edge, bool enabled = true, int layer = 0) {
 }
 
 // ---- the screens' palette and reference sizes (1080 x 2340 portrait, y down from the top-left) ----
-constexpr Colour kWhite{1, 1, 1, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
-constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
-constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
-constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kBonus{0.56, 1, 0, 1};        // the "+N" of the next level
 constexpr Colour kTowerButton{0.55, 0.47, 0.38, 1};
 // ---- the weapons' particles ----

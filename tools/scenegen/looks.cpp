@@ -30,7 +30,7 @@ constexpr Colour kSkin{0.94, 0.77, 0.61, 1};
 constexpr Colour kLeather{0.45, 0.3, 0.18, 1};
 constexpr Colour kBoots{0.22, 0.16, 0.11, 1};
 constexpr Colour kEyes{0.1, 0.08, 0.08, 1};
-constexpr Colour kGold{0.96, 0.78, 0.24, 1};
+constexpr Colour kTrimGold{0.96, 0.78, 0.24, 1};
 constexpr Colour kBowString{0.92, 0.9, 0.82, 1};
 constexpr Colour kPortal{0.28, 0.08, 0.42, 1};
 constexpr Colour kPortalGlow{0.72, 0.38, 1, 1};
@@ -175,7 +175,7 @@ void AddArms(Parts& p, Arms arms, const Person& f, double shoulder) {
     switch (arms) {
         case Arms::SwordAndShield:
             p.add("box", Plus(hand, {0, 0.38 * h, 0.12 * h}), {0.05, 0.7 * h, 0.11}, kSteel, "rightArm", {20, 0, 0});
-            p.add("box", Plus(hand, {0, 0.04 * h, 0.02 * h}), {0.06, 0.04, 0.26}, kGold, "rightArm", {20, 0, 0});
+            p.add("box", Plus(hand, {0, 0.04 * h, 0.02 * h}), {0.06, 0.04, 0.26}, kTrimGold, "rightArm", {20, 0, 0});
             p.add("cylinder", {-shoulder - 0.07 * w, 1.0 * h, 0.13 * w}, {0.56 * w, 0.06, 0.56 * w}, f.crest, "leftArm",
                   {90, 0, 0});
             p.add("sphere", {-shoulder - 0.07 * w, 1.0 * h, 0.17 * w}, {0.12, 0.12, 0.08}, kSteel, "leftArm");

@@ -71,12 +71,7 @@ constexpr int kPickupLayer = 1;
 constexpr int kBodyLayers = 1;  // the spells' particles hit bodies on the default layer only
 
 // ---- the palette ----
-constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
-constexpr Colour kGold{1, 0.84, 0.22, 1};
-constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 constexpr Colour kCooldown{0.05, 0.07, 0.12, 0.6};
 
 // ---- the reference screen (1080 x 2340) ----

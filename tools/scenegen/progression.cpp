@@ -81,12 +81,6 @@ std::vector<Offer> offers() {
 }
 
 // ---- palette ----
-constexpr Colour kWhite{1, 1, 1, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
-constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
-constexpr Colour kPurple{0.56, 0.38, 0.86, 1};
-constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kCard{0.16, 0.2, 0.3, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
 constexpr Colour kTile{0.2, 0.25, 0.36, 1};

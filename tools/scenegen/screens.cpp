@@ -10,15 +10,10 @@ namespace {
 
 
 // ---- the palette ----
-constexpr Colour kWhite{1, 1, 1, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};  // behind a window: the battle shows through, dimmed
 constexpr Colour kBar{0.05, 0.07, 0.12, 0.94};  // nearly opaque: what flies high over the field stays behind it
 constexpr Colour kMenuBackdrop{0.07, 0.1, 0.16, 1};
-constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
 constexpr Colour kRed{0.86, 0.3, 0.25, 1};
-constexpr Colour kGold{1, 0.84, 0.22, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 
 // ---- the reference screen and its margins ----
 constexpr double kSafeTop = 50;  // below the status bar and the camera notch

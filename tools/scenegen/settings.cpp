@@ -6,8 +6,6 @@ namespace lh::scenegen {
 
 namespace {
 
-constexpr Colour kWhite{1, 1, 1, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 constexpr Colour kShade{0, 0, 0, 0.6};
 constexpr Colour kStep{0.27, 0.52, 0.9, 1};
 constexpr Colour kChoice{0.3, 0.74, 0.36, 1};

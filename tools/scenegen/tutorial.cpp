@@ -48,12 +48,7 @@ constexpr std::array<const char*, 33> kHints{{
 }};
 
 // ---- the palette ----
-constexpr Colour kWhite{1, 1, 1, 1};
-constexpr Colour kGreen{0.3, 0.74, 0.36, 1};
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
-constexpr Colour kGold{1, 0.84, 0.22, 1};
 constexpr Colour kAmber{0.78, 0.46, 0.14, 1};
-constexpr Colour kMuted{0.7, 0.74, 0.82, 1};
 constexpr Colour kHint{0.05, 0.07, 0.12, 0.86};
 constexpr Colour kCard{0.16, 0.2, 0.3, 0.97};
 constexpr Colour kSkip{0.3, 0.33, 0.42, 0.9};
