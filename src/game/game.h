@@ -5,8 +5,8 @@
 // it:  state < shared < analytics < battle < defenders < powers < progression < ads < screens.
 // A lower subsystem tells a higher one through an event or an interface that the lower one (or shared)
 // owns and the higher one implements (the battle's Warrior, DefeatScreen and RunStarter, the turret's
-// TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows). Calls by name remain only
-// toward partners not built yet.
+// TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows, the ad broker's RewardedAds).
+// Calls by name remain only toward partners not built yet.
 #pragma once
 
 namespace lh {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scenegen/ads.h"
 #include "scenegen/battle.h"
 #include "scenegen/defenders.h"
 #include "scenegen/looks.h"
@@ -273,6 +274,7 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    AddAds(objects);
     // Last: the looks dress what the rules above built.
     AddLooks(objects, templates);
     return json{{"format", 1}, {"objects", std::move(objects)}, {"templates", std::move(templates)}};

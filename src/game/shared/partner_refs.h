@@ -1,5 +1,5 @@
 // Handles to partners that are not built yet, known only by class name: the tutorial the spawner advances
-// (Tutorial) and the ad reward broker of the spells (MAXReward). Like Ref<T>, a handle names one component;
+// (Tutorial). Like Ref<T>, a handle names one component;
 // its operations are reached through the partner's own description, so a call it does not describe has no
 // effect, and nothing here changes when they arrive. Partners that exist are reached through typed handles.
 #pragma once
