@@ -11,6 +11,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "app/ads_setup.h"
 #include "engine/world.h"
 #include "platform/clock/clock.h"
 #include "platform/log/log.h"
@@ -68,6 +69,10 @@ public:
     std::function<std::shared_ptr<void>(AppHost&)> onLaunch;
     // Settings of the platform layers that hold across launches (the script's `social fail on`).
     bool socialFail = false;
+    // The ad account and the ad service's and network's settings, for every launch.
+    AdsAppSettings ads;
+    // Asked before every frame; true holds it: no game frame runs and only the clock moves (an ad on screen).
+    std::function<bool(AppHost&, double realDt)> holdFrame;
     // Every analytics event reported since this host began, over all its app runs, oldest first.
     std::vector<nlohmann::ordered_json> analyticsSeen;
     // A name for each app run, written with its analytics lines.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ads/ad_account.h"
+
 namespace lh {
 
 struct RunOptions {
@@ -12,6 +14,7 @@ struct RunOptions {
     std::string dataDir;
     std::string scene;
     uint64_t seed = 1;
+    AdAccountFlags adAccount;
 };
 
 struct PlayOptions {
@@ -26,6 +29,7 @@ struct PlayOptions {
     bool fullscreen = false;
     bool vsync = true;
     int frameCap = 60;  // 30, 60 or 120
+    AdAccountFlags adAccount;
 };
 
 int RunScript(const RunOptions& options);

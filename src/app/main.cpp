@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
     std::string dataDir;
     cli.add_option("--data-dir", dataDir, "Folder of the save data, log and analytics (default: $XDG_DATA_HOME/lanehold)");
     cli.require_subcommand(0, 1);
+    // Secrets: an option's value is never echoed; a malformed one costs a log line naming the setting.
+    lh::AdAccountFlags adAccount;
+    cli.add_option("--ads-sdk-key", adAccount.sdkKey,
+                   "The advertising SDK key (86 letters, digits, - and _; default: settings.json, then built in)");
+    cli.add_option("--ads-ad-unit", adAccount.rewardedAdUnitId,
+                   "The rewarded ad-unit id (16 lowercase hex digits; default: settings.json, then built in)");
 
     std::string playScene, playScript, screenshot;
     double after = 0;
@@ -83,6 +89,7 @@ int main(int argc, char** argv) {
 
     if (*runCmd) {
         if (run.dataDir.empty()) run.dataDir = data.string();
+        run.adAccount = adAccount;
         return lh::RunScript(run);
     }
     if (*sim) {
@@ -96,6 +103,7 @@ int main(int argc, char** argv) {
     p.script = playScript;
     p.screenshot = screenshot;
     p.after = after;
+    p.adAccount = adAccount;
     parseSize(size, p.width, p.height);
     return lh::Play(p);
 }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
 #include "platform/look/look.h"
@@ -49,6 +50,8 @@ int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
     appOptions.dataDir = options.dataDir;
     AppHost app(appOptions, builderOf(scene));
     app.onLaunch = InstallPlatform;
+    app.ads.account = loadAdAccount(appOptions.dataDir, options.adAccount, app.log());
+    app.holdFrame = HoldFrameForAd;
     app.launch();
     const bool live = isatty(STDOUT_FILENO);
     const int frames = static_cast<int>(kHeadlessSeconds / ScriptRunner::kFrameStep + 0.5);
@@ -183,6 +186,10 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     appOptions.dataDir = o.dataDir;
     appOptions.manualClock = screenshot;  // a screenshot is the same on every run
     AppHost app(appOptions, builderOf(scene));
+    app.ads.account = loadAdAccount(appOptions.dataDir, o.adAccount, app.log());
+    // A screenshot plays the same on every host; the window reads the host's network.
+    app.ads.followHost = !screenshot;
+    app.holdFrame = HoldFrameForAd;
     app.onLaunch = [&fe](AppHost& a) {
         auto run = std::make_shared<RunServices>();
         run->platform = InstallPlatform(a);

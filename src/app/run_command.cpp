@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/commands.h"
 #include "app/play_command.h"
 #include "app/scene_setup.h"
@@ -82,6 +83,8 @@ int RunScript(const RunOptions& options) {
     appOptions.manualClock = true;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
     app.onLaunch = InstallPlatform;
+    app.ads.account = loadAdAccount(appOptions.dataDir, options.adAccount, app.log());
+    app.holdFrame = HoldFrameForAd;
     ScriptRunner runner(app, Queries(), std::cout, std::cerr);
     return runner.run(script, options.script);
 }
@@ -115,6 +118,7 @@ Clock and app events:
   clock +S | clock set YYYY-MM-DD HH:MM:SS
   app pause|resume|focus|blur
   social fail on|off      the social SDK's initialisation fails (holds across launches)
+)" + AdsScriptHelp() + R"(
 State:
   dump [FILE]             the state as JSON (stdout or FILE)
   expect PATH OP VALUE    OP is == != < <= > >=; VALUE a number, "text", true, false or null

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/ads_setup.h"
 #include "engine/registry.h"
 #include "platform/store/store.h"
 
@@ -181,6 +182,7 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
         }
         return worst;
     }
+    if (auto ads = RunAdsCommand(app_, w)) return ads->empty() ? Result::Ok : fail(*ads);
     return fail("unknown command '" + cmd + "'");
 }
 
