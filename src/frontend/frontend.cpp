@@ -9,6 +9,7 @@
 #include "frontend/gl.h"
 #include "frontend/synth.h"
 #include "frontend/ui_draw.h"
+#include "platform/ads/ad_service.h"
 #include "platform/audio/audio.h"
 #include "platform/screen/screen.h"
 
@@ -130,6 +131,7 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
     g.drawable = glm::vec2(window_->drawableSize());
     g.window = glm::vec2(window_->size());
     g.dp = dp();
+    if (adView_.handle(e, world, g.drawable, g.drawable / glm::max(g.window, glm::vec2(1.0f)), g.dp)) return;
     input_.handle(e, world, g);
 }
 
@@ -172,6 +174,13 @@ void Frontend::render(World& world) {
     o.dp = dp();
     UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
+    adView_.silence(&world, mixer_.isOpen());
+    if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {
+        const AdOnScreen& ad = *ads->adOnScreen();
+        adUi_.clear();
+        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUi_);
+        uiRenderer_->draw(adUi_, frame_->fbo(), drawable);
+    }
     stats_ = FrameStats{};
     stats_.drawCalls = gl::DrawCalls();
     stats_.instances = scene_.instanceCount();

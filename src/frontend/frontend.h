@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/ad_view.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "frontend/input_bridge.h"
@@ -83,6 +84,7 @@ public:
     Window& window() { return *window_; }
     MixerAudio& mixer() { return mixer_; }
     const FontAtlas& font() const { return font_; }
+    const AdView& adView() const { return adView_; }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.
     float dp() const;
@@ -102,6 +104,8 @@ private:
     MixerAudio mixer_;
     std::string audioError_;
     InputBridge input_;
+    AdView adView_;                // over everything while an ad is on screen
+    std::vector<UiVertex> adUi_;
     SceneFrame scene_;
     std::vector<UiVertex> ui_;
     FrameStats stats_;
