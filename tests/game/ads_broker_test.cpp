@@ -361,13 +361,14 @@ TEST_F(AdsBrokerTest, EveryPlacementFromMinusOneToThirtyThreeGrantsWhatItsRowSay
         frames(1);
         const auto idle = GameState(*w, store);
         frames(4);
-        // What the same frames change with no ad at all.
-        const std::set<std::string> noise = Changed(idle, GameState(*w, store));
         const auto before = GameState(*w, store);
+        // What the same frames change with no ad at all.
+        const std::set<std::string> noise = Changed(idle, before);
         const int watches = static_cast<int>(eventsNamed("video_ads_watch").size());
         watch(id);
+        const auto after = GameState(*w, store);
         std::set<std::string> changed;
-        for (const auto& k : Changed(before, GameState(*w, store)))
+        for (const auto& k : Changed(before, after))
             if (!noise.count(k)) changed.insert(k);
         auto mark = marks.find(id);
         const int watched = static_cast<int>(eventsNamed("video_ads_watch").size()) - watches;
@@ -385,7 +386,6 @@ TEST_F(AdsBrokerTest, EveryPlacementFromMinusOneToThirtyThreeGrantsWhatItsRowSay
         }
         // Exactly once: a second reward event for the same ad changes nothing.
         if (id != 29) {
-            const auto after = GameState(*w, store);
             broker().OnRewardedAdReceivedRewardEvent(unit(), AdReward{});
             std::set<std::string> again;
             for (const auto& k : Changed(after, GameState(*w, store)))
