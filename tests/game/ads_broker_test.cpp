@@ -301,8 +301,9 @@ std::map<std::string, std::string> GameState(World& world, Store& store) {
         for (const auto& [key, value] : flat.items()) {
             const std::string k = std::string(part) + key;
             if (k.find("MAXReward") != std::string::npos) continue;
-            // The flamethrowers switch their animation on a timer of their own.
-            if (k.find("FiremanCombat/_anim") != std::string::npos) continue;
+            // What frames move anyway: the flamethrowers' animation on its own timer, the running clock.
+            if (k.find("FiremanCombat/_anim") != std::string::npos || k.find("_gameTimer") != std::string::npos)
+                continue;
             out[k] = value.dump();
         }
     }
@@ -326,77 +327,105 @@ bool AnyContains(const std::set<std::string>& keys, const std::string& fragment)
     return false;
 }
 
-}  // namespace
+std::string Listed(const std::set<std::string>& keys) {
+    std::string out;
+    int n = 0;
+    for (const auto& k : keys)
+        if (++n <= 12) out += k + "\n";
+    return out;
+}
 
-TEST_F(AdsBrokerTest, EveryPlacementFromMinusOneToThirtyThreeGrantsWhatItsRowSaysExactlyOnce) {
-    // What shows that the row's reward ran: a fragment of a changed key of the game's state. Empty: nothing
-    // may change but what a few frames change anyway.
+// One row of the placement table: the number and what shows that its reward ran, a fragment of a changed
+// key of the game's state; no fragment: nothing may change at all.
+struct Row {
+    int id;
+    std::string mark;
+};
+
+std::string PrintRow(const ::testing::TestParamInfo<Row>& info) {
+    return info.param.id < 0 ? "minus" + std::to_string(-info.param.id) : std::to_string(info.param.id);
+}
+
+std::vector<Row> PlacementRows() {
     const std::map<int, std::string> marks = {
-        {0, "WarriorAttack_1"}, {1, "isActiveTurell"},     {2, "Bomber(Clone)"},   {3, "_slowActive"},
-        {4, "_meteorActive"},   {9, "TimeScaleValue"},     {10, "MoneyBonusX"},    {11, "store/" + std::string(keys::kMoney)},
-        {12, "store/" + std::string(keys::kGems)},     {13, "AddWarriors"},       {14, "AddTowers"},      {15, "SquadLine0"},
-        {16, "SquadLine1"},     {17, "ArtilleryDamage"},   {18, "OfflineEarnings"}, {19, "TurretGuns"},
-        {20, "FireRain"},       {21, "Bomber"},            {22, "SquadLine0"},     {23, "SquadLine1"},
-        {24, "ArtilleryDamage"}, {25, "OfflineEarnings"},  {26, "TurretGuns"},     {27, "FireRain"},
-        {28, "Bomber"},         {29, "ContinueCounter"}, {30, "EarnBuild"}, {31, "ArtillerySpeed"},
+        {0, "WarriorAttack_1"},
+        {1, "isActiveTurell"},
+        {2, "Bomber(Clone)"},
+        {3, "_slowActive"},
+        {4, "_meteorActive"},
+        {9, "TimeScaleValue"},
+        {10, "MoneyBonusX"},
+        {11, "store/" + std::string(keys::kMoney)},
+        {12, "store/" + std::string(keys::kGems)},
+        {13, "AddWarriors"},
+        {14, "AddTowers"},
+        {15, "SquadLine0"},
+        {16, "SquadLine1"},
+        {17, "ArtilleryDamage"},
+        {18, "OfflineEarnings"},
+        {19, "TurretGuns"},
+        {20, "FireRain"},
+        {21, "Bomber"},
+        {22, "SquadLine0"},
+        {23, "SquadLine1"},
+        {24, "ArtilleryDamage"},
+        {25, "OfflineEarnings"},
+        {26, "TurretGuns"},
+        {27, "FireRain"},
+        {28, "Bomber"},
+        {29, "ContinueCounter"},  // the continue's saved keys are taken by the scene it reloads
+        {30, "EarnBuild"},
+        {31, "ArtillerySpeed"},
         {32, "ArtillerySpeed"},
     };
+    std::vector<Row> rows;
     for (int id = -1; id <= 33; ++id) {
-        SCOPED_TRACE("placement " + std::to_string(id));
-        store.setInt(keys::kMoney, 100000);
-        store.setInt(keys::kGems, 1000);
-        launch();  // on the menu, where no battle moves anything between the dumps
-        // Progress placements shorten a running research: every line and timed upgrade has one.
-        if (id >= 22 && id <= 31 && id != 29 && id != 30)
-            for (int free : {15, 16, 17, 18, 19, 20, 21, 32}) {
-                frames(1);
-                watch(free);
-            }
-        if (id == 30) {
-            // The doubled earnings need an offer on the table.
-            EarnBuild& e = single<EarnBuild>();
-            e.OfflineEarn = 500;
-        }
-        untilReady();
-        frames(1);
-        const auto idle = GameState(*w, store);
-        frames(4);
-        const auto before = GameState(*w, store);
-        // What the same frames change with no ad at all.
-        const std::set<std::string> noise = Changed(idle, before);
-        const int watches = static_cast<int>(eventsNamed("video_ads_watch").size());
-        watch(id);
-        const auto after = GameState(*w, store);
-        std::set<std::string> changed;
-        for (const auto& k : Changed(before, after))
-            if (!noise.count(k)) changed.insert(k);
-        auto mark = marks.find(id);
-        const int watched = static_cast<int>(eventsNamed("video_ads_watch").size()) - watches;
-        std::string list;
-        int listed = 0;
-        for (const auto& k : changed)
-            if (++listed <= 12) list += k + "\n";
-        if (mark == marks.end()) {
-            EXPECT_TRUE(changed.empty()) << list;
-            EXPECT_EQ(watched, 0);
-        } else {
-            EXPECT_TRUE(AnyContains(changed, mark->second)) << "expected a change of " << mark->second << ":\n" << list;
-            EXPECT_EQ(watched, 1);
-            EXPECT_EQ(eventsNamed("video_ads_watch").back()["params"]["placement"], MAXReward::PlacementName(id));
-        }
-        // Exactly once: a second reward event for the same ad changes nothing.
-        if (id != 29) {
-            broker().OnRewardedAdReceivedRewardEvent(unit(), AdReward{});
-            std::set<std::string> again;
-            for (const auto& k : Changed(after, GameState(*w, store)))
-                if (!noise.count(k)) again.insert(k);
-            std::string l2;
-            for (const auto& k : again) l2 += k + "\n";
-            EXPECT_TRUE(again.empty()) << l2;
-        }
-        endRun();
+        auto it = marks.find(id);
+        rows.push_back(Row{id, it == marks.end() ? "" : it->second});
+    }
+    return rows;
+}
+
+}  // namespace
+
+class AdsPlacementTest : public AdsBrokerTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(AdsPlacementTest, GrantsWhatItsRowSaysExactlyOnce) {
+    const Row row = GetParam();
+    store.setInt(keys::kMoney, 100000);
+    store.setInt(keys::kGems, 1000);
+    launch();  // on the menu, where no battle moves anything between the dumps
+    // Progress placements shorten a running research: every line and timed upgrade has one.
+    if (row.id >= 22 && row.id <= 31 && row.id != 29 && row.id != 30) {
+        for (WarriorsCoreUpgrade* l : w->FindObjectsOfType<WarriorsCoreUpgrade>(true)) l->Upgrade();
+        for (UpgradeDetails* u : w->FindObjectsOfType<UpgradeDetails>(true)) u->Upgrade();
+    }
+    if (row.id == 30) single<EarnBuild>().OfflineEarn = 500;  // the doubled earnings need an offer
+    untilReady();
+    frames(1);
+    const auto before = GameState(*w, store);
+    const size_t watches = eventsNamed("video_ads_watch").size();
+    watch(row.id);
+    const auto after = GameState(*w, store);
+    const std::set<std::string> changed = Changed(before, after);
+    const size_t watched = eventsNamed("video_ads_watch").size() - watches;
+    if (row.mark.empty()) {
+        EXPECT_TRUE(changed.empty()) << Listed(changed);
+        EXPECT_EQ(watched, 0u);
+    } else {
+        EXPECT_TRUE(AnyContains(changed, row.mark)) << "expected a change of " << row.mark << ":\n" << Listed(changed);
+        ASSERT_EQ(watched, 1u);
+        EXPECT_EQ(eventsNamed("video_ads_watch").back()["params"]["placement"], MAXReward::PlacementName(row.id));
+    }
+    // Exactly once: a second reward event for the same ad changes nothing.
+    if (row.id != MAXReward::kContinue) {
+        broker().OnRewardedAdReceivedRewardEvent(unit(), AdReward{});
+        EXPECT_TRUE(Changed(after, GameState(*w, store)).empty());
+        EXPECT_EQ(eventsNamed("video_ads_watch").size() - watches, watched);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacementTable, AdsPlacementTest, ::testing::ValuesIn(PlacementRows()), PrintRow);
 
 // ---------------------------------------------------------------- lifecycle
 
