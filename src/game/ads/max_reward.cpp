@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "game/shared/find_wallet.h"
@@ -154,7 +155,7 @@ void MAXReward::LoadRewardedAd() {
 void MAXReward::OnRewardedAdLoadedEvent(const AdUnitId&) { retryAttempt = 0; }
 
 void MAXReward::OnRewardedAdFailedEvent(const AdUnitId&, int) {
-    if (retryAttempt < kMaxBackoffExponent) ++retryAttempt;  // the wait stops growing at 64 s anyway
+    if (retryAttempt < std::numeric_limits<int>::max()) ++retryAttempt;  // counts on, never wraps
     // Game time: the wait stands still while the game is paused and halves under the double speed.
     Invoke("LoadRewardedAd", RetryDelay(retryAttempt));
 }
