@@ -427,6 +427,54 @@ TEST_P(AdsPlacementTest, GrantsWhatItsRowSaysExactlyOnce) {
 
 INSTANTIATE_TEST_SUITE_P(PlacementTable, AdsPlacementTest, ::testing::ValuesIn(PlacementRows()), PrintRow);
 
+// ---------------------------------------------------------------- one ad, one change of the saved state
+
+namespace {
+class BatchCountingStore : public MemoryStore {
+public:
+    int loneWrites = 0;
+    int batches = 0;
+    void set(std::string_view key, StoreValue value) override {
+        if (!inTransaction()) ++loneWrites;
+        MemoryStore::set(key, std::move(value));
+    }
+    void deleteKey(std::string_view key) override {
+        if (!inTransaction()) ++loneWrites;
+        MemoryStore::deleteKey(key);
+    }
+
+protected:
+    void commitBatch() override { ++batches; }
+};
+}  // namespace
+
+TEST_F(AdsBrokerTest, EachRewardIsOneChangeOfTheSavedStateEvenTheContinueThatWritesMany) {
+    for (int id : {MAXReward::kContinue, MAXReward::kFreeGold, 15, 17}) {
+        SCOPED_TRACE("placement " + std::to_string(id));
+        BatchCountingStore counting;
+        for (const StoreEntry& e : store.entries()) counting.set(e.key, e.value);
+        runStore = &counting;
+        launch();
+        startRun();
+        untilReady();
+        int lone = -1, batches = -1;
+        // Called right after the broker's own listener, in the same delivery.
+        ads().OnRewardedAdReceivedRewardEvent.add([&](const AdUnitId&, const AdReward&) {
+            lone = counting.loneWrites;
+            batches = counting.batches;
+        });
+        broker().AdsGetReward(id);
+        frames(1);
+        const int loneBefore = counting.loneWrites, batchesBefore = counting.batches;
+        ASSERT_TRUE(ads().EndAd(AdEnd::Completed));
+        frames(1);
+        EXPECT_EQ(lone - loneBefore, 0);
+        EXPECT_EQ(batches - batchesBefore, 1);
+        endRun();
+        runStore = &store;
+    }
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 TEST_F(AdsBrokerTest, ADisabledBrokerRemovesItsEightListenersAndMaxInitsKeepsOneObject) {
