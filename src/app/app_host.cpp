@@ -99,6 +99,10 @@ void AppHost::launch() {
 
 void AppHost::frame(double realDt) {
     if (!world_) return;
+    if (holdFrame && holdFrame(*this, realDt)) {
+        if (manual_) manual_->advance(realDt);
+        return;
+    }
     // As on a phone, a paused app runs no game frame: real time goes on, and the return from the pause
     // hands it to the researches once, through the checkpoint.
     if (paused_) {

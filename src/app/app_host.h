@@ -12,6 +12,7 @@
 #include <vector>
 #include <nlohmann/json.hpp>
 
+#include "app/ads_setup.h"
 #include "engine/world.h"
 #include "platform/clock/clock.h"
 #include "platform/log/log.h"
@@ -86,6 +87,10 @@ public:
     static constexpr size_t kKeptAnalytics = 2000;
     std::deque<nlohmann::ordered_json> analyticsSeen;
     void noteAnalytics(const nlohmann::ordered_json& event);
+    // The ad account and the ad service's and network's settings, for every launch.
+    AdsAppSettings ads;
+    // Asked before every frame; true holds it: no game frame runs and only the clock moves (an ad on screen).
+    std::function<bool(AppHost&, double realDt)> holdFrame;
     // A name for each app run, written with its analytics lines.
     std::string runId() const;
     // Called at the end of every frame, after the world's step.

@@ -8,6 +8,8 @@
 
 #include "app/bots.h"
 
+#include "platform/ads/ad_account.h"
+
 namespace lh {
 
 struct RunOptions {
@@ -18,6 +20,7 @@ struct RunOptions {
     bool verbose = false;  // informational log lines on stderr too
     // Print the state hash at the end; the clock starts at a fixed moment unless the script sets it.
     bool hash = false;
+    AdAccountFlags adAccount;
 };
 
 struct SimOptions {
@@ -47,6 +50,7 @@ struct PlayOptions {
     bool vsync = true;
     int frameCap = 60;  // 30, 60 or 120
     bool verbose = false;  // informational log lines on stderr too
+    AdAccountFlags adAccount;
 };
 
 int RunScript(const RunOptions& options);

@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
     cli.require_subcommand(0, 1);
     // Options of the whole command (--data-dir) are accepted after the subcommand too.
     cli.fallthrough();
+    // Secrets: an option's value is never echoed; a malformed one costs a log line naming the setting.
+    lh::AdAccountFlags adAccount;
+    cli.add_option("--ads-sdk-key", adAccount.sdkKey,
+                   "The advertising SDK key (86 letters, digits, - and _; default: settings.json, then built in)");
+    cli.add_option("--ads-ad-unit", adAccount.rewardedAdUnitId,
+                   "The rewarded ad-unit id (16 lowercase hex digits; default: settings.json, then built in)");
 
     std::string playScene, playScript, screenshot;
     double after = 0;
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
     if (*runCmd) {
         run.dataDir = data.string();
         run.verbose = verbose;
+        run.adAccount = adAccount;
         return lh::RunScript(run);
     }
     if (*merge) return lh::MergeSim(mergeFiles, mergeCsv, mergePlot);
@@ -158,6 +165,7 @@ int main(int argc, char** argv) {
     p.screenshot = screenshot;
     p.after = after;
     p.verbose = verbose;
+    p.adAccount = adAccount;
     parseSize(size, p.width, p.height);
     return lh::Play(p);
 }

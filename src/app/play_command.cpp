@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
@@ -53,6 +54,8 @@ int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
     appOptions.verbose = options.verbose;
     AppHost app(appOptions, builderOf(scene));
     app.onLaunch = InstallPlatform;
+    app.ads.account = loadAdAccount(appOptions.dataDir, options.adAccount, app.log());
+    app.holdFrame = HoldFrameForAd;
     app.launch();
     const bool live = isatty(STDOUT_FILENO);
     const int frames = static_cast<int>(kHeadlessSeconds / ScriptRunner::kFrameStep + 0.5);
@@ -224,6 +227,10 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     AppHost app(appOptions, builderOf(scene));
     // A machine without sound is no fault of the game: the log file says so, the terminal only if asked.
     if (!fe.audioError().empty()) app.log().info("playing silent (" + fe.audioError() + ")");
+    app.ads.account = loadAdAccount(appOptions.dataDir, o.adAccount, app.log());
+    // A screenshot plays the same on every host; the window reads the host's network.
+    app.ads.followHost = !screenshot;
+    app.holdFrame = HoldFrameForAd;
     app.onLaunch = [&fe](AppHost& a) {
         auto run = std::make_shared<RunServices>();
         run->platform = InstallPlatform(a);

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/ads_setup.h"
 #include "app/commands.h"
 #include "app/play_command.h"
 #include "app/scene_setup.h"
@@ -48,6 +49,8 @@ int RunScript(const RunOptions& options) {
     // A hashed play must not depend on the day it runs: 2026-03-01 12:00:00 UTC, unless the script sets it.
     if (options.hash && app.manualClock())
         app.manualClock()->set(std::chrono::sys_seconds{std::chrono::seconds{1772366400}});
+    app.ads.account = loadAdAccount(appOptions.dataDir, options.adAccount, app.log());
+    app.holdFrame = HoldFrameForAd;
     ScriptRunner runner(app, ScriptQueries(), std::cout, std::cerr);
     runner.quitAtEnd = !options.hash;
     const int code = runner.run(script, options.script);
@@ -101,6 +104,7 @@ Clock and app events:
   clock +S | clock -S | clock set YYYY-MM-DD HH:MM:SS   (the clock stays within the years 1970 to 9999)
   app pause|resume|focus|blur
   social fail on|off      the social SDK's initialisation fails (holds across launches)
+)" + AdsScriptHelp() + R"(
 State:
   dump [FILE]             the state as JSON (stdout or FILE; a relative FILE from the folder you started in)
   expect PATH OP VALUE    OP: == != < <= > >= contains

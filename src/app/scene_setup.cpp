@@ -1,5 +1,7 @@
 #include "app/scene_setup.h"
 
+#include "app/ads_setup.h"
+
 #include "game/game.h"
 #include "platform/platform_run.h"
 #include "scene/scene_file.h"
@@ -47,6 +49,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     if (app.headlessScreen.x > 0) run->screen.setSize(app.headlessScreen.x, app.headlessScreen.y);
     run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.noteAnalytics(e); };
     run->attach(*app.world());
+    ApplyAdsSettings(app.ads, *run);
     Device* device = &run->device;
     app.quitRequested_ = [device] { return device->quitRequested(); };
     return run;
@@ -70,7 +73,10 @@ nlohmann::json PlatformState(World& w) {
         p["hapticTicks"] = d->hapticTicks();
         p["quitRequested"] = d->quitRequested();
         p["networkReachable"] = d->isReachable();
+        p["network"] = std::string(reachabilityName(d->internetReachability()));
     }
+    // The account shows as hidden.
+    if (AdService* ads = w.service<AdService>()) p["ads"] = ads->state();
     return p;
 }
 

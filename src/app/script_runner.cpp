@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/ads_setup.h"
 #include "engine/registry.h"
 #include "platform/json_text.h"
 #include "platform/store/store.h"
@@ -245,6 +246,7 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
         }
         return worst;
     }
+    if (auto ads = RunAdsCommand(app_, w)) return ads->empty() ? Result::Ok : fail(*ads);
     return fail("unknown command '" + cmd + "'");
 }
 

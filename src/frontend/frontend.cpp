@@ -10,6 +10,7 @@
 #include "frontend/synth.h"
 #include "frontend/ui_draw.h"
 #include "game/shared/battle_feed.h"
+#include "platform/ads/ad_service.h"
 #include "platform/audio/audio.h"
 #include "platform/screen/screen.h"
 
@@ -156,6 +157,7 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
     g.drawable = glm::vec2(window_->drawableSize());
     g.window = glm::vec2(window_->size());
     g.dp = dp();
+    if (adView_.handle(e, world, g.drawable, g.drawable / glm::max(g.window, glm::vec2(1.0f)), g.dp)) return;
     input_.handle(e, world, g);
 }
 
@@ -199,10 +201,19 @@ void Frontend::render(World& world) {
     if (!ui.coversScreen)
         GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
 
+    // The ad on screen covers everything; its countdown changes the frame as it runs.
+    adView_.silence(&world, mixer_.isOpen());
+    adUi_.clear();
+    if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {
+        const AdOnScreen& ad = *ads->adOnScreen();
+        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUi_);
+    }
+
     FrameHash hash;
     hash.bytes(&drawable, sizeof drawable);
     hash.bytes(&target, sizeof target);
     hash.list(ui_);
+    hash.list(adUi_);
     if (!ui.coversScreen) {
         hash.bytes(&scene_.view, sizeof scene_.view);
         hash.bytes(&scene_.projection, sizeof scene_.projection);
@@ -230,6 +241,7 @@ void Frontend::render(World& world) {
         sceneRenderer_->present(frame_->fbo(), drawable);
     }
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
+    if (!adUi_.empty()) uiRenderer_->draw(adUi_, frame_->fbo(), drawable);
     shownHash_ = hash.h;
     stats_ = FrameStats{};
     stats_.sceneHidden = ui.coversScreen;

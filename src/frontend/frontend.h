@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/battle_overlay.h"
+#include "frontend/ad_view.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
 #include "frontend/input_bridge.h"
@@ -99,6 +100,7 @@ public:
     int frameCap() const { return options_.window.frameCap; }
     const FontAtlas& font() const { return font_; }
     const BattleOverlay& battle() const { return battle_; }
+    const AdView& adView() const { return adView_; }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.
     float dp() const;
@@ -119,6 +121,8 @@ private:
     std::string audioError_;
     InputBridge input_;
     BattleOverlay battle_;
+    AdView adView_;                // over everything while an ad is on screen
+    std::vector<UiVertex> adUi_;
     SceneFrame scene_;
     std::vector<UiVertex> ui_;
     FrameStats stats_;

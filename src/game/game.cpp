@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "game/ads/ads_button.h"
+#include "game/ads/max_reward.h"
 #include "game/analytics/app_met_events.h"
 #include "game/analytics/fb_analytic.h"
 #include "game/battle/boss.h"
@@ -139,6 +140,8 @@ void RegisterGameClasses() {
     r.add<ButtonInfo>();
     r.add<BoosterButtonInfo>();
     r.add<AdsButton>();
+    r.add<MAXReward>();
+    r.add<MaxInits>();
     r.add<AppMetEvents>();
     r.add<FBAnalytic>();
     SetExecutionOrder(r);

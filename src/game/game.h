@@ -5,8 +5,8 @@
 // it:  state < shared < analytics < battle < defenders < powers < progression < ads < screens.
 // A lower subsystem tells a higher one through an event or an interface that the lower one (or shared)
 // owns and the higher one implements (the battle's Warrior, DefeatScreen, RunStarter and TutorialSteps, the
-// turret's TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows). Calls by name remain
-// only toward partners not built yet.
+// turret's TurretSpell, the research's ResearchNotice, the shop windows' ShopWindows, the ad broker's
+// RewardedAds). No call by name remains between the game's classes.
 #pragma once
 
 namespace lh {

@@ -7,6 +7,7 @@
 #   #! stderr: TEXT       text the run's error output must contain
 #   #! no-save            the run must leave no save file behind (a rejected scene touches nothing)
 #   #! file-contains: FILE TEXT   FILE in the data folder must contain TEXT (any number of these lines)
+#   #! analytics-contains: TEXT   `lanehold analytics` of the data folder must print TEXT (any number)
 set -u
 lanehold=$1 play=$2 data=$3
 dir=$(dirname "$play")
@@ -14,6 +15,7 @@ rm -rf "$data" && mkdir -p "$data"
 args=(run --script "$play" --data-dir "$data")
 want_exit=0 want_err="" no_save=0
 file_checks=()
+analytics_checks=()
 while IFS= read -r line; do
   case "$line" in
     "#! scene: /"*) args+=(--scene "${line#\#! scene: }") ;;
@@ -23,6 +25,7 @@ while IFS= read -r line; do
     "#! stderr: "*) want_err=${line#\#! stderr: } ;;
     "#! no-save") no_save=1 ;;
     "#! file-contains: "*) file_checks+=("${line#\#! file-contains: }") ;;
+    "#! analytics-contains: "*) analytics_checks+=("${line#\#! analytics-contains: }") ;;
     "#!"*) echo "run-play: unknown header: $line" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -45,6 +48,14 @@ for check in "${file_checks[@]+"${file_checks[@]}"}"; do
     echo "run-play: $file lacks: $text"; status=1
   fi
 done
+if [ ${#analytics_checks[@]} -gt 0 ]; then
+  "$lanehold" analytics --data-dir "$data" >"$data/analytics.txt" 2>&1
+  for text in "${analytics_checks[@]}"; do
+    if ! grep -qF -- "$text" "$data/analytics.txt"; then
+      echo "run-play: lanehold analytics lacks: $text"; status=1
+    fi
+  done
+fi
 if [ "$status" != 0 ]; then
   echo "--- stderr"; cat "$data/stderr.txt"
 fi

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scenegen/ads.h"
 #include "scenegen/battle.h"
 #include "scenegen/defenders.h"
 #include "scenegen/looks.h"
@@ -291,6 +292,7 @@ json BuildDefaultScene() {
     AddPowers(objects, templates);
     AddProgression(objects);
     AddTutorial(objects);
+    AddAds(objects);
     // After every rule that adds to the canvas: the settings window is drawn over all of it.
     AddSettings(objects);
     // Last: the looks dress what the rules above built.

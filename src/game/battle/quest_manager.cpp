@@ -7,7 +7,6 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
-#include "game/shared/partner_refs.h"
 #include "game/battle/spawn.h"
 #include "game/shared/class_values.h"
 #include "game/shared/find_wallet.h"

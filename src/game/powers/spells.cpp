@@ -45,13 +45,8 @@ void SpellsWrapper::OnStart() {
     _warriorsCoreUpgrade.clear();
     for (WarriorsCoreUpgrade* line : w.FindObjectsOfType<WarriorsCoreUpgrade>(true)) _warriorsCoreUpgrade.push_back(line);
     _spawn = w.FindObjectOfType<Spawn>(true);
-    _maxReward = FindComponentByClass(gameObject(), MAXRewardClass::kClassName);
-    if (!_maxReward)
-        for (GameObject* o : w.objects())
-            if (Component* c = FindComponentByClass(*o, MAXRewardClass::kClassName)) {
-                _maxReward = c;
-                break;
-            }
+    _maxReward = gameObject().GetComponent<RewardedAds>();
+    if (!_maxReward) _maxReward = w.FindObjectOfType<RewardedAds>(true);
     meteprParticleEmmisions.clear();
     for (size_t i = 0; i < 2 && i < meteorActivator.size(); ++i) meteprParticleEmmisions.push_back(meteorActivator[i]);
     if (Wallet* wallet = _wallet.get()) wallet->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
@@ -120,7 +115,7 @@ void SpellsWrapper::ButtonSpell() {
 }
 
 void SpellsWrapper::ButtonAdsSpell() {
-    CallOperation(_maxReward.get(), "AdsGetReward", OpArg{_id});
+    if (RewardedAds* broker = _maxReward.get()) broker->AdsGetReward(_id);
     DeactiveWindow();
 }
 
@@ -298,7 +293,7 @@ void SpellsWrapper::Describe(Visitor& v) {
     v.field("_slowActive", _slowActive, {.hidden = true});
     v.field("_spawn", _spawn, {.hidden = true});
     v.field("isActiveTurell", isActiveTurell, {.hidden = true});
-    _maxReward.describe(v, "_maxReward", {.hidden = true});
+    v.field("_maxReward", _maxReward, {.hidden = true});
     v.field("meteprParticleEmmisions", meteprParticleEmmisions, {.hidden = true});
     v.op("SpellWindowActive", &SpellsWrapper::SpellWindowActive);
     v.op("AdsSpells", &SpellsWrapper::AdsSpells);

@@ -12,18 +12,13 @@
 #include "game/defenders/turret.h"
 #include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/button_info.h"
-#include "game/shared/partner_refs.h"
+#include "game/shared/rewarded_ads.h"
 #include "game/state/wallet.h"
 #include "platform/particles/particle_effect.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 
 namespace lh {
-
-struct MAXRewardClass {
-    static constexpr const char* kClassName = "MAXReward";
-};
-using MAXRewardRef = NamedRef<MAXRewardClass>;
 
 class SpellsWrapper : public Component, public TurretSpell {
     LH_COMPONENT(SpellsWrapper)
@@ -75,7 +70,7 @@ public:
     Ref<Spawn> _spawn;
     // The turret's build spots are up and none has been tapped; the spot that is tapped clears it.
     bool isActiveTurell = false;
-    MAXRewardRef _maxReward;
+    InterfaceRef<RewardedAds> _maxReward;  // the ad broker on this object, found at scene start
     std::vector<Ref<ParticleEffect>> meteprParticleEmmisions;
 
     // Until "firstStart" exists every load gives each spell one charge, whatever was stored.

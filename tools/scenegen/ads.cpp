@@ -1,0 +1,183 @@
+#include "scenegen/ads.h"
+
+#include <cmath>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lh::scenegen {
+
+namespace {
+
+const std::string kRule = "the ads";
+const std::string kGame = "Canvas/GameScreen";
+const std::string kPages = kGame + "/UpgradeWindow/Panel/Pages";
+const std::string kLines = kGame + "/DefendersUI/AddWarriorsPanel";
+
+constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
+constexpr Colour kWhite{1, 1, 1, 1};
+
+// Placement numbers of the broker.
+constexpr int kSpeedBonus = 9;
+constexpr int kMoneyBonus = 10;
+constexpr int kFreeGold = 11;
+constexpr int kTenGems = 12;
+constexpr int kAddWarrior = 13;
+constexpr int kAddArtillery = 14;
+constexpr int kFreeLine = 15;      // + line
+constexpr int kProgressLine = 22;  // + line
+constexpr int kContinue = 29;
+constexpr int kEarnX2 = 30;
+
+// The six timed upgrades in the broker's order, with their free and progress placements.
+struct Item {
+    const char* name;
+    int free;
+    int progress;
+};
+constexpr Item kItems[] = {{"ArtilleryDamage", 17, 24}, {"OfflineEarnings", 18, 25}, {"TurretGuns", 19, 26},
+                           {"FireRain", 20, 27},        {"Bomber", 21, 28},          {"ArtillerySpeed", 32, 31}};
+
+json AdCall(int placement) { return json{{"call", "MAXReward.AdsGetReward"}, {"arg", placement}}; }
+
+// Binds the button at `path`, which earlier rules left unbound, to placement `placement`.
+void Bind(json& objects, const std::string& path, int placement) {
+    json& o = NeedPath(objects, path, kRule);
+    for (json& c : o["components"])
+        if (c.value("class", "") == "Button") {
+            json& clicks = c["fields"]["onClick"];
+            if (clicks.is_array() && !clicks.empty())
+                throw std::runtime_error("scenegen: the ad button " + path + " is bound already");
+            c["fields"]["onClick"] = json::array({AdCall(placement)});
+            return;
+        }
+    throw std::runtime_error("scenegen: " + path + " is no button, so the ads cannot bind it");
+}
+
+// The card of timed upgrade `name` on one of the upgrade window's pages.
+std::string CardPath(const json& objects, const std::string& name) {
+    const json& pages = NeedPath(objects, kPages, kRule);
+    std::string found;
+    for (const json& page : pages.value("children", json::array()))
+        for (const json& card : page.value("children", json::array()))
+            if (card.value("name", "") == name) {
+                if (!found.empty()) throw std::runtime_error("scenegen: two upgrade cards are named " + name);
+                found = kPages + "/" + page.value("name", "") + "/" + name;
+            }
+    if (found.empty()) throw std::runtime_error("scenegen: the ads need the upgrade card " + name);
+    return found;
+}
+
+// A blue plate with its caption above the ad's icon.
+json AdPlate(const std::string& name, json rect, const std::string& caption, int placement) {
+    json o = Widget(name, std::move(rect));
+    AddImage(o, "button", kBlue);
+    AddComponent(o, "Button", json{{"onClick", json::array({AdCall(placement)})}});
+    AddChild(o, Label("Caption", At(0.5, 0.5, 0, -32, 360, 60), caption, 40));
+    json icon = Widget("Icon", At(0.5, 0.5, 0, 34, 60, 60));
+    AddImage(icon, "ad", kWhite, false);
+    AddChild(o, std::move(icon));
+    return o;
+}
+
+// A round ad button with the bonus's picture and a small ad badge on its corner.
+json BonusButton(const std::string& name, json rect, const std::string& sprite, int placement) {
+    json o = Widget(name, std::move(rect));
+    AddImage(o, sprite, kBlue);
+    AddComponent(o, "Button", json{{"onClick", json::array({AdCall(placement)})}});
+    json badge = Widget("Ad", At(1, 1, -20, -20, 56, 56));
+    AddImage(badge, "ad", kWhite, false);
+    AddChild(o, std::move(badge));
+    return o;
+}
+
+const json& RectOf(const json& o) {
+    for (const json& c : o.at("components"))
+        if (c.value("class", "") == "RectTransform") return c.at("fields");
+    throw std::runtime_error("scenegen: " + o.value("name", std::string("?")) + " has no RectTransform");
+}
+
+// The two bonus buttons go below the column of window buttons, on its step.
+void AddBonusButtons(json& objects) {
+    json& game = NeedPath(objects, kGame, kRule);
+    const json& first = RectOf(NeedPath(objects, kGame + "/UpgradeButton", kRule));
+    const json& last = RectOf(NeedPath(objects, kGame + "/FreeGoldButton", kRule));
+    const double step = last.at("anchoredPosition")[1].get<double>() - first.at("anchoredPosition")[1].get<double>();
+    const double rowStep = step / 3.0;  // four buttons in the column: upgrades, shop, exchange, free gold
+    const struct {
+        const char* name;
+        const char* sprite;
+        int placement;
+    } bonuses[] = {{"SpeedBonusAd", "x2", kSpeedBonus}, {"MoneyBonusAd", "coins", kMoneyBonus}};
+    // Portrait: under the column. Landscape has no room under it: a second column beside its first rows.
+    const double x = last.at("anchoredPosition")[0].get<double>();
+    const double side = last.at("sizeDelta")[0].get<double>();
+    double y = last.at("anchoredPosition")[1].get<double>();
+    double landscapeY = first.at("anchoredPosition")[1].get<double>();
+    for (const auto& b : bonuses) {
+        y += rowStep;
+        json rect = last;
+        rect["anchoredPosition"] = Flat(x, y);
+        json button = BonusButton(b.name, std::move(rect), b.sprite, b.placement);
+        json beside = last;
+        beside["anchoredPosition"] = Flat(x - side - std::abs(rowStep - side), landscapeY);
+        AddLandscape(button, std::move(beside));
+        landscapeY += rowStep;
+        InsertBeforeWindows(game, std::move(button));
+    }
+}
+
+void AddWindowOffers(json& objects) {
+    AddChild(NeedPath(objects, kGame + "/FreeGoldWindow/Panel", kRule),
+             AdPlate("WatchButton", At(0.5, 0.5, 0, 340, 440, 170), "WATCH", kFreeGold));
+    // Shop window 0 is where a player short of money or gems is sent.
+    json& shop = NeedPath(objects, kGame + "/GemShop/Panel", kRule);
+    AddChild(shop, AdPlate("FreeGemsAd", At(0.5, 0.5, 0, -120, 520, 190), "+10 GEMS", kTenGems));
+    AddChild(shop, AdPlate("FreeGoldAd", At(0.5, 0.5, 0, 130, 520, 190), "FREE GOLD", kFreeGold));
+    AddChild(NeedPath(objects, kGame + "/DeadWindow/Panel", kRule),
+             AdPlate("ContinueButton", At(0.5, 0.5, 0, 75, 560, 170), "CONTINUE", kContinue));
+}
+
+void BindExistingButtons(json& objects) {
+    Bind(objects, kLines + "/AdsUnit", kAddWarrior);
+    Bind(objects, kGame + "/DefendersUI/TowersPanel/AdsTower", kAddArtillery);
+    for (int line = 0; line < 2; ++line) {
+        const std::string panel = kLines + "/Line" + std::to_string(line) + "Panel";
+        Bind(objects, panel + "/Idle/FreeUpgrade", kFreeLine + line);
+        Bind(objects, panel + "/Research/AdCut", kProgressLine + line);
+    }
+    for (const Item& item : kItems) {
+        const std::string card = CardPath(objects, item.name);
+        Bind(objects, card + "/Idle/Free", item.free);
+        Bind(objects, card + "/Research/SpeedUp", item.progress);
+    }
+    Bind(objects, "Canvas/EarnWindow/Panel/CollectX2", kEarnX2);
+}
+
+json Broker() {
+    std::vector<std::string> details;
+    for (const Item& item : kItems) details.push_back("Progression/Upgrades/" + std::string(item.name));
+    return json{{"_boosts", "UIControllers"},
+                {"_warriorsUpgrades", PathList({"Defenders/SquadLine0", "Defenders/SquadLine1"})},
+                {"_upgradesDetails", PathList(details)},
+                {"_rewardMoneyDisplayText", PathList({kGame + "/FreeGoldWindow/Panel/RewardAmount",
+                                                      kGame + "/FreeGoldWindow/Panel/NextReward"})},
+                {"_addWarriors", "Defenders/AddWarriors"},
+                {"_addTowers", "Defenders/Artillery"},
+                {"_spawn", "Spawn"}};
+}
+
+}  // namespace
+
+void AddAds(json& objects) {
+    BindExistingButtons(objects);
+    AddBonusButtons(objects);
+    AddWindowOffers(objects);
+    AddComponent(NeedPath(objects, "SpellsWrapper", kRule), "MAXReward", Broker());
+    json keeper = Object("MaxInits");
+    AddComponent(keeper, "MaxInits");
+    objects.push_back(std::move(keeper));
+}
+
+}  // namespace lh::scenegen
