@@ -51,6 +51,9 @@ public:
     // values, held in memory, and the file is left as it was.
     bool readOnly() const { return readOnly_; }
     const std::filesystem::path& path() const { return path_; }
+    // Writes that have landed in the file: each set or delete outside a Transaction, and each outermost
+    // Transaction's end. A browser page copies the file to lasting storage when this number moves.
+    uint64_t completedWrites() const { return completedWrites_; }
     // Where a damaged or foreign save file was moved at open, if one was.
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
@@ -97,6 +100,8 @@ private:
     std::optional<std::filesystem::path> movedAside_;
     bool persistent_ = false;
     bool readOnly_ = false;
+    uint64_t completedWrites_ = 0;
+    bool wal_ = false;  // the file is in WAL mode: only then is there a checkpoint connection and thread
     bool batchWanted_ = false;
     bool batchOpen_ = false;
     std::set<std::string, std::less<>> reportedKeys_;
