@@ -99,3 +99,7 @@ target_link_options(store_page PRIVATE -lidbfs.js --pre-js ${CMAKE_SOURCE_DIR}/w
                     --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1)
 set_property(TARGET store_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
              ${CMAKE_SOURCE_DIR}/web/store_shell.html)
+
+# ---- the stand-ins of cmake/web-compat, checked under node ----
+add_executable(web_compat_check ${CMAKE_SOURCE_DIR}/tools/web/compat_check.cpp)
+target_link_libraries(web_compat_check PRIVATE lh_engine)

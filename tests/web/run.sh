@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ctest's browser tests: run.sh build|store-check|store SOURCE_DIR WEB_BUILD_DIR
 #   build        configures and builds the browser tree with emscripten (cmake/web.cmake)
+#   compat       the stand-ins for what emscripten's libc++ lacks (cmake/web-compat)
 #   store-check  the store compiled to wasm, on node's file system
 #   store        the browser's save across a reload and a closed tab, in chromium (tests/web/store.mjs)
 # Exits 77, which ctest counts as skipped, with one line saying what is missing: emscripten, chromium, or
@@ -21,6 +22,8 @@ case "$mode" in
   build)
     emcmake cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$out" -j "${JOBS:-4}" ;;
+  compat)
+    node --no-experimental-fetch "$out/web_compat_check.js" ;;
   store-check)
     # Node's own fetch cannot load a file path, which this emscripten's loader tries first.
     node --no-experimental-fetch "$out/web_store_check.js" "$out/store-check" ;;
