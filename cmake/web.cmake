@@ -82,8 +82,24 @@ if(recast_dir AND EXISTS ${recast_dir}/Recast/Source/Recast.cpp AND EXISTS ${rec
   target_link_libraries(lh_platform PRIVATE lh_recast)
   set(LANEHOLD_WEB_NAVIGATION ON)
 else()
-  message(STATUS "browser build: no Recast/Detour sources (LANEHOLD_RECAST_SOURCE_DIR); the game's page is not linked")
+  message(STATUS "browser build: no Recast/Detour sources (LANEHOLD_RECAST_SOURCE_DIR); the headless game is compiled, not linked")
   set(LANEHOLD_WEB_NAVIGATION OFF)
+endif()
+
+# ---- the app's headless half: scripted runs (lanehold run) ----
+# Everything of src/app but main.cpp (the command line) and play_command.cpp (the window). Always compiled,
+# so the app layer keeps building for wasm; linked into lanehold_headless (node, the host's files) only with
+# Recast and Detour, the one thing it lacks: the link leaves exactly their functions undefined.
+file(GLOB web_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/play_command.cpp)
+add_library(lh_web_app OBJECT ${web_app_srcs})
+lanehold_include_root(lh_web_app PUBLIC app ${CMAKE_SOURCE_DIR}/src/app)
+target_link_libraries(lh_web_app PUBLIC lh_game lh_scene lh_platform lh_engine)
+target_compile_definitions(lh_web_app PRIVATE LANEHOLD_VERSION="${PROJECT_VERSION}")
+if(LANEHOLD_WEB_NAVIGATION)
+  add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
+  target_link_libraries(lanehold_headless PRIVATE lh_web_app)
+  target_link_options(lanehold_headless PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 endif()
 
 # ---- the web store check: the real SqliteStore in wasm on node's file system ----
