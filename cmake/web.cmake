@@ -112,7 +112,8 @@ add_executable(store_page ${CMAKE_SOURCE_DIR}/tools/web/store_page.cpp)
 set_target_properties(store_page PROPERTIES SUFFIX ".html")
 target_link_libraries(store_page PRIVATE lh_platform lh_engine)
 target_link_options(store_page PRIVATE -lidbfs.js --pre-js ${CMAKE_SOURCE_DIR}/web/persist.js
-                    --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1)
+                    --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
+                    -sEXPORTED_RUNTIME_METHODS=FS)
 set_property(TARGET store_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
              ${CMAKE_SOURCE_DIR}/web/store_shell.html)
 
