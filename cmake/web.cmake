@@ -120,3 +120,24 @@ set_property(TARGET store_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/
 # ---- the stand-ins of cmake/web-compat, checked under node ----
 add_executable(web_compat_check ${CMAKE_SOURCE_DIR}/tools/web/compat_check.cpp)
 target_link_libraries(web_compat_check PRIVATE lh_engine)
+
+# ---- the renderers on WebGL 2 ----
+# The frontend's files but the SDL ones (the window, its event pump and input, the mixer, the frontend that
+# ties them): the renderers, the font atlas and the UI drawing run on the same GL ES 3.0 shaders.
+file(GLOB_RECURSE web_frontend_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/*.cpp)
+foreach(sdl_file window.cpp frontend.cpp input_bridge.cpp mixer_audio.cpp)
+  list(REMOVE_ITEM web_frontend_srcs ${CMAKE_SOURCE_DIR}/src/frontend/${sdl_file})
+endforeach()
+add_library(lh_frontend STATIC ${web_frontend_srcs} ${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c)
+lanehold_include_root(lh_frontend PUBLIC frontend ${CMAKE_SOURCE_DIR}/src/frontend)
+target_link_libraries(lh_frontend PUBLIC lh_platform lh_engine PRIVATE lh_game)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c PROPERTIES COMPILE_OPTIONS -w)
+
+# render_page: one frame of both renderers on a canvas (tools/web/render_page.cpp), played by tests/web.
+add_executable(render_page ${CMAKE_SOURCE_DIR}/tools/web/render_page.cpp)
+set_target_properties(render_page PROPERTIES SUFFIX ".html")
+target_link_libraries(render_page PRIVATE lh_frontend lh_platform lh_engine)
+target_link_options(render_page PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+                    --shell-file ${CMAKE_SOURCE_DIR}/web/render_shell.html -sMINIFY_HTML=0
+                    --preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf)
+set_property(TARGET render_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/render_shell.html)
