@@ -1,7 +1,8 @@
 // The game's saved-state store: <dataDir>/save.db, one SQLite table of key, type and value.
 // A write outside a Transaction commits at once into the WAL (synchronous=NORMAL), so a killed process
 // keeps every write that returned; inside one, the writes land together at the outermost guard's end.
-// Checkpoints run on the store's own thread, never inside a write.
+// Checkpoints run on the store's own thread, never inside a write. Where the file system refuses WAL (the
+// browser build's SQLite has none), a rollback journal keeps the same rule and no checkpoint thread starts.
 // A save file that is not ours, is damaged or holds anything beside our table is moved aside with one log
 // line and the store starts clean. A value that does not fit its type reads as missing, with one log line.
 // Debug setting: LANEHOLD_KILL_AT_WRITE=N ends the process by SIGKILL at the N-th write of the process
