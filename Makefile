@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench perf-report asan fuzz soak clean crash-long
+.PHONY: play test build configure deps bench perf-report asan fuzz soak clean crash-long web serve web-deps
 
 deps:
 	@bash scripts/install-deps
@@ -64,5 +64,20 @@ soak: deps
 	@cmake --build build-asan -j $(JOBS) --target soak
 	@build-asan/tools/soak/soak --hours $(SOAK_HOURS) --data-dir build-asan/soak-data
 
+# The browser build in build-web/ with Debian's emscripten (apt-get install emscripten; not in install-deps).
+# SQLite's amalgamation comes from the npm registry at configure time (cmake/web.cmake).
+# make serve: build-web/ on http://127.0.0.1:$(WEB_PORT)/.  make web-deps: playwright-core for tests/web.
+WEB_PORT ?= 8080
+web:
+	@command -v emcmake >/dev/null || { echo "make web needs emscripten (apt-get install emscripten)"; exit 2; }
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
+
+serve: web
+	@node web/serve.mjs build-web $(WEB_PORT)
+
+web-deps:
+	@cd tests/web && npm ci --no-audit --no-fund --silent
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz build-web

@@ -1,7 +1,5 @@
 #include "frontend/gl.h"
 
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 namespace lh::gl {
@@ -35,9 +33,9 @@ GLuint compile(GLenum kind, const std::string& source, std::string& error) {
 
 }  // namespace
 
-bool Load(std::string& error) {
+bool Load(ProcLookup lookup, std::string& error) {
 #define LH_GL_LOAD(type, name)                                                       \
-    name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                \
+    name = reinterpret_cast<type>(lookup("gl" #name));                              \
     if (!name) {                                                                     \
         error = "the OpenGL context has no gl" #name;                                \
         return false;                                                                \

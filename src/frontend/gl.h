@@ -87,8 +87,10 @@ namespace lh::gl {
 LH_GL_FUNCTIONS(LH_GL_DECLARE)
 #undef LH_GL_DECLARE
 
-// Loads every entry point from the current context. False, naming the first missing one, if any is absent.
-bool Load(std::string& error);
+// Loads every entry point from the current context through the window system's look-up (SDL's on the
+// desktop, WebGL's in a browser). False, naming the first missing one, if any is absent.
+using ProcLookup = void* (*)(const char* name);
+bool Load(ProcLookup lookup, std::string& error);
 
 // Counts the draw calls of the frame; the renderers call drawn() once per glDraw*.
 void ResetDrawCalls();

@@ -71,7 +71,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
         return nullptr;
     }
     std::string loadError;
-    if (!gl::Load(loadError)) {
+    if (!gl::Load(SDL_GL_GetProcAddress, loadError)) {
         error = loadError;
         return nullptr;
     }

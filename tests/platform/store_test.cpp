@@ -242,6 +242,31 @@ TEST_F(SaveFile, ValuesWrittenByOneStoreAreReadByTheNext) {
     EXPECT_FALSE(anyErrorLogged()) << "a healthy save must open quietly";
 }
 
+// A browser page copies the save to lasting storage when completedWrites moves: it must move with every
+// write that landed, and not for a write still held inside a transaction.
+TEST_F(SaveFile, CompletedWritesCountWhatLandedInTheFile) {
+    SqliteStore store(dir_.path(), log_);
+    ASSERT_TRUE(store.persistent());
+    const uint64_t start = store.completedWrites();
+    store.setInt("Money", 10);
+    store.deleteKey("Money");
+    EXPECT_EQ(store.completedWrites(), start + 2);
+    {
+        Store::Transaction outer(store);
+        store.setInt("Money", 20);
+        {
+            Store::Transaction inner(store);
+            store.setInt("Research_Armor", 1);
+        }
+        EXPECT_EQ(store.completedWrites(), start + 2) << "nothing of an open transaction has landed";
+    }
+    EXPECT_EQ(store.completedWrites(), start + 3) << "the outermost transaction lands as one write";
+    {
+        Store::Transaction empty(store);
+    }
+    EXPECT_EQ(store.completedWrites(), start + 3) << "a transaction without writes writes nothing";
+}
+
 TEST_F(SaveFile, WritesSurviveAKilledProcess) {
     fs::path dir = dir_.path();
     runAndKill([dir] {

@@ -346,7 +346,8 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
 
     std::string mode = pragmaText(db_, "PRAGMA journal_mode = WAL", rc);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db_));
-    if (mode != "wal") {
+    wal_ = mode == "wal";
+    if (!wal_) {
         log_.warn(std::string(kFileName) + ": the file system refused WAL (journal mode " + mode +
                   "); writes will be slower");
     }
@@ -629,6 +630,7 @@ void SqliteStore::reportRepeatedFailures() {
 }
 
 void SqliteStore::noteWrite() {
+    ++completedWrites_;
     if (!checkpointDb_) return;
     // Without the mutex a wake-up can be missed; the timer then picks the writes up.
     if (pendingWrites_.fetch_add(1, std::memory_order_relaxed) + 1 == kCheckpointAfterWrites) {
@@ -637,6 +639,8 @@ void SqliteStore::noteWrite() {
 }
 
 void SqliteStore::startCheckpointer() {
+    // A rollback journal needs no checkpoints (and the browser build has no threads to run them on).
+    if (!wal_) return;
     if (sqlite3_open_v2(path_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         vfsName()) != SQLITE_OK) {
         log_.warn(std::string(kFileName) + ": no checkpoint connection; the WAL grows until the game closes");

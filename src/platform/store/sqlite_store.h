@@ -1,7 +1,8 @@
 // The game's saved-state store: <dataDir>/save.db, one SQLite table of key, type and value.
 // A write outside a Transaction commits at once into the WAL (synchronous=NORMAL), so a killed process
 // keeps every write that returned; inside one, the writes land together at the outermost guard's end.
-// Checkpoints run on the store's own thread, never inside a write.
+// Checkpoints run on the store's own thread, never inside a write. Where the file system refuses WAL (the
+// browser build's SQLite has none), a rollback journal keeps the same rule and no checkpoint thread starts.
 // A save file that is not ours, is damaged or holds anything beside our table is moved aside with one log
 // line and the store starts clean. A value that does not fit its type reads as missing, with one log line.
 // Debug setting: LANEHOLD_KILL_AT_WRITE=N ends the process by SIGKILL at the N-th write of the process
@@ -51,6 +52,9 @@ public:
     // values, held in memory, and the file is left as it was.
     bool readOnly() const { return readOnly_; }
     const std::filesystem::path& path() const { return path_; }
+    // Writes that have landed in the file: each set or delete outside a Transaction, and each outermost
+    // Transaction's end. A browser page copies the file to lasting storage when this number moves.
+    uint64_t completedWrites() const { return completedWrites_; }
     // Where a damaged or foreign save file was moved at open, if one was.
     const std::optional<std::filesystem::path>& movedAside() const { return movedAside_; }
 
@@ -97,6 +101,8 @@ private:
     std::optional<std::filesystem::path> movedAside_;
     bool persistent_ = false;
     bool readOnly_ = false;
+    uint64_t completedWrites_ = 0;
+    bool wal_ = false;  // the file is in WAL mode: only then is there a checkpoint connection and thread
     bool batchWanted_ = false;
     bool batchOpen_ = false;
     std::set<std::string, std::less<>> reportedKeys_;

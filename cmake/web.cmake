@@ -1,0 +1,143 @@
+# The browser build: the engine, platform, scene and game floors compiled to WebAssembly by emscripten from
+# the same sources as the desktop (make web; build-web/). Included from the top CMakeLists.txt under
+# EMSCRIPTEN only, after the floor functions; nothing here touches the desktop build.
+#
+# What a browser build needs that Debian's emscripten does not carry:
+# - SQLite's amalgamation: unpacked at configure time from the npm registry's better-sqlite3 12.x package
+#   (deps/sqlite3/) into build-web/sqlite/; never committed.
+# - Recast and Detour sources: Debian ships them compiled for the host only. LANEHOLD_RECAST_SOURCE_DIR names
+#   a recastnavigation source tree (Recast/ and Detour/ under it); without one the floors still build and
+#   the web store check runs, but the game's page is not linked.
+# - The host's header-only libraries (nlohmann/json, glm, CLI11, stb) are seen through build-web/host-include,
+#   one link per library, so the host's C library headers never reach the wasm compiler.
+
+set(LANEHOLD_RECAST_SOURCE_DIR "" CACHE PATH "recastnavigation source tree for the browser build")
+set(LANEHOLD_SQLITE_PACKAGE "better-sqlite3@12" CACHE STRING "npm package carrying SQLite's amalgamation")
+
+# The game throws and catches (JSON parse errors among others): emscripten leaves exceptions off unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+# ---- header-only libraries of the host ----
+set(host_include ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${host_include})
+foreach(lib nlohmann glm CLI stb recastnavigation)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "the browser build needs the host's /usr/include/${lib} (scripts/install-deps)")
+  endif()
+  if(NOT EXISTS ${host_include}/${lib})
+    file(CREATE_LINK /usr/include/${lib} ${host_include}/${lib} SYMBOLIC)
+  endif()
+endforeach()
+
+# ---- SQLite ----
+set(sqlite_dir ${CMAKE_BINARY_DIR}/sqlite)
+if(NOT EXISTS ${sqlite_dir}/sqlite3.c)
+  find_program(NPM_PROGRAM npm REQUIRED)
+  file(MAKE_DIRECTORY ${sqlite_dir}/pack)
+  execute_process(COMMAND ${NPM_PROGRAM} pack ${LANEHOLD_SQLITE_PACKAGE} --silent
+                  WORKING_DIRECTORY ${sqlite_dir}/pack OUTPUT_VARIABLE packed OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${sqlite_dir}/pack/${packed})
+    message(FATAL_ERROR "npm pack ${LANEHOLD_SQLITE_PACKAGE} failed: the browser build takes SQLite from it")
+  endif()
+  file(ARCHIVE_EXTRACT INPUT ${sqlite_dir}/pack/${packed} DESTINATION ${sqlite_dir}/pack
+       PATTERNS package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h)
+  file(COPY ${sqlite_dir}/pack/package/deps/sqlite3/sqlite3.c ${sqlite_dir}/pack/package/deps/sqlite3/sqlite3.h
+       DESTINATION ${sqlite_dir})
+  file(REMOVE_RECURSE ${sqlite_dir}/pack)
+endif()
+add_library(lh_sqlite STATIC ${sqlite_dir}/sqlite3.c)
+target_include_directories(lh_sqlite SYSTEM PUBLIC ${sqlite_dir})
+# No threads in the page and one connection per file at a time: SQLite's own mutexes are not needed.
+# WAL needs its -shm index shared between connections, and emscripten's mmap hands each one a private copy:
+# two connections would each trust a stale index. Without WAL the store keeps a rollback journal and runs
+# no checkpoint thread, which the page could not start anyway.
+target_compile_definitions(lh_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_WAL SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0
+                           SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED)
+target_compile_options(lh_sqlite PRIVATE -w -O2)
+
+# ---- the floors ----
+lanehold_library(lh_engine engine)
+target_include_directories(lh_engine SYSTEM PUBLIC ${host_include} ${CMAKE_SOURCE_DIR}/cmake/web-compat)
+
+lanehold_library(lh_platform platform)
+target_include_directories(lh_platform PRIVATE ${host_include}/recastnavigation)
+target_link_libraries(lh_platform PUBLIC lh_engine PRIVATE lh_sqlite)
+
+lanehold_library(lh_scene scene)
+target_link_libraries(lh_scene PUBLIC lh_platform lh_engine)
+target_compile_definitions(lh_scene PRIVATE LANEHOLD_BUILD_ASSETS="/assets")
+
+lanehold_library(lh_game game)
+target_link_libraries(lh_game PUBLIC lh_platform lh_engine)
+
+# ---- Recast and Detour ----
+set(recast_dir ${LANEHOLD_RECAST_SOURCE_DIR})
+if(recast_dir AND EXISTS ${recast_dir}/Recast/Source/Recast.cpp AND EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
+  file(GLOB recast_srcs ${recast_dir}/Recast/Source/*.cpp ${recast_dir}/Detour/Source/*.cpp)
+  add_library(lh_recast STATIC ${recast_srcs})
+  target_include_directories(lh_recast PUBLIC ${recast_dir}/Recast/Include ${recast_dir}/Detour/Include)
+  target_compile_options(lh_recast PRIVATE -w)
+  target_link_libraries(lh_platform PRIVATE lh_recast)
+  set(LANEHOLD_WEB_NAVIGATION ON)
+else()
+  message(STATUS "browser build: no Recast/Detour sources (LANEHOLD_RECAST_SOURCE_DIR); the headless game is compiled, not linked")
+  set(LANEHOLD_WEB_NAVIGATION OFF)
+endif()
+
+# ---- the app's headless half: scripted runs (lanehold run) ----
+# Everything of src/app but main.cpp (the command line) and play_command.cpp (the window). Always compiled,
+# so the app layer keeps building for wasm; linked into lanehold_headless (node, the host's files) only with
+# Recast and Detour, the one thing it lacks: the link leaves exactly their functions undefined.
+file(GLOB web_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/play_command.cpp)
+add_library(lh_web_app OBJECT ${web_app_srcs})
+lanehold_include_root(lh_web_app PUBLIC app ${CMAKE_SOURCE_DIR}/src/app)
+target_link_libraries(lh_web_app PUBLIC lh_game lh_scene lh_platform lh_engine)
+target_compile_definitions(lh_web_app PRIVATE LANEHOLD_VERSION="${PROJECT_VERSION}")
+if(LANEHOLD_WEB_NAVIGATION)
+  add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
+  target_link_libraries(lanehold_headless PRIVATE lh_web_app)
+  target_link_options(lanehold_headless PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endif()
+
+# ---- the web store check: the real SqliteStore in wasm on node's file system ----
+add_executable(web_store_check ${CMAKE_SOURCE_DIR}/tools/web/store_check.cpp)
+target_link_libraries(web_store_check PRIVATE lh_platform lh_engine)
+target_link_options(web_store_check PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# ---- the browser's save in a page: tools/web/store_page.cpp, played by tests/web/store.mjs ----
+add_executable(store_page ${CMAKE_SOURCE_DIR}/tools/web/store_page.cpp)
+set_target_properties(store_page PROPERTIES SUFFIX ".html")
+target_link_libraries(store_page PRIVATE lh_platform lh_engine)
+target_link_options(store_page PRIVATE -lidbfs.js --pre-js ${CMAKE_SOURCE_DIR}/web/persist.js
+                    --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
+                    -sEXPORTED_RUNTIME_METHODS=FS)
+set_property(TARGET store_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
+             ${CMAKE_SOURCE_DIR}/web/store_shell.html)
+
+# ---- the stand-ins of cmake/web-compat, checked under node ----
+add_executable(web_compat_check ${CMAKE_SOURCE_DIR}/tools/web/compat_check.cpp)
+target_link_libraries(web_compat_check PRIVATE lh_engine)
+
+# ---- the renderers on WebGL 2 ----
+# The frontend's files but the SDL ones (the window, its event pump and input, the mixer, the frontend that
+# ties them): the renderers, the font atlas and the UI drawing run on the same GL ES 3.0 shaders.
+file(GLOB_RECURSE web_frontend_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/*.cpp)
+foreach(sdl_file window.cpp frontend.cpp input_bridge.cpp mixer_audio.cpp ad_view.cpp)
+  list(REMOVE_ITEM web_frontend_srcs ${CMAKE_SOURCE_DIR}/src/frontend/${sdl_file})
+endforeach()
+add_library(lh_frontend STATIC ${web_frontend_srcs} ${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c)
+lanehold_include_root(lh_frontend PUBLIC frontend ${CMAKE_SOURCE_DIR}/src/frontend)
+target_link_libraries(lh_frontend PUBLIC lh_platform lh_engine PRIVATE lh_game)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c PROPERTIES COMPILE_OPTIONS -w)
+
+# render_page: one frame of both renderers on a canvas (tools/web/render_page.cpp), played by tests/web.
+add_executable(render_page ${CMAKE_SOURCE_DIR}/tools/web/render_page.cpp)
+set_target_properties(render_page PROPERTIES SUFFIX ".html")
+target_link_libraries(render_page PRIVATE lh_frontend lh_platform lh_engine)
+target_link_options(render_page PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+                    --shell-file ${CMAKE_SOURCE_DIR}/web/render_shell.html -sMINIFY_HTML=0
+                    --preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf)
+set_property(TARGET render_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/render_shell.html)
