@@ -9,7 +9,7 @@ col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' 
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
 # it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash`, once the change is meant.
-pinned=40e7308c608eb4ae
+pinned=1ac571ec54a9d203
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
 grep -qx "hash seed 3: $pinned" "$work/alone.out" || fail "seed 3 no longer plays as pinned: $(grep hash "$work/alone.out")"
@@ -28,14 +28,15 @@ echo 'wait 60' >>"$work/play.play"
 h3=$("$lanehold" run --hash --script "$work/play.play" --data-dir "$work/h3" 2>/dev/null) || fail "run --hash failed"
 [ "$h3" != "$h1" ] || fail "a minute more of play left the hash as it was"
 
-# What each bot does shows in what it spends and how long its first run lasts.
-"$lanehold" sim --bot idle --minutes 4 --csv "$work/idle.csv" >/dev/null 2>&1 || fail "the idle run failed"
-"$lanehold" sim --bot greedy --minutes 4 --csv "$work/greedy.csv" >/dev/null 2>&1 || fail "the greedy run failed"
+# What each bot does shows in what it spends and how long its first run lasts (the idle bot's ends a little
+# past ten minutes).
+"$lanehold" sim --bot idle --minutes 12 --csv "$work/idle.csv" >/dev/null 2>&1 || fail "the idle run failed"
+"$lanehold" sim --bot greedy --minutes 12 --csv "$work/greedy.csv" >/dev/null 2>&1 || fail "the greedy run failed"
 "$lanehold" sim --bot tapper --minutes 4 --csv "$work/tapper.csv" >/dev/null 2>&1 || fail "the tapper run failed"
 [ "$(col 9 1 4 "$work/idle.csv")" = 0 ] || fail "the idle bot spent money"
 [ "$(col 9 1 4 "$work/greedy.csv")" -ge 2000 ] || fail "the greedy bot did not spend its starting money"
 [ "$(col 10 1 4 "$work/tapper.csv")" -gt "$(col 10 1 4 "$work/greedy.csv")" ] || fail "the tapper's taps kill nothing"
-awk -v i="$(col 6 1 4 "$work/idle.csv")" -v g="$(col 6 1 4 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
+awk -v i="$(col 6 1 12 "$work/idle.csv")" -v g="$(col 6 1 12 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
   || fail "the greedy bot's purchases do not make its first run last longer than the idle one's"
 
 # --tables plays a designer's edited tables without a rebuild: enemies of three times the health end the

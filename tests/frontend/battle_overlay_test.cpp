@@ -75,6 +75,8 @@ protected:
 
 TEST_F(BattleOverlayTest, AHurtEnemyShowsABarFromGreenToRedAndItsDamage) {
     Enemy& e = firstEnemy();
+    // A first-level enemy has too few points for a tenth of them to be a blow of its own.
+    e._health = e.fullHealth = 100;
     seconds(1.0);
     draw();
     const int calls = fe->lastFrame().drawCalls;
