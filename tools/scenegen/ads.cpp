@@ -136,7 +136,7 @@ void AddWindowOffers(json& objects) {
     AddChild(shop, AdPlate("FreeGemsAd", At(0.5, 0.5, 0, -120, 520, 190), "+10 GEMS", kTenGems));
     AddChild(shop, AdPlate("FreeGoldAd", At(0.5, 0.5, 0, 130, 520, 190), "FREE GOLD", kFreeGold));
     AddChild(NeedPath(objects, kGame + "/DeadWindow/Panel", kRule),
-             AdPlate("ContinueButton", At(0.5, 0.5, 0, 75, 560, 170), "CONTINUE", kContinue));
+             AdPlate("ContinueButton", At(0.5, 0.5, 0, 40, 560, 150), "CONTINUE", kContinue));
 }
 
 void BindExistingButtons(json& objects) {
