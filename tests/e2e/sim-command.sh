@@ -39,6 +39,17 @@ h3=$("$lanehold" run --hash --script "$work/play.play" --data-dir "$work/h3" 2>/
 awk -v i="$(col 6 1 12 "$work/idle.csv")" -v g="$(col 6 1 12 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
   || fail "the greedy bot's purchases do not make its first run last longer than the idle one's"
 
+# With ads (the default) the greedy bot watches the rewarded ads it is offered, through their buttons, and
+# the game reports each watch; with --no-ads it watches none. --keep-data leaves the seed's folder to look in.
+"$lanehold" sim --bot greedy --minutes 2 --data-dir "$work/ads" --keep-data >/dev/null 2>&1 || fail "the run with ads failed"
+"$lanehold" sim --bot greedy --minutes 2 --no-ads --data-dir "$work/noads" --keep-data >/dev/null 2>&1 \
+  || fail "the run without ads failed"
+grep -q '"video_ads_watch"' "$work/ads/seed-1/analytics.jsonl" || fail "the greedy bot watched no ad"
+[ -s "$work/noads/seed-1/analytics.jsonl" ] || fail "the run without ads reported no analytics at all"
+grep -q '"video_ads_watch"' "$work/noads/seed-1/analytics.jsonl" && fail "the greedy bot watched an ad with --no-ads"
+"$lanehold" sim --minutes 1 --keep-data >/dev/null 2>"$work/keep.err" && fail "--keep-data without --data-dir was played"
+grep -qF -- "--keep-data needs --data-dir" "$work/keep.err" || fail "no reason for the refused --keep-data: $(cat "$work/keep.err")"
+
 # --tables plays a designer's edited tables without a rebuild: enemies of three times the health end the
 # idle bot's first run sooner; a broken table stops it with the table's file, line and column.
 tables=$(dirname "$0")/../../assets/tables
