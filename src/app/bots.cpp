@@ -12,6 +12,7 @@
 #include "game/screens/game_ui.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
+#include "platform/ads/ad_service.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/physics/volume.h"
@@ -49,6 +50,10 @@ constexpr long long kFramesPerMinute = 3600;
 constexpr const char* kStart = "Canvas/MenuScreen/StartButton";
 constexpr const char* kDeadWindow = "Canvas/GameScreen/DeadWindow";
 constexpr const char* kDeadRestart = "Canvas/GameScreen/DeadWindow/Panel/RestartButton";
+constexpr const char* kDeadContinue = "Canvas/GameScreen/DeadWindow/Panel/ContinueButton";
+constexpr const char* kFreeGoldButton = "Canvas/GameScreen/FreeGoldButton";
+constexpr const char* kFreeGoldWindow = "Canvas/GameScreen/FreeGoldWindow";
+constexpr const char* kFreeGoldWatch = "Canvas/GameScreen/FreeGoldWindow/Panel/WatchButton";
 constexpr const char* kDefenders = "Canvas/GameScreen/DefendersUI";
 constexpr const char* kUpgradeWindow = "Canvas/GameScreen/UpgradeWindow/Panel";
 
@@ -99,6 +104,11 @@ public:
         tick();
         while (frame_ < total_ && app_.running()) {
             if (visible(kDeadWindow)) {
+                // CONTINUE by ad resumes the run where it fell: the run goes on, no defeat is counted.
+                if (watchesAds() && watchAd(kDeadContinue)) {
+                    frames(2);
+                    if (!visible(kDeadWindow)) continue;
+                }
                 lost();
                 press(kDeadRestart);
                 continue;
@@ -281,6 +291,28 @@ private:
         return out;
     }
 
+    // ---- rewarded ads ----
+    bool watchesAds() const { return o_.ads && o_.kind == BotKind::Greedy; }
+    // Presses an ad button and, when the ad service puts a video on screen, watches it to the end. The
+    // video is completed at once, as 'ad complete' ends it: while it shows the app holds every game frame,
+    // so its length would only take battle time from the run, and the runs with and without ads then play
+    // the same minutes of battle. False when the button is not there or no ad was ready.
+    bool watchAd(const std::string& button) {
+        if (!visible(button) || !press(button)) return false;
+        World* w = app_.world();
+        AdService* ads = w ? w->service<AdService>() : nullptr;
+        if (!ads || !ads->adOnScreen()) return false;
+        ads->EndAd(AdEnd::Completed);
+        frames(1);  // the reward and the dismissal reach the game
+        return true;
+    }
+    // Free gold from its window, the window closed again.
+    void watchFreeGold() {
+        if (!visible(kFreeGoldButton) || !press(kFreeGoldButton) || !visible(kFreeGoldWindow)) return;
+        watchAd(kFreeGoldWatch);
+        if (visible(kFreeGoldWindow)) closePopup();
+    }
+
     // ---- the bot's turn ----
     void act() {
         if (o_.kind == BotKind::Idle) {
@@ -308,13 +340,17 @@ private:
             if (!press(opener) || !visible(panel)) continue;
             // One unit a lane a visit, so that both lanes grow.
             if (visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit")) press(panel + "/BuyUnit");
-            const std::string research = panel + "/Line" + std::to_string(line) + "Panel/Idle/Upgrade";
+            else if (watchesAds()) watchAd(panel + "/AdsUnit");
+            const std::string idle = panel + "/Line" + std::to_string(line) + "Panel/Idle";
+            if (watchesAds()) watchAd(idle + "/FreeUpgrade");
+            const std::string research = idle + "/Upgrade";
             if (visible(research) && affordable(research)) press(research);
             if (visible(panel)) press(panel + "/Close");
         }
         const std::string towers = std::string(kDefenders) + "/TowersPanel";
-        if (money() >= 2000 && press(std::string(kDefenders) + "/TowersButton") && visible(towers)) {
+        if ((money() >= 2000 || watchesAds()) && press(std::string(kDefenders) + "/TowersButton") && visible(towers)) {
             if (affordable(towers + "/BuyTower")) press(towers + "/BuyTower");
+            else if (watchesAds()) watchAd(towers + "/AdsTower");
             if (visible(towers)) press(towers + "/Close");
         }
         // The upgrade window, every tenth visit (it stops the battle while it is open).
@@ -324,11 +360,16 @@ private:
                 press(base + "/" + page.tab);
                 for (const char* item : page.items) {
                     const std::string buy = base + "/" + item;
+                    // A timed upgrade's card offers it free by ad beside its price.
+                    constexpr std::string_view kIdleBuy = "/Idle/Buy";
+                    if (watchesAds() && buy.ends_with(kIdleBuy))
+                        watchAd(buy.substr(0, buy.size() - kIdleBuy.size()) + "/Idle/Free");
                     if (visible(buy) && affordable(buy)) press(buy);
                 }
             }
             if (visible(kUpgradeWindow)) press(base + "/CloseButton");
         }
+        if (watchesAds()) watchFreeGold();
         castSpells();
     }
 

@@ -43,7 +43,7 @@ struct SimRunResult {
 struct BotOptions {
     BotKind kind = BotKind::Greedy;
     int minutes = 30;
-    bool ads = false;  // whether the bot watches rewarded ads (the ad broker is not part of this build)
+    bool ads = false;  // whether the greedy bot watches the rewarded ads it is offered
     bool hash = false;
 };
 

@@ -33,6 +33,7 @@ struct SimOptions {
     int shardCount = 1;  // ... of shardCount slices of the seeds
     bool noAds = false;
     bool hash = false;   // print each seed's state hash at its end
+    bool keepData = false;  // leave each seed's data folder (save, log, analytics) in place when it ends
     std::string csv, plot, scene, dataDir;
     std::string tables;  // a folder of designer tables to play instead of the built scene
 };

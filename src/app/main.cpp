@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
                        : std::string("expected K/N with 1 <= K <= N, such as 2/4");
         });
     sim->add_flag("--no-ads", simOptions.noAds, "Play without rewarded ads");
+    sim->add_flag("--keep-data", simOptions.keepData,
+                  "Keep each seed's data folder (save, log, analytics) under --data-dir, as seed-N");
     sim->add_flag("--hash", simOptions.hash, "Print each seed's state hash at its end");
     sim->add_option("--scene", simOptions.scene, "Scene file instead of the game's own");
     sim->add_option("--tables", simOptions.tables, "Play the designer tables in DIR (such as assets/tables) without a rebuild")

@@ -21,6 +21,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/ads_setup.h"
 #include "app/bots.h"
 #include "app/commands.h"
 #include "app/scene_setup.h"
@@ -55,6 +56,8 @@ void playSeed(const SimOptions& o, const std::shared_ptr<GameScene>& scene, uint
     a.captureLog = true;
     AppHost app(a, [scene](World& w, int index) { scene->build(w, index); });
     app.onLaunch = InstallPlatform;
+    // As in the window: while an ad is on screen no game frame runs.
+    app.holdFrame = HoldFrameForAd;
     // Every seed starts at the same moment, so the daily and offline rules see the same days.
     if (ManualClock* c = app.manualClock()) c->set(kSimClockStart);
     BotOptions b;
@@ -66,7 +69,7 @@ void playSeed(const SimOptions& o, const std::shared_ptr<GameScene>& scene, uint
     for (const SimSample& s : r.samples) out("S," + rowOf(seed, s));
     if (o.hash) out("H," + std::to_string(seed) + "," + r.hash);
     out("E," + std::to_string(seed));
-    std::filesystem::remove_all(folder, ec);
+    if (!o.keepData) std::filesystem::remove_all(folder, ec);
 }
 
 bool writeAll(int fd, const std::string& s) {
@@ -172,6 +175,10 @@ int Simulate(const SimOptions& o) {
 namespace {
 
 int simulate(const SimOptions& o) {
+    if (o.keepData && o.dataDir.empty()) {
+        std::cerr << "lanehold sim: --keep-data needs --data-dir, the folder to keep the seeds' data in\n";
+        return 2;
+    }
     // The platform's own lines (a navmesh built at every scene load) would drown the table.
     defaultLog().setCapture(true);
     std::string error;
@@ -183,9 +190,12 @@ int simulate(const SimOptions& o) {
     // The seeds of this shard: every N-th of seed .. seed+runs-1, from the K-th on.
     std::vector<uint64_t> seeds;
     for (int i = o.shard - 1; i < o.runs; i += o.shardCount) seeds.push_back(o.seed + static_cast<uint64_t>(i));
+    // Kept folders go straight under --data-dir, where the player asked for them; the others under a
+    // folder of this process's own, removed at the end.
     const std::filesystem::path base =
-        (o.dataDir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dataDir)) /
-        ("lanehold-sim-" + std::to_string(::getpid()));
+        o.keepData ? std::filesystem::path(o.dataDir)
+                   : (o.dataDir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dataDir)) /
+                         ("lanehold-sim-" + std::to_string(::getpid()));
 
     SimTable table;
     std::map<uint64_t, std::string> hashes;
@@ -279,7 +289,7 @@ int simulate(const SimOptions& o) {
     }
     progress.finish();
     std::error_code ec;
-    std::filesystem::remove_all(base, ec);
+    if (!o.keepData) std::filesystem::remove_all(base, ec);
     if (broken || table.seeds().size() != seeds.size()) {
         std::cerr << "lanehold sim: a worker failed; " << table.seeds().size() << " of " << seeds.size()
                   << " seeds came back\n";

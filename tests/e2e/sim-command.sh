@@ -8,7 +8,7 @@ fail() { echo "sim-command: $*"; exit 1; }
 col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' "$4"; }
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
-# it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash`, once the change is meant.
+# it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash --no-ads`, once the change is meant.
 pinned=d646ae0c55c37ed7
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
@@ -38,6 +38,23 @@ h3=$("$lanehold" run --hash --script "$work/play.play" --data-dir "$work/h3" 2>/
 [ "$(col 10 1 4 "$work/tapper.csv")" -gt "$(col 10 1 4 "$work/greedy.csv")" ] || fail "the tapper's taps kill nothing"
 awk -v i="$(col 6 1 12 "$work/idle.csv")" -v g="$(col 6 1 12 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
   || fail "the greedy bot's purchases do not make its first run last longer than the idle one's"
+
+# With ads (the default) the greedy bot watches the rewarded ads it is offered, through their buttons, and
+# the game reports each watch; with --no-ads it watches none. --keep-data leaves the seed's folder to look in.
+# The ads play by seed too: seed 3 alone and in a worker end in the same state.
+"$lanehold" sim --bot greedy --seed 3 --minutes 2 --hash --data-dir "$work/ads" --keep-data >"$work/ads.out" 2>&1 \
+  || fail "the run with ads failed"
+"$lanehold" sim --bot greedy --seed 2 --runs 2 --jobs 2 --minutes 2 --hash >"$work/ads-workers.out" 2>/dev/null \
+  || fail "the run with ads over two workers failed"
+ads_hash=$(grep '^hash seed 3: ' "$work/ads.out") || fail "the run with ads printed no hash"
+grep -qxF "$ads_hash" "$work/ads-workers.out" || fail "seed 3 with ads plays differently in a worker process"
+"$lanehold" sim --bot greedy --minutes 2 --no-ads --data-dir "$work/noads" --keep-data >/dev/null 2>&1 \
+  || fail "the run without ads failed"
+grep -q '"video_ads_watch"' "$work/ads/seed-3/analytics.jsonl" || fail "the greedy bot watched no ad"
+[ -s "$work/noads/seed-1/analytics.jsonl" ] || fail "the run without ads reported no analytics at all"
+grep -q '"video_ads_watch"' "$work/noads/seed-1/analytics.jsonl" && fail "the greedy bot watched an ad with --no-ads"
+"$lanehold" sim --minutes 1 --keep-data >/dev/null 2>"$work/keep.err" && fail "--keep-data without --data-dir was played"
+grep -qF -- "--keep-data needs --data-dir" "$work/keep.err" || fail "no reason for the refused --keep-data: $(cat "$work/keep.err")"
 
 # --tables plays a designer's edited tables without a rebuild: enemies of three times the health end the
 # idle bot's first run sooner; a broken table stops it with the table's file, line and column.
