@@ -183,7 +183,9 @@ TEST_F(TutorialTest, TheStepTableShowsEachStepsTargetHintAndStepButton) {
         EXPECT_EQ(hintShown(), r.hint);
         EXPECT_EQ(shown("Need1"), r.stepButton);
         // The fights leave the battle alone: no pointer, no hint, no fight button.
-        if (r.step == 6 || r.step == 16 || r.step == 25 || r.step == 29) EXPECT_FALSE(shown("Target0"));
+        if (r.step == 6 || r.step == 16 || r.step == 25 || r.step == 29) {
+            EXPECT_FALSE(shown("Target0"));
+        }
     }
 }
 
