@@ -15,8 +15,6 @@ const std::string kGame = "Canvas/GameScreen";
 const std::string kPages = kGame + "/UpgradeWindow/Panel/Pages";
 const std::string kLines = kGame + "/DefendersUI/AddWarriorsPanel";
 
-constexpr Colour kBlue{0.27, 0.52, 0.9, 1};
-constexpr Colour kWhite{1, 1, 1, 1};
 
 // Placement numbers of the broker.
 constexpr int kSpeedBonus = 9;

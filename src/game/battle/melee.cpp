@@ -1,6 +1,5 @@
 #include "game/battle/melee.h"
 
-#include <limits>
 
 #include "game/battle/spawn.h"
 #include "game/shared/battle_feed.h"
@@ -8,21 +7,11 @@
 
 namespace lh {
 
-namespace {
-int clampToInt(long long v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-}  // namespace
-
-int ScaledHealth(int health, int level) { return clampToInt(static_cast<long long>(health) * (1LL + level)); }
+int ScaledHealth(int health, int level) { return ClampToInt(static_cast<long long>(health) * (1LL + level)); }
 
 int ScaledAttack(int attack, int level) {
-    return clampToInt(static_cast<long long>(attack) + static_cast<long long>(attack) * level / 2);
+    return ClampToInt(static_cast<long long>(attack) + static_cast<long long>(attack) * level / 2);
 }
-
-int SaturatingSub(int a, int b) { return clampToInt(static_cast<long long>(a) - b); }
 
 void MeleeBody::scaleToLevel() {
     _health = ScaledHealth(_health, level);

@@ -72,7 +72,5 @@ protected:
 // both saturating at the int limits instead of wrapping.
 int ScaledHealth(int health, int level);
 int ScaledAttack(int attack, int level);
-// a - b, saturating at the int limits.
-int SaturatingSub(int a, int b);
 
 }  // namespace lh

@@ -1,6 +1,5 @@
 #include "game/powers/tap_attack.h"
 
-#include <limits>
 #include <variant>
 
 #include "game/shared/battle_feed.h"
@@ -8,6 +7,7 @@
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/state/prefs.h"
+#include "game/state/saturating.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/camera/camera.h"
@@ -85,7 +85,7 @@ void TouchAttack::CriticalDamage(int health, int value, glm::vec3 _position) {
     // A divisor below 1 would divide by zero or flip the sign: it counts as 1.
     const long long divisor = value >= 1 ? value : 1;
     const long long dealt = static_cast<long long>(health) / divisor + kCritBonus;
-    damage = dealt > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(dealt);
+    damage = ClampToInt(dealt);
 }
 
 void TouchAttack::unmarkBlow() {

@@ -11,6 +11,7 @@
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
+#include "game/state/saturating.h"
 
 namespace lh {
 
@@ -18,8 +19,7 @@ namespace {
 
 // Twice a table's last entry, saturating: the price of every level beyond the tables.
 int doubled(int v) {
-    const long long d = 2LL * v;
-    return static_cast<int>(std::clamp<long long>(d, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return ClampToInt(2LL * v);
 }
 
 template <class T>
@@ -269,7 +269,7 @@ void TapDamageOffer::OnStart() {
 int TapDamageOffer::price() const {
     const long long steps = std::max(0, TapDamage::TapDamageValue - TapDamage::kDefaultDamage) / TapDamage::kUpgradeStep;
     const long long p = static_cast<long long>(basePrice) + steps * priceStep;
-    return static_cast<int>(std::clamp<long long>(p, 0, std::numeric_limits<int>::max()));
+    return std::max(0, ClampToInt(p));
 }
 
 void TapDamageOffer::Buy() {

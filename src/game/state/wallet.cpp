@@ -1,6 +1,5 @@
 #include "game/state/wallet.h"
 
-#include <limits>
 
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
@@ -9,13 +8,6 @@
 namespace lh {
 
 Wallet* Wallet::_instance = nullptr;
-
-int SaturatingAdd(int total, int delta) {
-    long long sum = static_cast<long long>(total) + delta;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
 
 void Wallet::OnCreate() {
     if (_instance && _instance != this) {

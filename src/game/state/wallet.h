@@ -4,6 +4,7 @@
 
 #include "engine/world.h"
 #include "game/state/data_event.h"
+#include "game/state/saturating.h"
 
 namespace lh {
 
@@ -33,8 +34,5 @@ public:
     int _money = 0;
     int _gems = 0;
 };
-
-// Adds two totals, saturating at the int limits.
-int SaturatingAdd(int total, int delta);
 
 }  // namespace lh
