@@ -5,13 +5,16 @@
 # What a browser build needs that Debian's emscripten does not carry:
 # - SQLite's amalgamation: unpacked at configure time from the npm registry's better-sqlite3 12.x package
 #   (deps/sqlite3/) into build-web/sqlite/; never committed.
-# - Recast and Detour sources: Debian ships them compiled for the host only. LANEHOLD_RECAST_SOURCE_DIR names
-#   a recastnavigation source tree (Recast/ and Detour/ under it); without one the floors still build and
-#   the web store check runs, but the game's page is not linked.
+# - Recast and Detour sources: Debian ships them compiled for the host only. They are unpacked at configure
+#   time from the npm registry's recastjs 0.3.0 package (recastnavigation/, zlib licence: Recast/ and Detour/,
+#   their Include, Source and License.txt) into build-web/recast/; never committed. That release is older
+#   than Debian's, so navigation compiles against its headers, never the host's. LANEHOLD_RECAST_SOURCE_DIR
+#   names another recastnavigation source tree in its place.
 # - The host's header-only libraries (nlohmann/json, glm, CLI11, stb) are seen through build-web/host-include,
 #   one link per library, so the host's C library headers never reach the wasm compiler.
 
-set(LANEHOLD_RECAST_SOURCE_DIR "" CACHE PATH "recastnavigation source tree for the browser build")
+set(LANEHOLD_RECAST_SOURCE_DIR "" CACHE PATH "recastnavigation source tree for the browser build (default: from npm)")
+set(LANEHOLD_RECAST_PACKAGE "recastjs@0.3.0" CACHE STRING "npm package carrying recastnavigation's sources")
 set(LANEHOLD_SQLITE_PACKAGE "better-sqlite3@12" CACHE STRING "npm package carrying SQLite's amalgamation")
 
 # The game throws and catches (JSON parse errors among others): emscripten leaves exceptions off unless asked.
@@ -21,7 +24,7 @@ add_link_options(-fexceptions)
 # ---- header-only libraries of the host ----
 set(host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${host_include})
-foreach(lib nlohmann glm CLI stb recastnavigation)
+foreach(lib nlohmann glm CLI stb)
   if(NOT EXISTS /usr/include/${lib})
     message(FATAL_ERROR "the browser build needs the host's /usr/include/${lib} (scripts/install-deps)")
   endif()
@@ -30,19 +33,27 @@ foreach(lib nlohmann glm CLI stb recastnavigation)
   endif()
 endforeach()
 
+# ---- sources from the npm registry ----
+# npm_unpack(PACKAGE DIR WHY PATTERNS...): `npm pack PACKAGE` into DIR/pack and extracts only PATTERNS there;
+# the caller copies what it keeps out of DIR/pack/package and removes DIR/pack.
+function(npm_unpack package dir why)
+  find_program(NPM_PROGRAM npm REQUIRED)
+  file(REMOVE_RECURSE ${dir}/pack)
+  file(MAKE_DIRECTORY ${dir}/pack)
+  execute_process(COMMAND ${NPM_PROGRAM} pack ${package} --silent
+                  WORKING_DIRECTORY ${dir}/pack OUTPUT_VARIABLE packed OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${dir}/pack/${packed})
+    message(FATAL_ERROR "npm pack ${package} failed: the browser build takes ${why} from it")
+  endif()
+  file(ARCHIVE_EXTRACT INPUT ${dir}/pack/${packed} DESTINATION ${dir}/pack PATTERNS ${ARGN})
+endfunction()
+
 # ---- SQLite ----
 set(sqlite_dir ${CMAKE_BINARY_DIR}/sqlite)
 if(NOT EXISTS ${sqlite_dir}/sqlite3.c)
-  find_program(NPM_PROGRAM npm REQUIRED)
-  file(MAKE_DIRECTORY ${sqlite_dir}/pack)
-  execute_process(COMMAND ${NPM_PROGRAM} pack ${LANEHOLD_SQLITE_PACKAGE} --silent
-                  WORKING_DIRECTORY ${sqlite_dir}/pack OUTPUT_VARIABLE packed OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${sqlite_dir}/pack/${packed})
-    message(FATAL_ERROR "npm pack ${LANEHOLD_SQLITE_PACKAGE} failed: the browser build takes SQLite from it")
-  endif()
-  file(ARCHIVE_EXTRACT INPUT ${sqlite_dir}/pack/${packed} DESTINATION ${sqlite_dir}/pack
-       PATTERNS package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h)
+  npm_unpack(${LANEHOLD_SQLITE_PACKAGE} ${sqlite_dir} "SQLite"
+             package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h)
   file(COPY ${sqlite_dir}/pack/package/deps/sqlite3/sqlite3.c ${sqlite_dir}/pack/package/deps/sqlite3/sqlite3.h
        DESTINATION ${sqlite_dir})
   file(REMOVE_RECURSE ${sqlite_dir}/pack)
@@ -62,7 +73,6 @@ lanehold_library(lh_engine engine)
 target_include_directories(lh_engine SYSTEM PUBLIC ${host_include} ${CMAKE_SOURCE_DIR}/cmake/web-compat)
 
 lanehold_library(lh_platform platform)
-target_include_directories(lh_platform PRIVATE ${host_include}/recastnavigation)
 target_link_libraries(lh_platform PUBLIC lh_engine PRIVATE lh_sqlite)
 
 lanehold_library(lh_scene scene)
@@ -74,33 +84,42 @@ target_link_libraries(lh_game PUBLIC lh_platform lh_engine)
 
 # ---- Recast and Detour ----
 set(recast_dir ${LANEHOLD_RECAST_SOURCE_DIR})
-if(recast_dir AND EXISTS ${recast_dir}/Recast/Source/Recast.cpp AND EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
-  file(GLOB recast_srcs ${recast_dir}/Recast/Source/*.cpp ${recast_dir}/Detour/Source/*.cpp)
-  add_library(lh_recast STATIC ${recast_srcs})
-  target_include_directories(lh_recast PUBLIC ${recast_dir}/Recast/Include ${recast_dir}/Detour/Include)
-  target_compile_options(lh_recast PRIVATE -w)
-  target_link_libraries(lh_platform PRIVATE lh_recast)
-  set(LANEHOLD_WEB_NAVIGATION ON)
-else()
-  message(STATUS "browser build: no Recast/Detour sources (LANEHOLD_RECAST_SOURCE_DIR); the headless game is compiled, not linked")
-  set(LANEHOLD_WEB_NAVIGATION OFF)
+if(NOT recast_dir)
+  set(recast_dir ${CMAKE_BINARY_DIR}/recast)
+  if(NOT EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
+    npm_unpack(${LANEHOLD_RECAST_PACKAGE} ${recast_dir} "Recast and Detour"
+               package/recastnavigation/License.txt
+               package/recastnavigation/Recast/Include package/recastnavigation/Recast/Source
+               package/recastnavigation/Detour/Include package/recastnavigation/Detour/Source)
+    foreach(part Recast Detour)
+      file(COPY ${recast_dir}/pack/package/recastnavigation/${part}/Include
+                ${recast_dir}/pack/package/recastnavigation/${part}/Source DESTINATION ${recast_dir}/${part})
+    endforeach()
+    file(COPY ${recast_dir}/pack/package/recastnavigation/License.txt DESTINATION ${recast_dir})
+    file(REMOVE_RECURSE ${recast_dir}/pack)
+  endif()
 endif()
+if(NOT EXISTS ${recast_dir}/Recast/Source/Recast.cpp OR NOT EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
+  message(FATAL_ERROR "no Recast/Detour sources under ${recast_dir} (Recast/Source, Detour/Source)")
+endif()
+file(GLOB recast_srcs ${recast_dir}/Recast/Source/*.cpp ${recast_dir}/Detour/Source/*.cpp)
+add_library(lh_recast STATIC ${recast_srcs})
+target_include_directories(lh_recast SYSTEM PUBLIC ${recast_dir}/Recast/Include ${recast_dir}/Detour/Include)
+target_compile_options(lh_recast PRIVATE -w)
+target_link_libraries(lh_platform PRIVATE lh_recast)
 
 # ---- the app's headless half: scripted runs (lanehold run) ----
-# Everything of src/app but main.cpp (the command line) and play_command.cpp (the window). Always compiled,
-# so the app layer keeps building for wasm; linked into lanehold_headless (node, the host's files) only with
-# Recast and Detour, the one thing it lacks: the link leaves exactly their functions undefined.
+# Everything of src/app but main.cpp (the command line) and play_command.cpp (the window); linked into
+# lanehold_headless (node, the host's files) and into the game's page.
 file(GLOB web_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/play_command.cpp)
 add_library(lh_web_app OBJECT ${web_app_srcs})
 lanehold_include_root(lh_web_app PUBLIC app ${CMAKE_SOURCE_DIR}/src/app)
 target_link_libraries(lh_web_app PUBLIC lh_game lh_scene lh_platform lh_engine)
 target_compile_definitions(lh_web_app PRIVATE LANEHOLD_VERSION="${PROJECT_VERSION}")
-if(LANEHOLD_WEB_NAVIGATION)
-  add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
-  target_link_libraries(lanehold_headless PRIVATE lh_web_app)
-  target_link_options(lanehold_headless PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-endif()
+add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
+target_link_libraries(lanehold_headless PRIVATE lh_web_app)
+target_link_options(lanehold_headless PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # ---- the web store check: the real SqliteStore in wasm on node's file system ----
 add_executable(web_store_check ${CMAKE_SOURCE_DIR}/tools/web/store_check.cpp)

@@ -1,19 +1,25 @@
 // lanehold_headless: `lanehold run` of the browser build, under node on the host's files:
-// node lanehold_headless.js SCRIPT DATA_DIR [SCENE]. The same scripted run as the desktop's, for checking
-// that the game plays the same compiled to wasm.
+// node lanehold_headless.js [--hash] SCRIPT DATA_DIR [SCENE]. The same scripted run as the desktop's, for
+// checking that the game plays the same compiled to wasm.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/commands.h"
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: lanehold_headless SCRIPT DATA_DIR [SCENE]\n");
+    lh::RunOptions options;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--hash") == 0) {
+        options.hash = true;
+        first = 2;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: lanehold_headless [--hash] SCRIPT DATA_DIR [SCENE]\n");
         return 2;
     }
-    lh::RunOptions options;
-    options.script = argv[1];
-    options.dataDir = argv[2];
-    if (argc > 3) options.scene = argv[3];
+    options.script = argv[first];
+    options.dataDir = argv[first + 1];
+    if (argc - first > 2) options.scene = argv[first + 2];
     return lh::RunScript(options);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "DetourAlloc.h"
 #include "DetourNavMesh.h"
@@ -14,6 +15,17 @@ namespace lh {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
+
+// Older Recast releases (the browser build's) return nothing from rcRasterizeTriangles: they cannot fail there.
+template <class Rasterize>
+bool Rasterized(Rasterize&& rasterize) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Rasterize&>>) {
+        rasterize();
+        return true;
+    } else {
+        return static_cast<bool>(rasterize());
+    }
+}
 
 struct HeightfieldDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -104,9 +116,11 @@ NavBuildResult buildNavMesh(const std::vector<NavRect>& grounds, const std::vect
     }
     const int nt = static_cast<int>(tris.size() / 3);
     std::vector<unsigned char> areas(nt, RC_WALKABLE_AREA);
-    if (!rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
-                              areas.data(), nt, *hf, cfg.walkableClimb))
-        return fail("could not rasterize the ground");
+    auto rasterize = [&] {
+        return rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
+                                    areas.data(), nt, *hf, cfg.walkableClimb);
+    };
+    if (!Rasterized(rasterize)) return fail("could not rasterize the ground");
 
     std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))

@@ -1,8 +1,12 @@
 #include "platform/network/reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#endif
 
 #include "engine/world.h"
 
@@ -33,6 +37,16 @@ NetworkReachability reachabilityOf(const std::vector<HostInterface>& interfaces)
     return NetworkReachability::NotReachable;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page cannot list interfaces: the browser's navigator.onLine stands for one (node, with no navigator, is
+// online). The libc's getifaddrs would open a netlink socket the page does not have.
+EM_JS(int, BrowserOnline, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
+
+std::vector<HostInterface> readHostInterfaces() {
+    const bool online = BrowserOnline() != 0;
+    return {HostInterface{"browser", online, online, false, online}};
+}
+#else
 std::vector<HostInterface> readHostInterfaces() {
     std::vector<HostInterface> out;
     ifaddrs* list = nullptr;
@@ -55,6 +69,7 @@ std::vector<HostInterface> readHostInterfaces() {
     freeifaddrs(list);
     return out;
 }
+#endif
 
 void Reachability::attach(World& world) {
     world.setService<Reachability>(this);
