@@ -109,10 +109,11 @@ target_compile_options(lh_recast PRIVATE -w)
 target_link_libraries(lh_platform PRIVATE lh_recast)
 
 # ---- the app's headless half: scripted runs (lanehold run) ----
-# Everything of src/app but main.cpp (the command line) and play_command.cpp (the window); linked into
-# lanehold_headless (node, the host's files) and into the game's page.
+# Everything of src/app but main.cpp (the command line), play_command.cpp (the window) and frontend_run.cpp
+# (a front end's hooks, the page's); linked into lanehold_headless (node, the host's files) and the page.
 file(GLOB web_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
-list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/play_command.cpp)
+list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURCE_DIR}/src/app/play_command.cpp
+     ${CMAKE_SOURCE_DIR}/src/app/frontend_run.cpp)
 add_library(lh_web_app OBJECT ${web_app_srcs})
 lanehold_include_root(lh_web_app PUBLIC app ${CMAKE_SOURCE_DIR}/src/app)
 target_link_libraries(lh_web_app PUBLIC lh_game lh_scene lh_platform lh_engine)
@@ -140,17 +141,18 @@ set_property(TARGET store_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/
 add_executable(web_compat_check ${CMAKE_SOURCE_DIR}/tools/web/compat_check.cpp)
 target_link_libraries(web_compat_check PRIVATE lh_engine)
 
-# ---- the renderers on WebGL 2 ----
+# ---- the front end on WebGL 2 ----
 # The frontend's files but the SDL ones (the window, its event pump and input, the mixer, the frontend that
-# ties them): the renderers, the font atlas and the UI drawing run on the same GL ES 3.0 shaders.
+# ties them): the game's view (renderers, font atlas, UI drawing, ad view) on the same GL ES 3.0 shaders,
+# and the page's own front end (web_frontend.cpp) in place of the window.
 file(GLOB_RECURSE web_frontend_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/*.cpp)
-foreach(sdl_file window.cpp frontend.cpp input_bridge.cpp mixer_audio.cpp ad_view.cpp)
+foreach(sdl_file window.cpp frontend.cpp input_bridge.cpp mixer_audio.cpp)
   list(REMOVE_ITEM web_frontend_srcs ${CMAKE_SOURCE_DIR}/src/frontend/${sdl_file})
 endforeach()
-add_library(lh_frontend STATIC ${web_frontend_srcs} ${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c)
+add_library(lh_frontend STATIC ${web_frontend_srcs} ${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_impl.c)
 lanehold_include_root(lh_frontend PUBLIC frontend ${CMAKE_SOURCE_DIR}/src/frontend)
 target_link_libraries(lh_frontend PUBLIC lh_platform lh_engine PRIVATE lh_game)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_truetype_impl.c PROPERTIES COMPILE_OPTIONS -w)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/web-compat/stb_impl.c PROPERTIES COMPILE_OPTIONS -w)
 
 # render_page: one frame of both renderers on a canvas (tools/web/render_page.cpp), played by tests/web.
 add_executable(render_page ${CMAKE_SOURCE_DIR}/tools/web/render_page.cpp)
@@ -160,3 +162,21 @@ target_link_options(render_page PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSIO
                     --shell-file ${CMAKE_SOURCE_DIR}/web/render_shell.html -sMINIFY_HTML=0
                     --preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf)
 set_property(TARGET render_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/render_shell.html)
+
+# ---- the game's page: build-web/index.html (+ .js, .wasm, and .data with the scene and the font) ----
+# The app's headless half, the page's main (src/app/web), the front end; the save on /data in IndexedDB
+# (web/persist.js), Module.lanehold for the page and its tests (web/page.js). Options given twice go in
+# SHELL: form, which CMake does not fold into one.
+set(web_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+add_executable(lanehold ${CMAKE_SOURCE_DIR}/src/app/web/page_main.cpp ${CMAKE_SOURCE_DIR}/src/app/frontend_run.cpp)
+set_target_properties(lanehold PROPERTIES OUTPUT_NAME index SUFFIX ".html")
+target_link_libraries(lanehold PRIVATE lh_web_app lh_frontend)
+target_link_options(lanehold PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
+                    -sINITIAL_MEMORY=67108864 -lidbfs.js
+                    "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/persist.js" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
+                    --shell-file ${CMAKE_SOURCE_DIR}/web/game_shell.html -sMINIFY_HTML=0
+                    -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString
+                    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
+                    "SHELL:--preload-file ${web_font}@/fonts/DejaVuSans.ttf")
+set_property(TARGET lanehold APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
+             ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json)

@@ -87,6 +87,8 @@ public:
     static constexpr size_t kKeptAnalytics = 2000;
     std::deque<nlohmann::ordered_json> analyticsSeen;
     void noteAnalytics(const nlohmann::ordered_json& event);
+    // Told every analytics event as it is reported (the browser page's console and log download).
+    std::function<void(const nlohmann::ordered_json& event)> onAnalytics;
     // The ad account and the ad service's and network's settings, for every launch.
     AdsAppSettings ads;
     // Asked before every frame; true holds it: no game frame runs and only the clock moves (an ad on screen).

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "app/ads_setup.h"
+#include "app/frontend_run.h"
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
-#include "game/screens/settings_ui.h"
 #include "platform/look/look.h"
 
 namespace lh {
@@ -83,22 +83,6 @@ bool envIs(const char* name, std::initializer_list<const char*> values) {
         if (std::strcmp(v, x) == 0) return true;
     return false;
 }
-
-// The player's settings land in the window: the gains in the mixer, the frame cap in the loop.
-struct SettingsInWindow : SettingsOutput {
-    explicit SettingsInWindow(Frontend& fe) : fe(fe) {}
-    void ApplySettings(const GameSettings& s) override {
-        fe.mixer().setGains(s.musicVolume, s.effectsVolume);
-        fe.setFrameCap(s.frameCap);
-    }
-    Frontend& fe;
-};
-
-struct RunServices {
-    std::shared_ptr<void> platform;
-    std::shared_ptr<void> window;
-    std::unique_ptr<SettingsInWindow> settings;
-};
 
 // Taken as the program's statics are set up, just after the loader: the start of the cold-start figure.
 const auto kProgramStart = std::chrono::steady_clock::now();
@@ -231,14 +215,11 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     // A screenshot plays the same on every host; the window reads the host's network.
     app.ads.followHost = !screenshot;
     app.holdFrame = HoldFrameForAd;
-    app.onLaunch = [&fe](AppHost& a) {
-        auto run = std::make_shared<RunServices>();
-        run->platform = InstallPlatform(a);
-        run->window = fe.attach(*a.world());
-        run->settings = std::make_unique<SettingsInWindow>(fe);
-        a.world()->setService<SettingsOutput>(run->settings.get());
-        return std::shared_ptr<void>(run);
-    };
+    FrontendHooks hooks;
+    hooks.attach = [&fe](World& w) { return fe.attach(w); };
+    hooks.sound = &fe.mixer();
+    hooks.setFrameCap = [&fe](int cap) { fe.setFrameCap(cap); };
+    app.onLaunch = [hooks](AppHost& a) { return InstallFrontendRun(a, hooks); };
     fe.onFocus = [&app](bool focused) { app.focus(focused); };
     fe.onPause = [&app](bool paused) { app.pause(paused); };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/script_runner.h"
+#include "app/touch_points.h"
 #include "platform/camera/camera.h"
 #include "platform/input/input.h"
 #include "platform/physics/volume.h"
@@ -40,6 +41,57 @@ glm::vec3 aimPoint(GameObject& o) {
 
 }  // namespace
 
+std::optional<glm::vec2> PressPointOf(World& world, const std::string& path, std::string& error) {
+    GameObject* o = FindObjectByPath(world, path);
+    if (!o) {
+        error = "no object at '" + path + "'";
+        return std::nullopt;
+    }
+    // A finger can only press what is on the screen: a hidden control would press whatever lies under it.
+    if (!o->activeInHierarchy()) {
+        error = "'" + path + "' is hidden: there is nothing of it on the screen to press";
+        return std::nullopt;
+    }
+    Ui* ui = world.service<Ui>();
+    if (!ui) {
+        error = "this app run has no UI service";
+        return std::nullopt;
+    }
+    auto centre = ui->centreOf(*o);
+    if (!centre) error = "'" + path + "' has no rectangle to press";
+    return centre;
+}
+
+std::optional<glm::vec2> TouchPointOf(World& world, const std::string& className, std::string& error) {
+    if (!ClassRegistry::instance().find(className)) {
+        error = "unknown class '" + className + "'";
+        return std::nullopt;
+    }
+    GameObject* target = nullptr;
+    for (GameObject* o : world.objects()) {
+        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (className == c->className() && c->isActiveAndEnabled()) target = o;
+        if (target) break;
+    }
+    if (!target) {
+        error = "no live object of class '" + className + "' to touch";
+        return std::nullopt;
+    }
+    Camera* camera = Camera::main();
+    if (!camera) {
+        error = "the scene has no camera to touch through";
+        return std::nullopt;
+    }
+    glm::vec2 size = world.service<Ui>() ? world.service<Ui>()->screenSize() : Screen::DefaultSize();
+    auto p = camera->WorldToScreenPoint(aimPoint(*target), size);
+    if (!p.inFront) {
+        error = "'" + className + "' is behind the camera";
+        return std::nullopt;
+    }
+    return p.position;
+}
+
 ScriptRunner::Result ScriptRunner::holdFinger(float x, float y, int frames) {
     Input* input = app_.world()->service<Input>();
     if (!input) return fail("this app run has no input service");
@@ -74,39 +126,20 @@ ScriptRunner::Result ScriptRunner::cmdTouch(const std::vector<std::string>& w) {
     if (!app_.running()) return needRunning("touch");
     int n = 1;
     if (w.size() == 3 && !parseCount(w[2], n)) return fail("touch FRAMES must be a whole number of at least 1");
-    if (!ClassRegistry::instance().find(w[1])) return fail("unknown class '" + w[1] + "'");
-    World& world = *app_.world();
-    GameObject* target = nullptr;
-    for (GameObject* o : world.objects()) {
-        if (o->isDestroyed() || !o->activeInHierarchy()) continue;
-        for (const auto& c : o->components())
-            if (w[1] == c->className() && c->isActiveAndEnabled()) target = o;
-        if (target) break;
-    }
-    if (!target) return fail("no live object of class '" + w[1] + "' to touch");
-    Camera* camera = Camera::main();
-    if (!camera) return fail("the scene has no camera to touch through");
-    glm::vec2 size = world.service<Ui>() ? world.service<Ui>()->screenSize() : Screen::DefaultSize();
-    auto p = camera->WorldToScreenPoint(aimPoint(*target), size);
-    if (!p.inFront) return fail("'" + w[1] + "' is behind the camera");
-    return holdFinger(p.position.x, p.position.y, n);
+    std::string error;
+    auto p = TouchPointOf(*app_.world(), w[1], error);
+    if (!p) return fail(error);
+    return holdFinger(p->x, p->y, n);
 }
 
 ScriptRunner::Result ScriptRunner::cmdPress(const std::vector<std::string>& w) {
     if (w.size() != 2) return fail("usage: press PATH");
     if (!app_.running()) return needRunning("press");
-    World& world = *app_.world();
     std::string path, error;
     if (!expandPath(w[1], path, error)) return fail(error);
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
-    GameObject* o = FindObjectByPath(world, path);
-    if (!o) return fail("no object at '" + path + "'");
-    // A finger can only press what is on the screen: a hidden control would press whatever lies under it.
-    if (!o->activeInHierarchy()) return fail("'" + path + "' is hidden: there is nothing of it on the screen to press");
-    Ui* ui = world.service<Ui>();
-    if (!ui) return fail("this app run has no UI service");
-    auto centre = ui->centreOf(*o);
-    if (!centre) return fail("'" + path + "' has no rectangle to press");
+    auto centre = PressPointOf(*app_.world(), path, error);
+    if (!centre) return fail(error);
     return holdFinger(centre->x, centre->y, 1);
 }
 

@@ -1,11 +1,10 @@
 #include "frontend/ad_view.h"
 
-#include <SDL2/SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "engine/world.h"
+#include "frontend/frontend_sound.h"
 #include "frontend/icons.h"
 #include "platform/ads/ad_service.h"
 #include "platform/ui/rich_text.h"
@@ -85,47 +84,21 @@ void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 
              ad.timeLeft <= 0.0 ? kWhite : kMuted);
 }
 
-bool AdView::handle(const SDL_Event& e, World* world, glm::vec2 screen, glm::vec2 toDrawable, float dp) {
+bool AdView::take(World* world, std::optional<glm::vec2> liftAt, glm::vec2 screen, float dp) {
     AdService* ads = world ? world->service<AdService>() : nullptr;
     const AdOnScreen* ad = ads ? ads->adOnScreen() : nullptr;
     if (!ad) return false;
-    glm::vec2 at(-1.0f);
-    bool lift = false;
-    switch (e.type) {
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID) return true;  // the finger event says it
-            at = glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toDrawable;
-            lift = true;
-            break;
-        case SDL_FINGERUP:
-            at = glm::vec2(e.tfinger.x, e.tfinger.y) * screen;
-            lift = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEWHEEL:
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT: return true;
-        default: return false;
-    }
-    if (lift && inside(LayoutAdView(screen, dp).close, at))
+    if (liftAt && inside(LayoutAdView(screen, dp).close, *liftAt))
         ads->EndAd(ad->timeLeft <= 0.0 ? AdEnd::Completed : AdEnd::ClosedEarly);
     return true;
 }
 
-void AdView::silence(World* world, bool mixerOpen) {
+void AdView::silence(World* world, FrontendSound* sound) {
     AdService* ads = world ? world->service<AdService>() : nullptr;
     const bool showing = ads && ads->adOnScreen();
     if (showing == silenced_) return;
     silenced_ = showing;
-    if (!mixerOpen) return;
-    if (showing)
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
+    if (sound) sound->setPaused(showing);
 }
 
 }  // namespace lh

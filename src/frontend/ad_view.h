@@ -1,12 +1,12 @@
 // The ad view of the window: while the ad service has an ad on screen, a full-screen overlay shows the
 // video playing with its countdown and a close button, takes every tap, and keeps the mixer silent. A close
 // before the video's end ends the ad early (no reward); after it, the ad ends as watched. The player's own
-// mute and volume are never touched: the mixer is paused and resumed around the ad.
+// mute and volume are never touched: the sound is paused and resumed around the ad. The window system's
+// events reach it already decoded (a pointer or key event, and where a finger or button was lifted).
 #pragma once
 
-#include <SDL2/SDL_events.h>
-
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 namespace lh {
 
 class World;
+class FrontendSound;
 struct AdOnScreen;
 
 // Where the overlay's parts fall on a screen of `screen` pixels at `dp` pixels per dp.
@@ -36,12 +37,12 @@ void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 
 
 class AdView {
 public:
-    // True when an ad is on screen: the event is the overlay's and reaches no game control. A tap that
-    // lifts on the close button ends the ad. `screen` is the drawable size, `toDrawable` the window's
-    // pixels to drawable pixels.
-    bool handle(const SDL_Event& e, World* world, glm::vec2 screen, glm::vec2 toDrawable, float dp);
-    // Called every drawn frame: pauses the mixer when an ad appears and resumes it when it is gone.
-    void silence(World* world, bool mixerOpen);
+    // A pointer or key event: true when an ad is on screen, and the event is then the overlay's and reaches
+    // no game control. `liftAt`, a finger or button lifted there (drawable pixels of a `screen`-sized
+    // drawable), on the close button ends the ad.
+    bool take(World* world, std::optional<glm::vec2> liftAt, glm::vec2 screen, float dp);
+    // Called every drawn frame: pauses the sound when an ad appears and resumes it when it is gone.
+    void silence(World* world, FrontendSound* sound);
     bool silenced() const { return silenced_; }
 
 private:

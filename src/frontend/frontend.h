@@ -1,6 +1,6 @@
-// The game in a window: owns the window, the 3D and UI renderers, the font atlas and the mixer, hooks each
-// app run's platform services to them (the Screen's size and density, the mixer behind Audio), turns SDL's
-// events into Input and app events, draws frames and takes screenshots. The app's main loop drives it.
+// The game in a window: owns the SDL window, the game's view in its context (GameView: the renderers, the
+// font atlas, the ad view) and the mixer behind the view's sound, turns SDL's events into Input and app
+// events, presents frames and keeps the frame rate. The app's main loop drives it.
 #pragma once
 
 #include <SDL2/SDL_events.h>
@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/battle_overlay.h"
-#include "frontend/ad_view.h"
-#include "frontend/canvas2d.h"
-#include "frontend/font.h"
+#include "frontend/game_view.h"
 #include "frontend/input_bridge.h"
 #include "frontend/mixer_audio.h"
-#include "frontend/render_target.h"
-#include "frontend/scene_gather.h"
-#include "frontend/scene_renderer.h"
-#include "frontend/ui_renderer.h"
 #include "frontend/window.h"
 
 namespace lh {
@@ -33,21 +26,6 @@ struct FrontendOptions {
     std::filesystem::path cacheDir;  // where the font atlas is kept between starts; empty: baked every start
     bool audio = true;  // false: the mixer stays closed (screenshots)
     GlFlavour gl = GlFlavour::Auto;
-};
-
-struct FrameStats {
-    int drawCalls = 0;
-    size_t instances = 0;
-    size_t particles = 0;
-    size_t shadows = 0;
-    size_t uiVertices = 0;
-    int looks = 0;
-    int widgets = 0;
-    int labels = 0;
-    glm::ivec2 sceneSize{0};   // the 3D render target
-    glm::ivec2 screenSize{0};  // the window's framebuffer
-    bool sceneHidden = false;  // the UI covered the screen, so the 3D pass was left out
-    bool unchanged = false;    // the frame equalled the one on the screen: nothing was drawn or presented
 };
 
 class Frontend {
@@ -65,6 +43,7 @@ public:
     // onLaunch, after InstallPlatform). The result holds the run's own Audio service on the mixer; keep it
     // for the run, alongside the platform run.
     std::shared_ptr<void> attach(World& world);
+    GameView& view() { return view_; }
 
     // Drains SDL's events into `world` (may be null between runs). False once the window was closed.
     bool pumpEvents(World* world);
@@ -82,25 +61,25 @@ public:
     static constexpr int kStillFrames = 30;
     static constexpr int kIdleFps = 10;
     // Frames in a row that changed nothing on the screen.
-    int stillFrames() const { return stillFrames_; }
+    int stillFrames() const { return view_.stillFrames(); }
     // The next render() draws whatever it finds, as after the window was uncovered.
-    void redraw() { shownHash_ = 0; }
-    SceneLighting& lighting() { return sceneRenderer_->lighting; }
+    void redraw() { view_.redraw(); }
+    SceneLighting& lighting() { return view_.lighting(); }
 
     // What render() drew last, RGBA rows from the top.
-    bool readPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const;
-    bool writePng(const std::string& path, std::string& error) const;
+    bool readPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const { return window_ && view_.readPixels(rgba, size); }
+    bool writePng(const std::string& path, std::string& error) const { return view_.writePng(path, error); }
 
-    const FrameStats& lastFrame() const { return stats_; }
-    const SceneFrame& lastScene() const { return scene_; }
+    const FrameStats& lastFrame() const { return view_.lastFrame(); }
+    const SceneFrame& lastScene() const { return view_.lastScene(); }
     Window& window() { return *window_; }
     MixerAudio& mixer() { return mixer_; }
     // Frames a second the loop waits for from the next frame on: 30, 60 or 120 (others read as 60).
     void setFrameCap(int cap) { options_.window.frameCap = cap; }
     int frameCap() const { return options_.window.frameCap; }
-    const FontAtlas& font() const { return font_; }
-    const BattleOverlay& battle() const { return battle_; }
-    const AdView& adView() const { return adView_; }
+    const FontAtlas& font() const { return view_.font(); }
+    const BattleOverlay& battle() const { return view_.battle(); }
+    const AdView& adView() const { return view_.adView(); }
     const std::string& audioError() const { return audioError_; }
     // Pixels per dp on the current window.
     float dp() const;
@@ -113,24 +92,11 @@ private:
     FrontendOptions options_;
     bool ownsVideo_ = false;
     std::unique_ptr<Window> window_;
-    FontAtlas font_;
-    std::unique_ptr<SceneRenderer> sceneRenderer_;
-    std::unique_ptr<RenderTarget> frame_;  // the composed frame at the window's size
-    std::unique_ptr<UiRenderer> uiRenderer_;
-    MixerAudio mixer_;
+    MixerAudio mixer_;  // before the view, which plays on it
+    GameView view_{&mixer_};
     std::string audioError_;
     InputBridge input_;
-    BattleOverlay battle_;
-    AdView adView_;                // over everything while an ad is on screen
-    std::vector<UiVertex> adUi_;
-    SceneFrame scene_;
-    std::vector<UiVertex> ui_;
-    FrameStats stats_;
     uint64_t lastFrameTicks_ = 0;
-    uint64_t shownHash_ = 0;  // of what the screen shows; 0 when it must be drawn again
-    int stillFrames_ = 0;
-    World* scannedWorld_ = nullptr;  // the run whose clip names the Audio service has learnt
-    int scannedLoads_ = -1;
 };
 
 }  // namespace lh

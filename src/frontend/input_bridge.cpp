@@ -4,7 +4,6 @@
 
 #include "engine/world.h"
 #include "platform/input/input.h"
-#include "platform/ui/ui.h"
 
 namespace lh {
 
@@ -14,32 +13,10 @@ std::string InputBridge::KeyName(SDL_Keycode key) {
 }
 
 void InputBridge::reset() {
-    fingers_.clear();
+    fingers_.reset();
     slots_.clear();
     mouseDown_ = false;
     nextTouchId_ = 1;
-}
-
-void InputBridge::down(World& world, int key, glm::vec2 p, const Geometry& g) {
-    Input* input = world.service<Input>();
-    if (!input) return;
-    Ui* ui = world.service<Ui>();
-    fingers_.insert(key);
-    input->fingerDown(key, ui ? ui->landFinger(key, p, g.dp) : p);
-}
-
-void InputBridge::move(World& world, int key, glm::vec2 p) {
-    Input* input = world.service<Input>();
-    if (!fingers_.count(key) || !input) return;
-    Ui* ui = world.service<Ui>();
-    input->fingerMove(key, ui ? ui->placeFinger(key, p) : p);
-}
-
-void InputBridge::up(World& world, int key, glm::vec2 p) {
-    if (!fingers_.erase(key)) return;
-    Ui* ui = world.service<Ui>();
-    glm::vec2 at = ui ? ui->liftFinger(key, p) : p;
-    if (Input* input = world.service<Input>()) input->fingerUp(key, at);
 }
 
 void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
@@ -53,15 +30,15 @@ void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
             if (e.type == SDL_FINGERDOWN) {
                 auto [it, fresh] = slots_.emplace(e.tfinger.fingerId, 0);
                 if (fresh) it->second = nextTouchId_++;
-                down(*world, it->second, p, g);
+                fingers_.down(*world, it->second, p, g.dp);
                 return;
             }
             auto it = slots_.find(e.tfinger.fingerId);
             if (it == slots_.end()) return;
             if (e.type == SDL_FINGERMOTION) {
-                move(*world, it->second, p);
+                fingers_.move(*world, it->second, p);
             } else {
-                up(*world, it->second, p);
+                fingers_.up(*world, it->second, p);
                 slots_.erase(it);
             }
             return;
@@ -73,17 +50,17 @@ void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
             Uint32 which = e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which;
             if (which == SDL_TOUCH_MOUSEID) return;
             if (e.type == SDL_MOUSEMOTION) {
-                if (mouseDown_) move(*world, kMouseFinger, glm::vec2(e.motion.x, e.motion.y) * mouseScale);
+                if (mouseDown_) fingers_.move(*world, kMouseFinger, glm::vec2(e.motion.x, e.motion.y) * mouseScale);
                 return;
             }
             if (e.button.button != SDL_BUTTON_LEFT) return;
             glm::vec2 p = glm::vec2(e.button.x, e.button.y) * mouseScale;
             if (e.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
                 mouseDown_ = true;
-                down(*world, kMouseFinger, p, g);
+                fingers_.down(*world, kMouseFinger, p, g.dp);
             } else if (e.type == SDL_MOUSEBUTTONUP && mouseDown_) {
                 mouseDown_ = false;
-                up(*world, kMouseFinger, p);
+                fingers_.up(*world, kMouseFinger, p);
             }
             return;
         }
@@ -91,12 +68,7 @@ void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
         case SDL_KEYUP: {
             // Every keyDown is one press to the game, so held keys must not repeat.
             if (e.key.repeat) return;
-            Input* input = world->service<Input>();
-            if (!input) return;
-            std::string name = KeyName(e.key.keysym.sym);
-            if (name.empty()) return;
-            if (e.type == SDL_KEYDOWN) input->keyDown(name);
-            else input->keyUp(name);
+            fingers_.key(*world, KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             return;
         }
         default: return;

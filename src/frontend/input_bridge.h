@@ -1,15 +1,15 @@
 // SDL's input events as the Input service takes them: touch fingers (multi-touch) and the mouse as one more
 // finger, in drawable pixels; key presses without repeats, Escape and the Android back key as the back key.
-// Each finger's points pass through the Ui's touch reach (Ui::landFinger) on their way, with the window's dp,
-// exactly as scripted taps do.
+// The fingers then go through FingerInput (the Ui's touch reach, with the window's dp), as the page's do.
 #pragma once
 
 #include <SDL2/SDL_events.h>
 
 #include <glm/glm.hpp>
 #include <map>
-#include <set>
 #include <string>
+
+#include "frontend/finger_input.h"
 
 namespace lh {
 
@@ -36,11 +36,7 @@ public:
     static std::string KeyName(SDL_Keycode key);
 
 private:
-    void down(World& world, int key, glm::vec2 p, const Geometry& g);
-    void move(World& world, int key, glm::vec2 p);
-    void up(World& world, int key, glm::vec2 p);
-
-    std::set<int> fingers_;  // down through this bridge, by key: kMouseFinger, or a touch finger's number
+    FingerInput fingers_;  // by key: kMouseFinger, or a touch finger's number
     std::map<SDL_FingerID, int> slots_;
     int nextTouchId_ = 1;
     bool mouseDown_ = false;

@@ -104,6 +104,14 @@ void MixerAudio::stopAll() {
     std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
 }
 
+void MixerAudio::setPaused(bool paused) {
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 std::string MixerAudio::synthFor(const std::string& clip) {
     auto it = resolved_.find(clip);
     if (it != resolved_.end()) return it->second;

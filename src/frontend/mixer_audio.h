@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.h"
+#include "frontend/frontend_sound.h"
 
 struct Mix_Chunk;
 
 namespace lh {
 
-class MixerAudio : public AudioBackend {
+class MixerAudio : public FrontendSound {
 public:
     static constexpr int kChannels = 32;
 
@@ -33,20 +33,20 @@ public:
     bool isOpen() const { return open_; }
 
     // Silences every channel (the end of an app run).
-    void stopAll();
+    void stopAll() override;
+    // Pauses and resumes every channel (an ad on screen); nothing without a device.
+    void setPaused(bool paused) override;
 
     void play(int voice, const std::string& clip, float volume, bool loop) override;
     void stop(int voice) override;
     void setVolume(int voice, float volume) override;
 
     // Seconds of the synth clip that `clip` plays; 0 when unknown. Works without a device.
-    double lengthOf(const std::string& clip) const;
-    // Hands the service the length of each clip name as it is first played, so isPlaying ends with the sound.
-    std::function<void(const std::string& clip, double seconds)> onClipLength;
+    double lengthOf(const std::string& clip) const override;
 
     // The player's settings: music and effects each at a gain of their own, 0..1, on top of the volume the
     // service sends (which already holds the mute and the global volume). Playing voices follow at once.
-    void setGains(float music, float effects);
+    void setGains(float music, float effects) override;
     float musicGain() const { return musicGain_; }
     float effectsGain() const { return effectsGain_; }
     // The clip named "music" is music; every other clip is an effect.

@@ -1,0 +1,178 @@
+// The game's page (the browser build's `lanehold`, build-web/index.html): the app on the page's canvas, one
+// app frame per animation frame, its save on /data (IndexedDB, web/persist.js) copied out after every frame
+// whose writes completed and when the page is hidden. Module.lanehold (web/page.js) also answers the page's
+// tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
+// land on to press the control at a path or touch the first object of a class ("class:Enemy"), in CSS
+// pixels of the canvas.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/ads_setup.h"
+#include "app/frontend_run.h"
+#include "app/scene_setup.h"
+#include "app/script_queries.h"
+#include "app/touch_points.h"
+#include "frontend/web_frontend.h"
+#include "platform/store/sqlite_store.h"
+
+namespace lh {
+
+namespace {
+
+constexpr const char* kScene = "/assets/scene.json";
+constexpr const char* kFont = "/fonts/DejaVuSans.ttf";
+constexpr const char* kDataDir = "/data";
+
+// Where the page's sound and analytics sink attach (the Web Audio backend; the console and JSON-lines log).
+// With none, the runs play silent on the Audio service's own backend and analytics reach only
+// /data/analytics.jsonl, as headless runs do.
+struct PageOutputs {
+    FrontendSound* sound = nullptr;
+    std::function<void(const nlohmann::ordered_json& event)> analytics;
+};
+PageOutputs MakePageOutputs() { return {}; }
+
+struct Page {
+    PageOutputs outputs = MakePageOutputs();
+    std::shared_ptr<GameScene> scene;
+    std::unique_ptr<AppHost> app;
+    std::unique_ptr<WebFrontend> fe;
+    ScriptRunner::StateQueries queries = ScriptQueries();
+    double lastMs = 0;
+    const SqliteStore* copiedStore = nullptr;  // the store and its count of completed writes at the last copy
+    uint64_t copiedWrites = 0;
+    bool shown = false;
+    long long frames = 0;
+};
+
+Page* page = nullptr;
+
+// Asks web/persist.js for a copy of /data once the store has completed writes since the last one.
+void PersistWrites(Page& p) {
+    if (!p.app->running()) return;
+    const auto* store = dynamic_cast<const SqliteStore*>(&p.app->store());
+    if (!store || (store == p.copiedStore && store->completedWrites() == p.copiedWrites)) return;
+    p.copiedStore = store;
+    p.copiedWrites = store->completedWrites();
+    EM_ASM(Module.lanehold.persist());
+}
+
+void Frame(void* arg) {
+    Page& p = *static_cast<Page*>(arg);
+    const double now = emscripten_get_now();
+    // A tab in the background gets no frames: its return is not played as one long frame.
+    const double dt = std::clamp((now - p.lastMs) / 1000.0, 0.0, 0.1);
+    p.lastMs = now;
+    // A page cannot close itself: an app that quits (the back key on the menu) starts again, as a phone's
+    // would when the player opens it next.
+    if (!p.app->running()) p.app->launch();
+    p.fe->fitCanvas();
+    p.app->frame(dt);
+    if (p.app->quitRequested()) {
+        p.app->quit();
+        p.fe->setWorld(nullptr);
+        EM_ASM(Module.lanehold.persist());
+        return;
+    }
+    PersistWrites(p);
+    World* world = p.app->world();
+    p.fe->setWorld(world);
+    if (!world) return;
+    p.fe->render(*world);
+    if (p.fe->present() && !p.shown) {
+        p.shown = true;
+        EM_ASM(Module.lanehold.shown = performance.now());
+    }
+    ++p.frames;
+    EM_ASM({ Module.lanehold.frames = $0; }, static_cast<double>(p.frames));
+}
+
+const char* Answer(const nlohmann::ordered_json& j) {
+    static std::string out;
+    out = j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return out.c_str();
+}
+
+const char* Refuse(const std::string& error) { return Answer(nlohmann::ordered_json{{"error", error}}); }
+
+}  // namespace
+
+}  // namespace lh
+
+// {"value": V} at PATH of the live state, or {"error": why}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_query(const char* path) {
+    using namespace lh;
+    if (!page || !page->app->running()) return Refuse("the app is not running");
+    std::string error;
+    nlohmann::ordered_json v = page->queries.at(*page->app, path, error);
+    if (!error.empty()) return Refuse(error);
+    return Answer(nlohmann::ordered_json{{"value", std::move(v)}});
+}
+
+// {"x": X, "y": Y} in CSS pixels of the canvas for a control's path or "class:NAME", or {"error": why}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
+    using namespace lh;
+    if (!page || !page->app->world()) return Refuse("the app is not running");
+    const std::string w = what;
+    std::string error;
+    World& world = *page->app->world();
+    auto at = w.rfind("class:", 0) == 0 ? TouchPointOf(world, w.substr(6), error) : PressPointOf(world, w, error);
+    if (!at) return Refuse(error);
+    const double css = page->fe->pixelsPerCss();
+    return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
+}
+
+int main() {
+    using namespace lh;
+    static Page p;
+    std::string error;
+    p.scene = GameScene::Load(kScene, error);
+    if (!p.scene) {
+        std::cerr << "lanehold: " << error << "\n";
+        EM_ASM({ Module.lanehold.fail(UTF8ToString($0)); }, error.c_str());
+        return 1;
+    }
+    p.fe = std::make_unique<WebFrontend>(p.outputs.sound);
+    if (!p.fe->open(kFont, error)) {
+        std::cerr << "lanehold: " << error << "\n";
+        EM_ASM({ Module.lanehold.fail(UTF8ToString($0)); }, error.c_str());
+        return 1;
+    }
+    AppOptions options;
+    options.dataDir = kDataDir;
+    options.manualClock = false;
+    auto scene = p.scene;
+    p.app = std::make_unique<AppHost>(options, [scene](World& w, int index) { scene->build(w, index); });
+    AppHost& app = *p.app;
+    app.ads.account = loadAdAccount(options.dataDir, AdAccountFlags{}, app.log());
+    app.ads.followHost = true;
+    app.holdFrame = HoldFrameForAd;
+    app.onAnalytics = p.outputs.analytics;
+    FrontendHooks hooks;
+    hooks.attach = [](World& w) { return page->fe->attach(w); };
+    hooks.sound = p.outputs.sound;
+    // The display's refresh paces the frames: a cap of 30 takes every second one.
+    hooks.setFrameCap = [](int cap) { emscripten_set_main_loop_timing(EM_TIMING_RAF, cap == 30 ? 2 : 1); };
+    app.onLaunch = [hooks](AppHost& a) { return InstallFrontendRun(a, hooks); };
+    // The app events may write (the research checkpoint on pause): their writes are copied out at once,
+    // since a hidden page may get no further frame.
+    p.fe->onFocus = [](bool focused) {
+        page->app->focus(focused);
+        PersistWrites(*page);
+    };
+    p.fe->onPause = [](bool paused) {
+        page->app->pause(paused);
+        PersistWrites(*page);
+    };
+    page = &p;
+    app.launch();
+    p.lastMs = emscripten_get_now();
+    emscripten_set_main_loop_arg(Frame, &p, 0, false);
+    return 0;
+}
