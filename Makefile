@@ -66,15 +66,17 @@ soak: deps
 
 # The browser build in build-web/ with Debian's emscripten (apt-get install emscripten; not in install-deps).
 # SQLite's amalgamation comes from the npm registry at configure time (cmake/web.cmake).
-# make serve: build-web/ on http://127.0.0.1:$(WEB_PORT)/.  make web-deps: playwright-core for tests/web.
+# make serve: build-web/ on http://$(WEB_HOST):$(WEB_PORT)/ (WEB_HOST=0.0.0.0 lets a phone on the same
+# network in).  make web-deps: playwright-core for tests/web.
 WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
 web:
 	@command -v emcmake >/dev/null || { echo "make web needs emscripten (apt-get install emscripten)"; exit 2; }
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
 serve: web
-	@node web/serve.mjs build-web $(WEB_PORT)
+	@node web/serve.mjs build-web $(WEB_PORT) $(WEB_HOST)
 
 web-deps:
 	@cd tests/web && npm ci --no-audit --no-fund --silent
