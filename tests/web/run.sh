@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# ctest's browser tests: run.sh build|compat|store-check|store|render SOURCE_DIR WEB_BUILD_DIR
+# ctest's browser tests: run.sh build|compat|store-check|store|render|headless|game SOURCE_DIR WEB_BUILD_DIR
 #   build        configures and builds the browser tree with emscripten (cmake/web.cmake)
 #   compat       the stand-ins for what emscripten's libc++ lacks (cmake/web-compat)
 #   store-check  the store compiled to wasm, on node's file system
 #   store        the browser's save across a reload and a closed tab, in chromium (tests/web/store.mjs)
 #   render       one frame of the renderers on WebGL 2, in chromium (tests/web/render.mjs)
+#   headless     a battle play of tests/e2e under node ends in the same state hash as the desktop's run
+#                ($LANEHOLD), though the browser build's Recast and Detour are another release
+#   game         the game's page played by touch on a phone viewport, in chromium (tests/web/game.mjs)
 # Exits 77, which ctest counts as skipped, with one line saying what is missing: emscripten, chromium, or
 # tests/web/node_modules (make web-deps). None of them is part of scripts/install-deps.
 set -euo pipefail
@@ -14,7 +17,7 @@ skip() { echo "skipped: $1"; exit 77; }
 command -v emcmake >/dev/null || skip "no emscripten for the browser build (apt-get install emscripten)"
 command -v node >/dev/null || skip "no node to run the browser build's tests"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-if [ "$mode" = store ] || [ "$mode" = render ]; then
+if [ "$mode" = store ] || [ "$mode" = render ] || [ "$mode" = game ]; then
   [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || skip "no chromium for the browser plays (apt-get install chromium)"
   [ -d "$src/tests/web/node_modules/playwright-core" ] || skip "no playwright-core in tests/web/node_modules (make web-deps)"
 fi
@@ -37,5 +40,14 @@ case "$mode" in
     node "$src/tests/web/store.mjs" "$out" ;;
   render)
     node "$src/tests/web/render.mjs" "$out" ;;
+  headless)
+    play=$src/tests/e2e/battle_waves.play
+    rm -rf "$out/headless-check" && mkdir -p "$out/headless-check/web" "$out/headless-check/desktop"
+    web=$(node --no-experimental-fetch "$out/lanehold_headless.js" --hash "$play" "$out/headless-check/web" "$src/assets/scene.json" | grep '^hash ')
+    desktop=$("$LANEHOLD" run --hash --script "$play" --data-dir "$out/headless-check/desktop" | grep '^hash ')
+    echo "wasm: $web; desktop: $desktop"
+    [ -n "$web" ] && [ "$web" = "$desktop" ] ;;
+  game)
+    node "$src/tests/web/game.mjs" "$out" ;;
   *) echo "run.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
