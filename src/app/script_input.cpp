@@ -62,20 +62,24 @@ std::optional<glm::vec2> PressPointOf(World& world, const std::string& path, std
     return centre;
 }
 
-std::optional<glm::vec2> TouchPointOf(World& world, const std::string& className, std::string& error) {
+GameObject* FirstLiveObjectOf(World& world, const std::string& className, std::string& error) {
     if (!ClassRegistry::instance().find(className)) {
         error = "unknown class '" + className + "'";
-        return std::nullopt;
+        return nullptr;
     }
-    GameObject* target = nullptr;
     for (GameObject* o : world.objects()) {
         if (o->isDestroyed() || !o->activeInHierarchy()) continue;
         for (const auto& c : o->components())
-            if (className == c->className() && c->isActiveAndEnabled()) target = o;
-        if (target) break;
+            if (className == c->className() && c->isActiveAndEnabled()) return o;
     }
+    error = "no live object of class '" + className + "'";
+    return nullptr;
+}
+
+std::optional<glm::vec2> TouchPointOf(World& world, const std::string& className, std::string& error) {
+    GameObject* target = FirstLiveObjectOf(world, className, error);
     if (!target) {
-        error = "no live object of class '" + className + "' to touch";
+        if (error.rfind("no live object", 0) == 0) error += " to touch";
         return std::nullopt;
     }
     Camera* camera = Camera::main();

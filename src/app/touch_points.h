@@ -10,7 +10,12 @@
 
 namespace lh {
 
+class GameObject;
 class World;
+
+// The first live (active, with the component enabled) object with a component of class `className`; null
+// with one sentence in `error` when there is none or no such class.
+GameObject* FirstLiveObjectOf(World& world, const std::string& className, std::string& error);
 
 // The centre of the control at `path`; nullopt with one sentence in `error` when there is nothing of it to press.
 std::optional<glm::vec2> PressPointOf(World& world, const std::string& path, std::string& error);

@@ -9,6 +9,7 @@ import { gzipSync } from 'node:zlib';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { open, phone, recordConsole } from './browser.mjs';
+import { framesPerSecond, playToBattle, query, start, tap, waitFor, where } from './game_page.mjs';
 
 const [dir, shot] = process.argv.slice(2);
 const { browser, base, close } = await open(dir);
@@ -19,93 +20,33 @@ const check = (ok, what) => {
   return ok;
 };
 
-async function start(page) {
-  await page.goto(base + 'index.html');
-  await page.waitForFunction(() => window.Module && Module.lanehold && (Module.lanehold.shown > 0 || Module.lanehold.error),
-                             null, { timeout: 60000 });
-  const error = await page.evaluate(() => Module.lanehold.error);
-  if (error) throw new Error(`the page could not start: ${error}`);
-  return page.evaluate(() => Module.lanehold.shown);
-}
-
-const query = async (page, path) => {
-  const r = await page.evaluate((p) => Module.lanehold.query(p), path);
-  if (r.error) throw new Error(`query ${path}: ${r.error}`);
-  return r.value;
-};
-
-async function waitFor(page, path, want, ms = 10000) {
-  const until = Date.now() + ms;
-  let value;
-  while (Date.now() < until) {
-    value = await query(page, path);
-    if (JSON.stringify(value) === JSON.stringify(want)) return true;
-    await page.waitForTimeout(50);
-  }
-  throw new Error(`${path} stayed ${JSON.stringify(value)}, not ${JSON.stringify(want)}`);
-}
-
-// One finger down, held for a few frames, lifted where it landed: the browser's own touch events.
-async function tap(cdp, page, at) {
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
-  await page.waitForTimeout(60);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await page.waitForTimeout(60);
-}
-
-async function press(cdp, page, path) {
-  const at = await page.evaluate((p) => Module.lanehold.where(p), path);
-  if (at.error) throw new Error(`press ${path}: ${at.error}`);
-  await tap(cdp, page, at);
-}
-
 try {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
   recordConsole(page, lines);
   const cdp = await context.newCDPSession(page);
-  const firstFrame = await start(page);
+  const firstFrame = await start(page, base);
 
   // The canvas is the page's size times its devicePixelRatio.
   check((await query(page, 'platform.screen.width')) === 390 * 3, 'the screen is not the canvas at 3 pixels per CSS pixel');
-  await waitFor(page, 'objects["Canvas/TutorialScreen"].activeInHierarchy', true);
-  await waitFor(page, 'objects["Canvas/DailyBonusWindow/Window"].activeInHierarchy', true);
-  await press(cdp, page, 'Canvas/DailyBonusWindow/Window/Panel/Close');
-  await waitFor(page, 'objects["Canvas/DailyBonusWindow/Window"].activeInHierarchy', false);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 1);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 2);
-  await press(cdp, page, 'Canvas/TutorialScreen/Skip');
-  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
-  if (shot) await page.screenshot({ path: shot.replace(/\.png$/, '-menu.png') });
-
-  await press(cdp, page, 'Canvas/MenuScreen/StartButton');
-  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', false);
+  await playToBattle(cdp, page, async () => {
+    if (shot) await page.screenshot({ path: shot.replace(/\.png$/, '-menu.png'), scale: 'css' });
+  });
   const moneyBefore = await query(page, 'single.Wallet._money');
   // The first enemy walks in; each tap on it hits it, until it falls.
-  const until = Date.now() + 20000;
-  while (!(await query(page, 'counts.Enemy')) && Date.now() < until) await page.waitForTimeout(100);
-  check((await query(page, 'counts.Enemy')) > 0, 'no enemy came');
   const healthBefore = await query(page, 'all.Enemy[0]._health');
   let taps = 0, hurt = false;
   while (!(await query(page, 'all.Enemy[0].isdead')) && taps < 40) {
-    const at = await page.evaluate(() => Module.lanehold.where('class:Enemy'));
-    if (at.error) throw new Error(`where is the enemy: ${at.error}`);
-    await tap(cdp, page, at);
+    await tap(cdp, page, await where(page, 'class:Enemy'));
     ++taps;
     const health = await query(page, 'all.Enemy[0]._health');
     if (health < healthBefore) hurt = true;
   }
   check(hurt, `${taps} taps on the enemy never hurt it`);
   check(await query(page, 'all.Enemy[0].isdead'), `the enemy still stands after ${taps} taps`);
-  if (shot) await page.screenshot({ path: shot });
-
+  if (shot) await page.screenshot({ path: shot, scale: 'css' });
   // The frame rate of the battle as it runs here, with whatever is on the field.
-  const f0 = await page.evaluate(() => [Module.lanehold.frames, performance.now()]);
-  await page.waitForTimeout(2000);
-  const f1 = await page.evaluate(() => [Module.lanehold.frames, performance.now()]);
-  const fps = ((f1[0] - f0[0]) * 1000) / (f1[1] - f0[1]);
+  const fps = await framesPerSecond(page, 2000);
   const enemies = await query(page, 'counts.Enemy');
 
   const money = await query(page, 'single.Wallet._money');
@@ -114,7 +55,7 @@ try {
   // The save is in the browser's storage once the copy after the last write has finished.
   await page.waitForFunction(() => Module.lanehold.synced >= Module.lanehold.requested && Module.lanehold.requested > 0);
   await page.reload();
-  await start(page);
+  await start(page, base);
   await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
   check((await query(page, 'single.Wallet._money')) === money, `after the reload the money is ${await query(page, 'single.Wallet._money')}, not ${money}`);
 
@@ -122,7 +63,7 @@ try {
   await page.setViewportSize({ width: 844, height: 390 });
   await waitFor(page, 'platform.screen.width', 844 * 3);
   check((await query(page, 'platform.screen.height')) === 390 * 3, 'the landscape screen is not the canvas');
-  if (shot) await page.screenshot({ path: shot.replace(/\.png$/, '-landscape.png') });
+  if (shot) await page.screenshot({ path: shot.replace(/\.png$/, '-landscape.png'), scale: 'css' });
 
   const files = ['index.wasm', 'index.js', 'index.data', 'index.html'];
   const sizes = files.map((f) => gzipSync(readFileSync(join(dir, f))).length);

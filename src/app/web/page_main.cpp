@@ -3,7 +3,7 @@
 // whose writes completed and when the page is hidden. Module.lanehold (web/page.js) also answers the page's
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
 // land on to press the control at a path or touch the first object of a class ("class:Enemy"), in CSS
-// pixels of the canvas.
+// pixels of the canvas; crowd(CLASS, N) clones the first live object of a class N times, for measuring.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -74,6 +74,7 @@ void Frame(void* arg) {
     if (!p.app->running()) p.app->launch();
     p.fe->fitCanvas();
     p.app->frame(dt);
+    const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
         p.app->quit();
         p.fe->setWorld(nullptr);
@@ -90,7 +91,14 @@ void Frame(void* arg) {
         EM_ASM(Module.lanehold.shown = performance.now());
     }
     ++p.frames;
-    EM_ASM({ Module.lanehold.frames = $0; }, static_cast<double>(p.frames));
+    // What the frames cost, summed: the game's step and the drawing (the GL calls; the GPU's work shows only
+    // in the frame rate).
+    EM_ASM({
+        var l = Module.lanehold;
+        l.frames = $0;
+        l.stepMs += $1;
+        l.drawMs += $2;
+    }, static_cast<double>(p.frames), played - now, emscripten_get_now() - played);
 }
 
 const char* Answer(const nlohmann::ordered_json& j) {
@@ -126,6 +134,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
     if (!at) return Refuse(error);
     const double css = page->fe->pixelsPerCss();
     return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
+}
+
+// Clones the first live object of a class `count` times where it stands, as a spawn point would bring them
+// (the page's measurements: a crowd of enemies on the field). {"objects": N live of that class} or {"error"}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_crowd(const char* className, int count) {
+    using namespace lh;
+    if (!page || !page->app->world()) return Refuse("the app is not running");
+    if (count < 0 || count > 1000) return Refuse("a crowd is 0 to 1000 objects");
+    World& world = *page->app->world();
+    std::string error;
+    GameObject* original = FirstLiveObjectOf(world, className, error);
+    if (!original) return Refuse(error);
+    const glm::vec3 at = original->transform().position();
+    const glm::quat turn = original->transform().rotation();
+    for (int i = 0; i < count; ++i) world.Instantiate(*original, at, turn);
+    return lanehold_query((std::string("counts.") + className).c_str());
 }
 
 int main() {
