@@ -1,6 +1,7 @@
 // The game's page played as a player on a phone would, by touch: the first start's daily bonus closed, two
 // steps of the tutorial, the tutorial skipped, a run started, an enemy tapped until it dies; then the page is
-// reloaded and the money is what it was. Turned to landscape, the page lays the game out at the new shape.
+// reloaded and the money is what it was. Hidden, the game pauses; the back key ends the app, which starts
+// again; turned to landscape, the page lays the game out at the new shape.
 // The page's Module.lanehold answers where a control or an enemy is on the screen (where) and what the
 // state holds (query), as a script's press, touch and expect do; the touches themselves are the browser's.
 // node tests/web/game.mjs BUILD_WEB_DIR [SCREENSHOT.png]; exits 0 when the play holds, 1 otherwise. Prints
@@ -58,6 +59,27 @@ try {
   await start(page, base);
   await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
   check((await query(page, 'single.Wallet._money')) === money, `after the reload the money is ${await query(page, 'single.Wallet._money')}, not ${money}`);
+
+  // Hidden (another tab, the home screen), the app is paused: no game frame runs; shown again, it plays on.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const pausedAt = await query(page, 'frame');
+  await page.waitForTimeout(300);
+  check((await query(page, 'frame')) === pausedAt, 'the hidden page went on playing');
+  await setHidden(false);
+  await page.waitForTimeout(300);
+  check((await query(page, 'frame')) > pausedAt, 'the page shown again stayed paused');
+  // The back key ends the app, as on a phone; a page cannot close, so the app starts again on the menu.
+  const before = await query(page, 'frame');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(300);
+  check((await query(page, 'frame')) < before, 'the back key did not end the app');
+  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
+  check((await query(page, 'single.Wallet._money')) === money, 'the app started again without its money');
 
   // Landscape: the screen follows the canvas, and the menu is laid out again for it.
   await page.setViewportSize({ width: 844, height: 390 });
