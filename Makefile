@@ -65,7 +65,7 @@ soak: deps
 	@build-asan/tools/soak/soak --hours $(SOAK_HOURS) --data-dir build-asan/soak-data
 
 # The browser build in build-web/ with Debian's emscripten (apt-get install emscripten; not in install-deps).
-# SQLite's amalgamation comes from the npm registry at configure time (cmake/web.cmake).
+# SQLite's amalgamation and Recast/Detour's sources come from the npm registry at configure time (cmake/web.cmake).
 # make serve: build-web/ on http://$(WEB_HOST):$(WEB_PORT)/ (WEB_HOST=0.0.0.0 lets a phone on the same
 # network in).  make web-deps: playwright-core for tests/web.
 WEB_PORT ?= 8080

@@ -1,5 +1,6 @@
 // The game's page played as a player on a phone would, by touch: the first start's daily bonus closed, two
-// steps of the tutorial, the tutorial skipped, a run started, an enemy tapped until it dies; then the page is
+// steps of the tutorial, the tutorial skipped, a run started, an enemy tapped until it dies, a rewarded ad
+// shown and closed early; then the page is
 // reloaded and the money is what it was. Hidden, the game pauses; the back key ends the app, which starts
 // again; turned to landscape, the page lays the game out at the new shape.
 // The page's Module.lanehold answers where a control or an enemy is on the screen (where) and what the
@@ -16,6 +17,14 @@ const [dir, shot] = process.argv.slice(2);
 const { browser, base, close } = await open(dir);
 const lines = [];
 const problems = [];
+// Polls `test` until it holds or 10 s have passed (the page's frames come slowly on a busy machine).
+const until = async (test) => {
+  for (const end = Date.now() + 10000; Date.now() < end;) {
+    if (await test()) return true;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return test();
+};
 const check = (ok, what) => {
   if (!ok) problems.push(what);
   return ok;
@@ -46,6 +55,17 @@ try {
   check(hurt, `${taps} taps on the enemy never hurt it`);
   check(await query(page, 'all.Enemy[0].isdead'), `the enemy still stands after ${taps} taps`);
   if (shot) await page.screenshot({ path: shot, scale: 'css' });
+  // A rewarded ad covers the page and takes its taps; closed before its end it pays nothing.
+  const moneyAfterKill = await query(page, 'single.Wallet._money');
+  await waitFor(page, 'platform.ads.load', 'ready');
+  const adButton = await where(page, 'Canvas/GameScreen/MoneyBonusAd');
+  await tap(cdp, page, adButton);
+  await waitFor(page, 'platform.ads.adOnScreen.serial', 1);
+  await tap(cdp, page, adButton);  // under the ad now: the button is not pressed again
+  check((await query(page, 'platform.ads.adOnScreen.serial')) === 1, 'a tap beside the close button changed the ad');
+  await tap(cdp, page, await where(page, 'ad:close'));
+  await waitFor(page, 'platform.ads.adOnScreen', null);
+  check((await query(page, 'single.Wallet._money')) === moneyAfterKill, 'the ad closed early paid a reward');
   // The frame rate of the battle as it runs here, with whatever is on the field.
   const fps = await framesPerSecond(page, 2000);
   const enemies = await query(page, 'counts.Enemy');
@@ -71,13 +91,11 @@ try {
   await page.waitForTimeout(300);
   check((await query(page, 'frame')) === pausedAt, 'the hidden page went on playing');
   await setHidden(false);
-  await page.waitForTimeout(300);
-  check((await query(page, 'frame')) > pausedAt, 'the page shown again stayed paused');
+  check(await until(async () => (await query(page, 'frame')) > pausedAt), 'the page shown again stayed paused');
   // The back key ends the app, as on a phone; a page cannot close, so the app starts again on the menu.
   const before = await query(page, 'frame');
   await page.keyboard.press('Escape');
-  await page.waitForTimeout(300);
-  check((await query(page, 'frame')) < before, 'the back key did not end the app');
+  check(await until(async () => (await query(page, 'frame')) < before), 'the back key did not end the app');
   await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
   check((await query(page, 'single.Wallet._money')) === money, 'the app started again without its money');
 

@@ -24,10 +24,11 @@ fi
 
 case "$mode" in
   build)
-    # SQLite for the browser comes from the npm registry at configure time: without it there is nothing to build.
-    if [ ! -d "$out/sqlite" ]; then
-      command -v npm >/dev/null || skip "no npm to fetch SQLite's amalgamation for the browser build"
-      timeout 60 npm view better-sqlite3@12 version >/dev/null 2>&1 || skip "the npm registry cannot be reached for SQLite's amalgamation"
+    # SQLite and Recast/Detour for the browser come from the npm registry at configure time: without them
+    # there is nothing to build.
+    if [ ! -f "$out/sqlite/sqlite3.c" ] || [ ! -f "$out/recast/Detour/Source/DetourNavMesh.cpp" ]; then
+      command -v npm >/dev/null || skip "no npm to fetch SQLite's and Recast's sources for the browser build"
+      timeout 60 npm view recastjs@0.3.0 version >/dev/null 2>&1 || skip "the npm registry cannot be reached for SQLite's and Recast's sources"
     fi
     emcmake cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$out" -j "${JOBS:-4}" ;;

@@ -2,8 +2,8 @@
 // app frame per animation frame, its save on /data (IndexedDB, web/persist.js) copied out after every frame
 // whose writes completed and when the page is hidden. Module.lanehold (web/page.js) also answers the page's
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
-// land on to press the control at a path or touch the first object of a class ("class:Enemy"), in CSS
-// pixels of the canvas; crowd(CLASS, N) clones the first live object of a class N times, for measuring.
+// land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
+// on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a class N times, for measuring.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -18,6 +18,7 @@
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/touch_points.h"
+#include "frontend/ad_view.h"
 #include "frontend/web_frontend.h"
 #include "platform/store/sqlite_store.h"
 
@@ -123,14 +124,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_query(const char* path) {
     return Answer(nlohmann::ordered_json{{"value", std::move(v)}});
 }
 
-// {"x": X, "y": Y} in CSS pixels of the canvas for a control's path or "class:NAME", or {"error": why}.
+// {"x": X, "y": Y} in CSS pixels of the canvas for a control's path, "class:NAME" or "ad:close" (the ad
+// view's close button), or {"error": why}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
     using namespace lh;
     if (!page || !page->app->world()) return Refuse("the app is not running");
     const std::string w = what;
     std::string error;
     World& world = *page->app->world();
-    auto at = w.rfind("class:", 0) == 0 ? TouchPointOf(world, w.substr(6), error) : PressPointOf(world, w, error);
+    std::optional<glm::vec2> at;
+    if (w == "ad:close") {
+        // The ad view's close button, where it stands whether an ad is on screen or not.
+        const GameView& view = page->fe->view();
+        const glm::vec4 r = LayoutAdView(glm::vec2(view.drawable()), view.dp()).close;
+        at = glm::vec2(r.x + r.z / 2, r.y + r.w / 2);
+    } else {
+        at = w.rfind("class:", 0) == 0 ? TouchPointOf(world, w.substr(6), error) : PressPointOf(world, w, error);
+    }
     if (!at) return Refuse(error);
     const double css = page->fe->pixelsPerCss();
     return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
