@@ -70,17 +70,16 @@ void Frame(void* arg) {
     // A tab in the background gets no frames: its return is not played as one long frame.
     const double dt = std::clamp((now - p.lastMs) / 1000.0, 0.0, 0.1);
     p.lastMs = now;
-    // A page cannot close itself: an app that quits (the back key on the menu) starts again, as a phone's
-    // would when the player opens it next.
-    if (!p.app->running()) p.app->launch();
     p.fe->fitCanvas();
     p.app->frame(dt);
     const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
+        // A page cannot close itself: an app that quits (the back key) starts again at once, as a phone's
+        // would when the player opens it next. Its quit's writes are copied out first.
         p.app->quit();
         p.fe->setWorld(nullptr);
         EM_ASM(Module.lanehold.persist());
-        return;
+        p.app->launch();
     }
     PersistWrites(p);
     World* world = p.app->world();
