@@ -1,6 +1,7 @@
 #include "frontend/channel_audio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "frontend/synth.h"
@@ -48,7 +49,9 @@ void ChannelAudio::startVoice(int voice, const std::string& clip, float volume, 
     const std::string synth = synthFor(clip);
     if (!made_.count(synth)) {
         ++clipsMade_;
+        const auto start = std::chrono::steady_clock::now();
         const std::vector<float> samples = samplesOf(synth);
+        synthMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         made_[synth] = !samples.empty() && loadClip(synth, samples);
     }
     if (!made_[synth]) return;
@@ -86,7 +89,8 @@ void ChannelAudio::setVolume(int voice, float volume) {
 }
 
 void ChannelAudio::stopAll() {
-    haltAll();
+    for (size_t ch = 0; ch < voiceOn_.size(); ++ch)
+        if (voiceOn_[ch]) haltChannel(static_cast<int>(ch));
     forgetChannels();
 }
 

@@ -32,7 +32,7 @@ public:
     void setVolume(int voice, float volume) override;
 
     // Silences every channel (the end of an app run).
-    void stopAll();
+    virtual void stopAll();
 
     // Seconds of the synth clip that `clip` plays; 0 when unknown. Works without a device.
     double lengthOf(const std::string& clip) const;
@@ -57,6 +57,8 @@ public:
     int clipsMade() const { return clipsMade_; }
     // Clip names that matched no synth clip and played a click instead.
     const std::set<std::string>& unknownClips() const { return unknown_; }
+    // Milliseconds spent making clips for the device (a page has no helper thread: its main thread waits).
+    double synthMs() const { return synthMs_; }
 
 protected:
     // ---- the device ----
@@ -68,8 +70,6 @@ protected:
     // Starts the loaded `synth` on a free channel at `volume` (0..1); its channel, or -1 when none is free.
     virtual int startChannel(const std::string& synth, bool loop, float volume) = 0;
     virtual void haltChannel(int channel) = 0;
-    // Halts every channel; nothing when there is no device.
-    virtual void haltAll() = 0;
     virtual void setChannelVolume(int channel, float volume) = 0;
     // The samples of `synth` when it is first made; a device that made some ahead hands those over.
     virtual std::vector<float> samplesOf(const std::string& synth);
@@ -100,6 +100,7 @@ private:
     int plays_ = 0;
     int dropped_ = 0;
     int clipsMade_ = 0;
+    double synthMs_ = 0;
 };
 
 }  // namespace lh

@@ -90,10 +90,6 @@ void MixerAudio::haltChannel(int channel) {
     if (open_) Mix_HaltChannel(channel);
 }
 
-void MixerAudio::haltAll() {
-    if (open_) Mix_HaltChannel(-1);
-}
-
 void MixerAudio::setChannelVolume(int channel, float volume) {
     if (open_) Mix_Volume(channel, mixVolume(volume));
 }

@@ -32,7 +32,6 @@ protected:
     bool loadClip(const std::string& synth, const std::vector<float>& samples) override;
     int startChannel(const std::string& synth, bool loop, float volume) override;
     void haltChannel(int channel) override;
-    void haltAll() override;
     void setChannelVolume(int channel, float volume) override;
     std::vector<float> samplesOf(const std::string& synth) override;
 
