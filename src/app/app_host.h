@@ -87,6 +87,8 @@ public:
     static constexpr size_t kKeptAnalytics = 2000;
     std::deque<nlohmann::ordered_json> analyticsSeen;
     void noteAnalytics(const nlohmann::ordered_json& event);
+    // Told of every analytics line of every app run, the text analytics.jsonl gets (a page's console).
+    std::function<void(const std::string& line)> analyticsLines;
     // The ad account and the ad service's and network's settings, for every launch.
     AdsAppSettings ads;
     // Asked before every frame; true holds it: no game frame runs and only the clock moves (an ad on screen).
