@@ -141,3 +141,22 @@ target_link_options(render_page PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSIO
                     --shell-file ${CMAKE_SOURCE_DIR}/web/render_shell.html -sMINIFY_HTML=0
                     --preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/fonts/DejaVuSans.ttf)
 set_property(TARGET render_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/render_shell.html)
+
+# ---- sound and analytics in the browser ----
+# src/frontend/web_audio.* and web_analytics.* are in lh_frontend with the rest of the frontend; their
+# script halves come with lh_web_browser: a page links it and gets web/audio.js and web/analytics.js.
+add_library(lh_web_browser INTERFACE)
+target_link_libraries(lh_web_browser INTERFACE lh_frontend)
+target_link_options(lh_web_browser INTERFACE "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/audio.js"
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/analytics.js")
+
+# audio_page and analytics_page: tools/web/*_page.cpp, played by tests/web/audio.mjs and analytics.mjs.
+foreach(page audio_page analytics_page)
+  add_executable(${page} ${CMAKE_SOURCE_DIR}/tools/web/${page}.cpp)
+  set_target_properties(${page} PROPERTIES SUFFIX ".html")
+  target_link_libraries(${page} PRIVATE lh_web_browser lh_platform lh_engine)
+  target_link_options(${page} PRIVATE --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0
+                      -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall)
+  set_property(TARGET ${page} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/audio.js
+               ${CMAKE_SOURCE_DIR}/web/analytics.js ${CMAKE_SOURCE_DIR}/web/store_shell.html)
+endforeach()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# ctest's browser tests: run.sh build|compat|store-check|store|render SOURCE_DIR WEB_BUILD_DIR
+# ctest's browser tests: run.sh build|compat|store-check|store|render|audio|analytics SOURCE_DIR WEB_BUILD_DIR
 #   build        configures and builds the browser tree with emscripten (cmake/web.cmake)
 #   compat       the stand-ins for what emscripten's libc++ lacks (cmake/web-compat)
 #   store-check  the store compiled to wasm, on node's file system
 #   store        the browser's save across a reload and a closed tab, in chromium (tests/web/store.mjs)
 #   render       one frame of the renderers on WebGL 2, in chromium (tests/web/render.mjs)
+#   audio        sound through Web Audio before and after the first tap, in chromium (tests/web/audio.mjs)
+#   analytics    analytics lines in the console and the log as a download, in chromium (tests/web/analytics.mjs)
 # Exits 77, which ctest counts as skipped, with one line saying what is missing: emscripten, chromium, or
 # tests/web/node_modules (make web-deps). None of them is part of scripts/install-deps.
 set -euo pipefail
@@ -14,7 +16,7 @@ skip() { echo "skipped: $1"; exit 77; }
 command -v emcmake >/dev/null || skip "no emscripten for the browser build (apt-get install emscripten)"
 command -v node >/dev/null || skip "no node to run the browser build's tests"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-if [ "$mode" = store ] || [ "$mode" = render ]; then
+if [ "$mode" = store ] || [ "$mode" = render ] || [ "$mode" = audio ] || [ "$mode" = analytics ]; then
   [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || skip "no chromium for the browser plays (apt-get install chromium)"
   [ -d "$src/tests/web/node_modules/playwright-core" ] || skip "no playwright-core in tests/web/node_modules (make web-deps)"
 fi
@@ -37,5 +39,9 @@ case "$mode" in
     node "$src/tests/web/store.mjs" "$out" ;;
   render)
     node "$src/tests/web/render.mjs" "$out" ;;
+  audio)
+    node "$src/tests/web/audio.mjs" "$out" ;;
+  analytics)
+    node "$src/tests/web/analytics.mjs" "$out" ;;
   *) echo "run.sh: unknown mode $mode" >&2; exit 2 ;;
 esac
