@@ -52,6 +52,8 @@ mergeInto(LibraryManager.library, {
     };
     var call = wasmTable.get(onRunning);  // the game's callback, a function of the module's table
     a.onRunning = function () { call(self); };
+    // One WebAudio a page: a second one takes the gestures over from the first.
+    if (a.listener) a.gestures.forEach(function (g) { window.removeEventListener(g, a.listener, { capture: true }); });
     a.listener = function () { a.wake(); };
     a.gestures.forEach(function (g) { window.addEventListener(g, a.listener, { capture: true, passive: true }); });
   },

@@ -32,12 +32,14 @@ await play('audio', process.argv[2], async ({ browser, base, lines, expect, fail
          { plays: 3, dropped: 3, clipsMade: 0, waiting: 1, late: 0, synthMs: 0, context: 'none', clips: 0, scheduled: 0, playing: 0 });
 
   // The first tap: the context runs and the music starts at the volume last sent.
+  const tapAt = Date.now();
   await page.touchscreen.tap(195, 420);
   await page.waitForFunction(() => Module.lanehold.audio.state() === 'running' && Module.lanehold.audio.scheduled > 0, null, { timeout: 10000 });
   const tapped = await state();
   expect('after the tap', { ...tapped, synthMs: 0 },
          { plays: 3, dropped: 3, clipsMade: 1, waiting: 0, late: 1, synthMs: 0, context: 'running', clips: 1, scheduled: 1, playing: 1 });
   const musicMs = tapped.synthMs;
+  const runningMs = Date.now() - tapAt;
   let g = await gains();
   if (!near(g[0], 0.6)) fail(`the music plays at ${g[0]}, not 0.6`);
   const t0 = await page.evaluate(() => Module.lanehold.audio.time());
@@ -70,5 +72,5 @@ await play('audio', process.argv[2], async ({ browser, base, lines, expect, fail
   await page.waitForFunction(() => Module.lanehold.audio.state() === 'running', null, { timeout: 5000 });
   await call('page_stop_all');
   expect('after every voice stopped', (await state()).playing, 0);
-  console.log(`audio: the music synthesised in ${musicMs.toFixed(0)} ms on the page's thread; ${(await state()).scheduled} sources scheduled`);
+  console.log(`audio: music playing ${runningMs} ms after the tap, ${musicMs.toFixed(0)} ms of it synthesising on the page's thread; ${(await state()).scheduled} sources scheduled`);
 }, ['--autoplay-policy=user-gesture-required']);
