@@ -9,17 +9,16 @@
 // the service keeps time all the same.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/audio/audio.h"
+#include "frontend/frontend_sound.h"
 
 namespace lh {
 
-class ChannelAudio : public AudioBackend {
+class ChannelAudio : public FrontendSound {
 public:
     static constexpr int kChannels = 32;
 
@@ -32,16 +31,14 @@ public:
     void setVolume(int voice, float volume) override;
 
     // Silences every channel (the end of an app run).
-    virtual void stopAll();
+    void stopAll() override;
 
     // Seconds of the synth clip that `clip` plays; 0 when unknown. Works without a device.
-    double lengthOf(const std::string& clip) const;
-    // Hands the service the length of each clip name as it is first played, so isPlaying ends with the sound.
-    std::function<void(const std::string& clip, double seconds)> onClipLength;
+    double lengthOf(const std::string& clip) const override;
 
     // The player's settings: music and effects each at a gain of their own, 0..1, on top of the volume the
     // service sends (which already holds the mute and the global volume). Playing voices follow at once.
-    void setGains(float music, float effects);
+    void setGains(float music, float effects) override;
     float musicGain() const { return musicGain_; }
     float effectsGain() const { return effectsGain_; }
     // The clip named "music" is music; every other clip is an effect.

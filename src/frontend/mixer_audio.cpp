@@ -94,6 +94,14 @@ void MixerAudio::setChannelVolume(int channel, float volume) {
     if (open_) Mix_Volume(channel, mixVolume(volume));
 }
 
+void MixerAudio::setPaused(bool paused) {
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
+}
+
 void MixerAudio::close() {
     if (music_.valid()) music_.wait();  // the helper thread ends before the mixer does
     music_ = {};

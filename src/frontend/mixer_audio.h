@@ -27,6 +27,9 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
+    // Pauses and resumes every channel (an ad on screen); nothing without a device.
+    void setPaused(bool paused) override;
+
 protected:
     bool deviceReady() const override { return open_; }
     bool loadClip(const std::string& synth, const std::vector<float>& samples) override;

@@ -30,7 +30,7 @@ public:
 
     // Holds every voice where it is (the page hidden, an ad on screen), and lets them go on. While held,
     // new one-shots are dropped and new loops wait, as before the first gesture.
-    void setPaused(bool paused);
+    void setPaused(bool paused) override;
     // Whether the page's audio context runs (made after a gesture, not held).
     bool running() const;
     // Looping voices waiting for the context, and how many started late so far.

@@ -86,6 +86,7 @@ protected:
         return -1;
     }
     void haltChannel(int ch) override { end(ch); }
+    void setPaused(bool) override {}
     void setChannelVolume(int ch, float volume) override { volumeOf[static_cast<size_t>(ch)] = volume; }
 };
 
