@@ -170,7 +170,7 @@ set_property(TARGET render_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}
 set(web_font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 add_executable(lanehold ${CMAKE_SOURCE_DIR}/src/app/web/page_main.cpp ${CMAKE_SOURCE_DIR}/src/app/frontend_run.cpp)
 set_target_properties(lanehold PROPERTIES OUTPUT_NAME index SUFFIX ".html")
-target_link_libraries(lanehold PRIVATE lh_web_app lh_frontend)
+target_link_libraries(lanehold PRIVATE lh_web_app lh_frontend lh_web_browser)
 target_link_options(lanehold PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
                     -sINITIAL_MEMORY=67108864 -lidbfs.js
                     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/persist.js" "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
@@ -180,3 +180,22 @@ target_link_options(lanehold PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
                     "SHELL:--preload-file ${web_font}@/fonts/DejaVuSans.ttf")
 set_property(TARGET lanehold APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
              ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json)
+
+# ---- sound and analytics in the browser ----
+# src/frontend/web_audio.* and web_analytics.* are in lh_frontend with the rest of the frontend; their
+# script halves come with lh_web_browser: a page links it and gets web/audio.js and web/analytics.js.
+add_library(lh_web_browser INTERFACE)
+target_link_libraries(lh_web_browser INTERFACE lh_frontend)
+target_link_options(lh_web_browser INTERFACE "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/audio.js"
+                    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/analytics.js")
+
+# audio_page and analytics_page: tools/web/*_page.cpp, played by tests/web/audio.mjs and analytics.mjs.
+foreach(page audio_page analytics_page)
+  add_executable(${page} ${CMAKE_SOURCE_DIR}/tools/web/${page}.cpp)
+  set_target_properties(${page} PROPERTIES SUFFIX ".html")
+  target_link_libraries(${page} PRIVATE lh_web_browser lh_platform lh_engine)
+  target_link_options(${page} PRIVATE --shell-file ${CMAKE_SOURCE_DIR}/web/store_shell.html -sMINIFY_HTML=0
+                      -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=ccall)
+  set_property(TARGET ${page} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/audio.js
+               ${CMAKE_SOURCE_DIR}/web/analytics.js ${CMAKE_SOURCE_DIR}/web/store_shell.html)
+endforeach()

@@ -154,7 +154,6 @@ void AppHost::kill() {
 }
 
 void AppHost::noteAnalytics(const nlohmann::ordered_json& event) {
-    if (onAnalytics) onAnalytics(event);
     analyticsSeen.push_back(event);
     if (analyticsSeen.size() > kKeptAnalytics) analyticsSeen.pop_front();
 }

@@ -82,13 +82,13 @@ public:
     // Settings of the platform layers that hold across launches (the script's `social fail on`, `screen WxH`).
     bool socialFail = false;
     glm::ivec2 headlessScreen{0, 0};  // pixels; 0 keeps the Screen's default
+    // Told of every analytics line of every app run, the text analytics.jsonl gets (a page's console).
+    std::function<void(const std::string& line)> analyticsLines;
     // The analytics events reported since this host began, over all its app runs, oldest first: the latest
     // kKeptAnalytics of them (analytics.jsonl keeps every one).
     static constexpr size_t kKeptAnalytics = 2000;
     std::deque<nlohmann::ordered_json> analyticsSeen;
     void noteAnalytics(const nlohmann::ordered_json& event);
-    // Told every analytics event as it is reported (the browser page's console and log download).
-    std::function<void(const nlohmann::ordered_json& event)> onAnalytics;
     // The ad account and the ad service's and network's settings, for every launch.
     AdsAppSettings ads;
     // Asked before every frame; true holds it: no game frame runs and only the clock moves (an ad on screen).

@@ -48,6 +48,7 @@ std::shared_ptr<void> InstallPlatform(AppHost& app) {
     auto run = std::make_shared<PlatformRun>(o);
     if (app.headlessScreen.x > 0) run->screen.setSize(app.headlessScreen.x, app.headlessScreen.y);
     run->analytics.observer = [&app](const nlohmann::ordered_json& e) { app.noteAnalytics(e); };
+    run->analytics.addLineSink(app.analyticsLines);
     run->attach(*app.world());
     ApplyAdsSettings(app.ads, *run);
     Device* device = &run->device;

@@ -61,24 +61,45 @@ bool MixerAudio::open(std::string& error) {
     }
     Mix_AllocateChannels(kChannels);
     open_ = true;
-    if (!chunks_.count(kMusic)) music_ = std::async(std::launch::async, [] { return SynthesizeClip(kMusic); });
+    if (!isMade(kMusic)) music_ = std::async(std::launch::async, [] { return SynthesizeClip(kMusic); });
     return true;
 }
 
-double MixerAudio::lengthOfSynth(const std::string& synth) const {
-    return static_cast<double>(SynthClipSamples(synth)) / kSynthRate;
+std::vector<float> MixerAudio::samplesOf(const std::string& synth) {
+    if (synth == kMusic && music_.valid()) return music_.get();
+    return ChannelAudio::samplesOf(synth);
 }
 
-void MixerAudio::makeClip(const std::string& synth) {
-    if (!open_ || chunks_.count(synth)) return;
-    const std::vector<float> samples =
-        (synth == kMusic && music_.valid()) ? music_.get() : SynthesizeClip(synth);
-    ++clipsMade_;
-    if (!samples.empty()) {
-        std::vector<unsigned char> wav = EncodeWav(samples);
-        SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-        if (Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr) chunks_[synth] = c;
-    }
+bool MixerAudio::loadClip(const std::string& synth, const std::vector<float>& samples) {
+    std::vector<unsigned char> wav = EncodeWav(samples);
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    Mix_Chunk* c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (c) chunks_[synth] = c;
+    return c != nullptr;
+}
+
+int MixerAudio::startChannel(const std::string& synth, bool loop, float volume) {
+    auto it = chunks_.find(synth);
+    if (it == chunks_.end()) return -1;
+    const int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+    return ch;
+}
+
+void MixerAudio::haltChannel(int channel) {
+    if (open_) Mix_HaltChannel(channel);
+}
+
+void MixerAudio::setChannelVolume(int channel, float volume) {
+    if (open_) Mix_Volume(channel, mixVolume(volume));
+}
+
+void MixerAudio::setPaused(bool paused) {
+    if (!open_) return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void MixerAudio::close() {
@@ -92,100 +113,7 @@ void MixerAudio::close() {
     if (ownsAudioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     ownsAudioSubsystem_ = false;
     open_ = false;
-    channelOf_.clear();
-    mixOf_.clear();
-    std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
-}
-
-void MixerAudio::stopAll() {
-    if (open_) Mix_HaltChannel(-1);
-    channelOf_.clear();
-    mixOf_.clear();
-    std::fill(voiceOn_.begin(), voiceOn_.end(), 0);
-}
-
-void MixerAudio::setPaused(bool paused) {
-    if (!open_) return;
-    if (paused)
-        Mix_Pause(-1);
-    else
-        Mix_Resume(-1);
-}
-
-std::string MixerAudio::synthFor(const std::string& clip) {
-    auto it = resolved_.find(clip);
-    if (it != resolved_.end()) return it->second;
-    std::string synth = ResolveSynthClip(clip);
-    if (synth.empty()) {
-        unknown_.insert(clip);
-        synth = "click";
-    }
-    resolved_[clip] = synth;
-    const double seconds = lengthOfSynth(synth);
-    if (onClipLength) onClipLength(clip, seconds > 0.0 ? seconds : 0.1);
-    return synth;
-}
-
-double MixerAudio::lengthOf(const std::string& clip) const {
-    std::string synth = ResolveSynthClip(clip);
-    return lengthOfSynth(synth.empty() ? "click" : synth);
-}
-
-void MixerAudio::play(int voice, const std::string& clip, float volume, bool loop) {
-    std::string synth = synthFor(clip);
-    ++plays_;
-    if (!open_) return;
-    makeClip(synth);
-    auto it = chunks_.find(synth);
-    if (it == chunks_.end()) return;
-    // All channels busy: the newest sound is dropped, as a phone's mixer does.
-    int ch = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
-    if (ch < 0 || ch >= kChannels) return;
-    if (int old = voiceOn_[static_cast<size_t>(ch)]) {
-        channelOf_.erase(old);
-        mixOf_.erase(old);
-    }
-    voiceOn_[static_cast<size_t>(ch)] = voice;
-    channelOf_[voice] = ch;
-    mixOf_[voice] = VoiceMix{volume, IsMusicClip(clip)};
-    Mix_Volume(ch, mixVolume(Mixed(volume, IsMusicClip(clip), musicGain_, effectsGain_)));
-}
-
-void MixerAudio::stop(int voice) {
-    auto it = channelOf_.find(voice);
-    if (it == channelOf_.end()) return;
-    // A channel that has since been given to another voice is left alone.
-    if (open_ && voiceOn_[static_cast<size_t>(it->second)] == voice) {
-        Mix_HaltChannel(it->second);
-        voiceOn_[static_cast<size_t>(it->second)] = 0;
-    }
-    mixOf_.erase(voice);
-    channelOf_.erase(it);
-}
-
-void MixerAudio::setVolume(int voice, float volume) {
-    auto it = channelOf_.find(voice);
-    if (it == channelOf_.end() || !open_) return;
-    VoiceMix& mix = mixOf_[voice];
-    mix.volume = volume;
-    if (voiceOn_[static_cast<size_t>(it->second)] == voice)
-        Mix_Volume(it->second, mixVolume(Mixed(volume, mix.music, musicGain_, effectsGain_)));
-}
-
-float MixerAudio::Mixed(float volume, bool music, float musicGain, float effectsGain) {
-    auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    return unit(volume) * unit(music ? musicGain : effectsGain);
-}
-
-void MixerAudio::setGains(float music, float effects) {
-    musicGain_ = music;
-    effectsGain_ = effects;
-    if (!open_) return;
-    for (const auto& [voice, ch] : channelOf_) {
-        if (voiceOn_[static_cast<size_t>(ch)] != voice) continue;
-        const VoiceMix& mix = mixOf_[voice];
-        Mix_Volume(ch, mixVolume(Mixed(mix.volume, mix.music, musicGain_, effectsGain_)));
-    }
+    forgetDevice();
 }
 
 }  // namespace lh

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <vector>
 
+#include "frontend/channel_audio.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/synth.h"
 #include "frontend_fixture.h"
@@ -54,6 +57,77 @@ TEST(SynthTest, WavImagesCarryTheSamples) {
     ASSERT_EQ(w.size(), 44u + 6u);
     EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
     EXPECT_EQ(w[44 + 2] | (w[44 + 3] << 8), 32767);
+}
+
+// A device of four channels whose clips end when the test says, as a phone's or a page's would.
+class FakeDevice : public ChannelAudio {
+public:
+    bool ready = false;
+    std::set<std::string> refuse;                  // synth clips the device cannot keep
+    std::vector<std::string> loaded;
+    std::vector<std::string> onChannel = std::vector<std::string>(4);  // "" when free
+    std::vector<float> volumeOf = std::vector<float>(4, -1.0f);
+
+    void end(int ch) { onChannel[static_cast<size_t>(ch)].clear(); }
+
+protected:
+    bool deviceReady() const override { return ready; }
+    bool loadClip(const std::string& synth, const std::vector<float>& samples) override {
+        loaded.push_back(synth);
+        return !samples.empty() && !refuse.count(synth);
+    }
+    int startChannel(const std::string& synth, bool, float volume) override {
+        for (size_t ch = 0; ch < onChannel.size(); ++ch) {
+            if (!onChannel[ch].empty()) continue;
+            onChannel[ch] = synth;
+            volumeOf[ch] = volume;
+            return static_cast<int>(ch);
+        }
+        return -1;
+    }
+    void haltChannel(int ch) override { end(ch); }
+    void setPaused(bool) override {}
+    void setChannelVolume(int ch, float volume) override { volumeOf[static_cast<size_t>(ch)] = volume; }
+};
+
+// What every device shares: nothing is made or heard before the device is ready; a clip is made once, even
+// one the device refused; a channel whose clip ended belongs to the voice started on it next, so a late stop
+// or volume change for the old voice leaves the new one alone; with every channel busy the newest is dropped.
+TEST(ChannelAudioTest, VoicesOwnTheChannelTheyWereLastStartedOn) {
+    FakeDevice d;
+    std::map<std::string, double> lengths;
+    d.onClipLength = [&](const std::string& clip, double s) { lengths[clip] = s; };
+    d.play(1, "EnemyHit", 1.0f, false);
+    EXPECT_EQ(d.dropped(), 1);
+    EXPECT_EQ(d.clipsMade(), 0);
+    EXPECT_GT(lengths["EnemyHit"], 0.0) << "the service learns the length of a clip nobody heard";
+
+    d.ready = true;
+    d.refuse = {"coin"};
+    d.play(2, "coin", 1.0f, false);
+    d.play(3, "coin_pickup", 1.0f, false);
+    EXPECT_EQ(d.loaded, (std::vector<std::string>{"coin"})) << "a refused clip is not made again on every play";
+    EXPECT_EQ(d.onChannel, (std::vector<std::string>{"", "", "", ""}));
+
+    d.play(4, "hit", 0.5f, false);   // channel 0
+    d.play(5, "shot", 1.0f, true);   // channel 1
+    d.end(0);                        // the hit ended on its own
+    d.play(6, "crit", 0.8f, false);  // channel 0 again
+    d.stop(4);
+    d.setVolume(4, 0.0f);
+    EXPECT_EQ(d.onChannel[0], "crit");
+    EXPECT_FLOAT_EQ(d.volumeOf[0], 0.8f);
+    d.setVolume(6, 0.25f);
+    EXPECT_FLOAT_EQ(d.volumeOf[0], 0.25f);
+
+    d.play(7, "spell", 1.0f, false);
+    d.play(8, "heal", 1.0f, false);
+    d.play(9, "reward", 1.0f, false);  // no channel left
+    EXPECT_EQ(d.onChannel, (std::vector<std::string>{"crit", "shot", "spell", "heal"}));
+    EXPECT_EQ(d.plays(), 9);
+    d.stopAll();
+    d.stop(6);  // after a stop of everything: nothing left to halt, no harm
+    EXPECT_EQ(d.onChannel, (std::vector<std::string>{"", "", "", ""}));
 }
 
 class MixerTest : public ::testing::Test {

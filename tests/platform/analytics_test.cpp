@@ -79,6 +79,32 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsLoggedOnceAndTheGameGoesOn) {
     EXPECT_EQ(a.events().size(), 3u);
 }
 
+// A page shows each line in the browser's console: a sink sees the very text of the file's lines, in order,
+// as they are reported; with no file to write, or one that cannot be written, it still sees them all.
+TEST_F(AnalyticsTest, LineSinksSeeTheFilesLinesAsTheyAreReported) {
+    auto dir = freshDir("sink");
+    std::filesystem::create_directories(dir / "unwritable" / Analytics::kFileName);
+    for (const std::filesystem::path& where : {dir, std::filesystem::path(), dir / "unwritable"}) {
+        Analytics a(where, "run-7", &clock, &log);
+        a.attach(w);
+        std::vector<std::string> seen;
+        a.addLineSink([&](const std::string& line) { seen.push_back(line); });
+        a.addLineSink(nullptr);  // no sink: nothing to call
+        a.ReportEvent("level_start", {{"level_type", std::string("say \"hi\"\n\u00fc")}, {"level_loop", 2}});
+        EXPECT_EQ(seen.size(), 1u) << "seen as reported, before the frame ends";
+        a.ReportEvent("level_finish", {{"result", std::string("win")}});
+        w.step(1.0 / 60);
+        a.detach(w);
+        ASSERT_EQ(seen.size(), 2u) << where;
+        EXPECT_EQ(nlohmann::ordered_json::parse(seen[0])["run"], "run-7");
+        if (where != dir) continue;
+        std::ifstream in(where / Analytics::kFileName);
+        std::vector<std::string> file;
+        for (std::string l; std::getline(in, l);) file.push_back(l);
+        EXPECT_EQ(file, seen);
+    }
+}
+
 TEST_F(AnalyticsTest, ReaderSkipsLinesThatAreNotEvents) {
     auto dir = freshDir("reader");
     std::ofstream(dir / Analytics::kFileName) << "{\"name\":\"a\",\"params\":{}}\nnot json\n{\"x\":1}\n\n"

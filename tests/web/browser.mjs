@@ -5,13 +5,14 @@ import { serve } from '../../web/serve.mjs';
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-export async function open(dir) {
+// `args`: more chromium switches for one play.
+export async function open(dir, args = []) {
   const server = await serve(dir, 0);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox'],
+    args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox', ...args],
   });
   const close = async () => {
     await browser.close();
@@ -24,4 +25,31 @@ export async function open(dir) {
 export function recordConsole(page, lines) {
   page.on('console', (m) => lines.push(`[${m.type()}] ${m.text()}`));
   page.on('pageerror', (e) => lines.push(`[pageerror] ${e.message}`));
+}
+
+// One browser play named `name`: `body({ browser, base, lines, expect, fail })` runs against the served
+// folder (`lines` collects the pages' console for the failure message). A failed expectation or a thrown
+// error is printed; after any, the pages' lines follow and the process exits 1.
+export async function play(name, dir, body, args = []) {
+  const { browser, base, close } = await open(dir, args);
+  const lines = [];
+  let failures = 0;
+  const fail = (message) => {
+    failures++;
+    console.error(`${name}: ${message}`);
+  };
+  const expect = (what, got, want) => {
+    if (JSON.stringify(got) !== JSON.stringify(want)) fail(`${what}: got ${JSON.stringify(got)}, want ${JSON.stringify(want)}`);
+  };
+  try {
+    await body({ browser, base, lines, expect, fail });
+  } catch (e) {
+    fail(e.message);
+  } finally {
+    await close();
+  }
+  if (failures) {
+    console.error(lines.join('\n'));
+    process.exit(1);
+  }
 }

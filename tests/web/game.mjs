@@ -54,6 +54,11 @@ try {
   }
   check(hurt, `${taps} taps on the enemy never hurt it`);
   check(await query(page, 'all.Enemy[0].isdead'), `the enemy still stands after ${taps} taps`);
+  // The player's touches started the sound, and the run's analytics reached the console.
+  check(await until(() => page.evaluate(() => Module.lanehold.audio && Module.lanehold.audio.state() === 'running' &&
+                                       Module.lanehold.audio.scheduled > 0)),
+        'the sound did not start with the player\'s touches');
+  check(lines.some((l) => l.includes('"level_start"')), 'no level_start analytics line in the console');
   if (shot) await page.screenshot({ path: shot, scale: 'css' });
   // A rewarded ad covers the page and takes its taps; closed before its end it pays nothing.
   const moneyAfterKill = await query(page, 'single.Wallet._money');

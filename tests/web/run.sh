@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ctest's browser tests: run.sh build|compat|store-check|store|render|headless|game SOURCE_DIR WEB_BUILD_DIR
+# ctest's browser tests: run.sh build|compat|store-check|store|render|headless|game|audio|analytics SOURCE_DIR WEB_BUILD_DIR
 #   build        configures and builds the browser tree with emscripten (cmake/web.cmake)
 #   compat       the stand-ins for what emscripten's libc++ lacks (cmake/web-compat)
 #   store-check  the store compiled to wasm, on node's file system
@@ -8,6 +8,8 @@
 #   headless     a battle play of tests/e2e under node ends in the same state hash as the desktop's run
 #                ($LANEHOLD), though the browser build's Recast and Detour are another release
 #   game         the game's page played by touch on a phone viewport, in chromium (tests/web/game.mjs)
+#   audio        sound through Web Audio before and after the first tap, in chromium (tests/web/audio.mjs)
+#   analytics    analytics lines in the console and the log as a download, in chromium (tests/web/analytics.mjs)
 # Exits 77, which ctest counts as skipped, with one line saying what is missing: emscripten, chromium, or
 # tests/web/node_modules (make web-deps). None of them is part of scripts/install-deps.
 set -euo pipefail
@@ -17,7 +19,7 @@ skip() { echo "skipped: $1"; exit 77; }
 command -v emcmake >/dev/null || skip "no emscripten for the browser build (apt-get install emscripten)"
 command -v node >/dev/null || skip "no node to run the browser build's tests"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-if [ "$mode" = store ] || [ "$mode" = render ] || [ "$mode" = game ]; then
+if [ "$mode" = store ] || [ "$mode" = render ] || [ "$mode" = game ] || [ "$mode" = audio ] || [ "$mode" = analytics ]; then
   [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || skip "no chromium for the browser plays (apt-get install chromium)"
   [ -d "$src/tests/web/node_modules/playwright-core" ] || skip "no playwright-core in tests/web/node_modules (make web-deps)"
 fi
@@ -50,5 +52,9 @@ case "$mode" in
     [ -n "$web" ] && [ "$web" = "$desktop" ] ;;
   game)
     node "$src/tests/web/game.mjs" "$out" ;;
+  audio)
+    node "$src/tests/web/audio.mjs" "$out" ;;
+  analytics)
+    node "$src/tests/web/analytics.mjs" "$out" ;;
   *) echo "run.sh: unknown mode $mode" >&2; exit 2 ;;
 esac

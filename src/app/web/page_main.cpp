@@ -19,6 +19,8 @@
 #include "app/script_queries.h"
 #include "app/touch_points.h"
 #include "frontend/ad_view.h"
+#include "frontend/web_analytics.h"
+#include "frontend/web_audio.h"
 #include "frontend/web_frontend.h"
 #include "platform/store/sqlite_store.h"
 
@@ -30,14 +32,17 @@ constexpr const char* kScene = "/assets/scene.json";
 constexpr const char* kFont = "/fonts/DejaVuSans.ttf";
 constexpr const char* kDataDir = "/data";
 
-// Where the page's sound and analytics sink attach (the Web Audio backend; the console and JSON-lines log).
-// With none, the runs play silent on the Audio service's own backend and analytics reach only
-// /data/analytics.jsonl, as headless runs do.
+// Where the page's sound and analytics attach: Web Audio from the synthesised clips, started by the first
+// touch; every analytics line also to the console, and /data/analytics.jsonl offered as a download.
 struct PageOutputs {
     FrontendSound* sound = nullptr;
-    std::function<void(const nlohmann::ordered_json& event)> analytics;
+    Analytics::LineSink analytics;
 };
-PageOutputs MakePageOutputs() { return {}; }
+PageOutputs MakePageOutputs() {
+    static WebAudio sound;  // the page's one audio context, made on the first touch
+    OfferAnalyticsDownload(std::filesystem::path(kDataDir) / Analytics::kFileName);
+    return {&sound, BrowserConsoleSink()};
+}
 
 struct Page {
     PageOutputs outputs = MakePageOutputs();
@@ -186,7 +191,7 @@ int main() {
     app.ads.account = loadAdAccount(options.dataDir, AdAccountFlags{}, app.log());
     app.ads.followHost = true;
     app.holdFrame = HoldFrameForAd;
-    app.onAnalytics = p.outputs.analytics;
+    app.analyticsLines = p.outputs.analytics;
     FrontendHooks hooks;
     hooks.attach = [](World& w) { return page->fe->attach(w); };
     hooks.sound = p.outputs.sound;

@@ -46,6 +46,11 @@ void Analytics::ReportEvent(const std::string& name, const AnalyticsParams& para
     if (clock_) line["time"] = formatIso(clock_->now());
     line["run"] = runId_;
     buffer_.push_back(JsonText(line));
+    for (const LineSink& sink : lineSinks_) sink(buffer_.back());
+}
+
+void Analytics::addLineSink(LineSink sink) {
+    if (sink) lineSinks_.push_back(std::move(sink));
 }
 
 void Analytics::flush() {

@@ -1,7 +1,8 @@
 // The product-analytics SDK layer: named events with ordered parameter maps (string or integer values),
 // appended to analytics.jsonl in the data folder, one JSON object a line. Events are buffered and flushed
 // at the end of every frame and on pause and quit; a line that cannot be written is logged once and dropped,
-// never stopping the game.
+// never stopping the game. Line sinks see each line as it is buffered, the same text the file gets (a
+// page shows them in the browser's console).
 #pragma once
 
 #include <filesystem>
@@ -46,6 +47,12 @@ public:
     const std::vector<nlohmann::ordered_json>& events() const { return events_; }
     // Told of every event as it is reported (the script runner collects them over app runs).
     std::function<void(const nlohmann::ordered_json&)> observer;
+    // Told of every line as it is buffered for the file, the very text the file gets (no newline). A sink
+    // must not report events itself.
+    using LineSink = std::function<void(const std::string& line)>;
+    void addLineSink(LineSink sink);
+    // analytics.jsonl in the data folder; empty when the events stay in memory.
+    const std::filesystem::path& path() const { return path_; }
     // Lines that could not be written.
     int droppedLines() const { return dropped_; }
 
@@ -59,6 +66,7 @@ private:
     Log* log_;
     std::vector<std::string> buffer_;
     std::vector<nlohmann::ordered_json> events_;
+    std::vector<LineSink> lineSinks_;
     int dropped_ = 0;
     bool reportedFailure_ = false;
 };
