@@ -131,7 +131,9 @@ TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {
     for (const json& t : scene["templates"])
         if (t.value("name", "") == "Enemy03") enemy = &t;
     ASSERT_NE(enemy, nullptr);
-    EXPECT_EQ((*enemy)["components"][0]["fields"]["_health"], 999);
+    // Level 3 brings a group: every member has the new health.
+    ASSERT_FALSE(enemy->contains("components"));
+    for (const json& member : (*enemy)["children"]) EXPECT_EQ(member["components"][0]["fields"]["_health"], 999);
 
     Write(dir / "director.csv", "row,waves,boss,money\n0,2,0,0\n");
     SetTablesDir(dir);

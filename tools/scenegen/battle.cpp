@@ -436,7 +436,9 @@ json BossObject(const BossKind& kind, int index, const Table& table) {
                   {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
                   {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
                   {"_health", static_cast<int>(std::lround(table.number(row, "health_in_enemies") * enemy.health))},
-                  {"_attack", static_cast<int>(std::lround(table.number(row, "attack_in_enemies") * enemy.attack))},
+                  // At least 1, so that a boss strikes even where its level's enemies do not.
+                  {"_attack", std::max(1, static_cast<int>(std::lround(table.number(row, "attack_in_enemies") *
+                                                                         enemy.attack)))},
                   {"_attackTimer", Round(table.number(row, "cadence_s"))},
                   // The coin it drops is the player powers' pickup; their rules give every boss its template.
                   {"coinPickup", nullptr}});
