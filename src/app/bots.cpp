@@ -225,7 +225,7 @@ private:
     // A tap at the centre of a visible button: down for a frame, lifted, and a frame for the lift.
     bool press(const std::string& path) {
         GameObject* o = find(path);
-        if (!o || !o->activeInHierarchy()) return false;
+        if (!o || !o->activeInHierarchy() || defeatCovers(path)) return false;
         Ui* ui = app_.world()->service<Ui>();
         Input* input = app_.world()->service<Input>();
         if (!ui || !input) return false;
@@ -247,6 +247,7 @@ private:
     }
     // A tap where an object is drawn: the centre of its first hit volume.
     bool touch(GameObject& o) {
+        if (defeatCovers("")) return false;
         Camera* camera = Camera::main();
         Ui* ui = app_.world()->service<Ui>();
         if (!camera || !ui) return false;
@@ -264,6 +265,12 @@ private:
         auto p = camera->WorldToScreenPoint(aim, ui->screenSize());
         if (!p.inFront) return false;
         return tapAt(p.position);
+    }
+
+    // The defeat window can open in the middle of a visit; a tap meant for the battle under it would land on
+    // its buttons (RESTART among them), so the bot stops at it as a player does.
+    bool defeatCovers(std::string_view path) const {
+        return !path.starts_with(kDeadWindow) && visible(kDeadWindow);
     }
 
     bool closePopup() {
@@ -334,13 +341,16 @@ private:
 
     void shop() {
         // The side panels: units on both lanes, a squad line's research, towers.
+        bool shortOfMoney = false;  // a unit's price was greyed on this visit
         for (int line = 0; line < 2; ++line) {
             const std::string opener = std::string(kDefenders) + "/UnitsButton" + std::to_string(line);
             const std::string panel = std::string(kDefenders) + "/AddWarriorsPanel";
             if (!press(opener) || !visible(panel)) continue;
             // One unit a lane a visit, so that both lanes grow.
-            if (visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit")) press(panel + "/BuyUnit");
+            const bool canPay = visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit");
+            if (canPay) press(panel + "/BuyUnit");
             else if (watchesAds()) watchAd(panel + "/AdsUnit");
+            shortOfMoney = shortOfMoney || !canPay;
             const std::string idle = panel + "/Line" + std::to_string(line) + "Panel/Idle";
             if (watchesAds()) watchAd(idle + "/FreeUpgrade");
             const std::string research = idle + "/Upgrade";
@@ -369,7 +379,9 @@ private:
             }
             if (visible(kUpgradeWindow)) press(base + "/CloseButton");
         }
-        if (watchesAds()) watchFreeGold();
+        // Free gold when a unit was out of reach, as a player short of money takes it: watched on every visit
+        // it would pay 11000 a second of battle (the video holds the game), more than any visit can spend.
+        if (watchesAds() && shortOfMoney) watchFreeGold();
         castSpells();
     }
 

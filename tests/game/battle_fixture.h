@@ -92,6 +92,7 @@ public:
 struct SceneSetup {
     int points = 4;
     int enemyTemplates = 1;
+    int enemiesPerTemplate = 1;  // more than one: each level's template is a bare group of that many enemies
     int bosses = 2;
     int tutorialWaves = 3;
     int baseHealth = 20;
@@ -194,8 +195,9 @@ private:
         r->material = "normal";
         return b;
     }
-    GameObject& enemyTemplateObject(World& world, const std::string& name, int health, int attack) {
-        GameObject& t = world.createObject(name, nullptr, true);
+    GameObject& enemyTemplateObject(World& world, const std::string& name, int health, int attack,
+                                    GameObject* group = nullptr) {
+        GameObject& t = world.createObject(name, group, true);
         auto* e = t.AddComponent<Enemy>();
         e->_health = health;
         e->_attack = attack;
@@ -264,8 +266,19 @@ private:
             s->_tutorial = tut;
             s->Target = &baseObj;
             s->_points = points;
-            for (int i = 0; i < setup.enemyTemplates; ++i)
-                s->Enemys.push_back(&enemyTemplateObject(world, "Enemy" + std::to_string(i + 1), 10, 5));
+            for (int i = 0; i < setup.enemyTemplates; ++i) {
+                const std::string name = "Enemy" + std::to_string(i + 1);
+                if (setup.enemiesPerTemplate == 1) {
+                    s->Enemys.push_back(&enemyTemplateObject(world, name, 10, 5));
+                    continue;
+                }
+                GameObject& group = world.createObject(name, nullptr, true);
+                for (int k = 0; k < setup.enemiesPerTemplate; ++k) {
+                    GameObject& m = enemyTemplateObject(world, "Member" + std::to_string(k), 10, 5, &group);
+                    m.transform().localPosition = {2.0f * k, 0.0f, 0.0f};
+                }
+                s->Enemys.push_back(&group);
+            }
             for (int i = 0; i < setup.bosses; ++i)
                 s->Boss.push_back(&bossTemplateObject(world, "Boss" + std::to_string(i + 1), coin));
             for (int i = 0; i < setup.tutorialWaves; ++i)

@@ -106,6 +106,44 @@ TEST_F(SpawnTest, WhileStoppedNeitherRoutineClonesNorGivesUp) {
     EXPECT_FALSE(clonesNamed("Enemy1(Clone)").empty());
 }
 
+TEST_F(SpawnTest, AGroupTemplateBringsEveryEnemyWiredSlowsThemAllAndGoesOnceTheLastHasFallen) {
+    setup.enemiesPerTemplate = 3;
+    launch();
+    for (Enemy* e : EnemiesOf(enemyTemplate())) {
+        EXPECT_EQ(e->Target.get(), &base().gameObject());
+        EXPECT_EQ(e->_questManager.get(), &spawn());
+        EXPECT_EQ(e->_wallet.get(), &wallet());
+        EXPECT_EQ(e->level, 1);
+    }
+    ASSERT_EQ(spawn()._enemyItem.size(), 3u);
+    spawn().StartWaveGame();
+    seconds(0.5);
+    Spawn::isStop = true;  // the one clone only
+    auto spawned = clonesNamed("Enemy1(Clone)");
+    ASSERT_EQ(spawned.size(), 1u);
+    std::vector<Enemy*> members = w.FindObjectsOfType<Enemy>();
+    ASSERT_EQ(members.size(), 3u);
+
+    spawn().SlowlyEnemy(true);
+    EXPECT_EQ(spawn()._enenysLenght, 3);
+    for (Enemy* e : members) EXPECT_FLOAT_EQ(agentOf(*e).speed(), 1.5f);
+
+    const long long money = wallet().GetMoney();
+    members[0]->TakeDamage(100000);
+    members[1]->TakeDamage(100000);
+    seconds(2.5);
+    GameObject* group = w.findByName("Enemy1(Clone)");
+    ASSERT_NE(group, nullptr) << "the group went while one of it still stood";
+    EXPECT_FALSE(group->isDestroyed());
+    members = w.FindObjectsOfType<Enemy>();
+    ASSERT_EQ(members.size(), 1u);
+    members[0]->TakeDamage(100000);
+    EXPECT_EQ(spawn().CurrentCounter, 3);
+    EXPECT_EQ(wallet().GetMoney(), money + 3);
+    seconds(2.1);
+    EXPECT_EQ(w.findByName("Enemy1(Clone)"), nullptr) << "an emptied group stays in the scene";
+}
+
 // ---------------------------------------------------------------- kills, levels, bosses
 
 TEST_F(SpawnTest, SceneStartWiresTemplatesAndShowsZeroOfTen) {

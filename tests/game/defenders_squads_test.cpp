@@ -107,6 +107,24 @@ TEST_F(SquadTest, LevelsRaiseTheGroupsInTheOrderOneToFiveThenZero) {
     EXPECT_EQ(groupRaised(0, before), 3);
 }
 
+TEST_F(SquadTest, AtTheTopLevelTheIdleGroupOffersNothingAndStaysHidden) {
+    store.setInt("currentLevel0", WarriorsCoreUpgrade::kTopLevel);
+    launch();
+    EXPECT_TRUE(l(0).progressObjects[0]->activeSelf());  // one research left
+    freeLevel(0);
+    ASSERT_EQ(l(0).currentLevel, WarriorsCoreUpgrade::kTopLevel + 1);
+    EXPECT_EQ(text(l(0).levelDisplayText), "60");
+    // Neither the paid nor the free research would start: their buttons are not offered.
+    EXPECT_FALSE(l(0).progressObjects[0]->activeSelf());
+    EXPECT_FALSE(l(0).progressObjects[1]->activeSelf());
+    l(0).AdsUpgrade();
+    EXPECT_EQ(l(0)._isprocess, 0);
+    EXPECT_TRUE(l(1).progressObjects[0]->activeSelf());  // the other line still rises
+    launch();
+    EXPECT_FALSE(l(0).progressObjects[0]->activeSelf());
+    EXPECT_FALSE(l(0).progressObjects[1]->activeSelf());
+}
+
 TEST_F(SquadTest, ThePaidResearchChargesRunsOnRealTimeAndRevivesTheLine) {
     setup.researchTime = 3600.0f;
     launch();

@@ -151,8 +151,20 @@ void ExpectEnemy(const Enemy& e) {
     // The enemy switches its animations on itself, a moment after it appears.
     EXPECT_FALSE(e._animator->enabled()) << e.gameObject().name;
     EXPECT_GT(e._health, 0) << e.gameObject().name;
-    EXPECT_GT(e._attack, 0) << e.gameObject().name;
+    EXPECT_GE(e._attack, 0) << e.gameObject().name;  // the first levels' enemies may only threaten the base
     EXPECT_GT(e._attackTimer, 0.0f) << e.gameObject().name;
+}
+
+// The members of a level's template (one, or a group), which must all be alike.
+const Enemy& MemberOf(const GameObject& templ) {
+    std::vector<Enemy*> enemies = EnemiesOf(templ);
+    EXPECT_FALSE(enemies.empty()) << templ.name;
+    for (const Enemy* e : enemies) {
+        EXPECT_EQ(e->_health, enemies[0]->_health) << templ.name;
+        EXPECT_EQ(e->_attack, enemies[0]->_attack) << templ.name;
+        EXPECT_EQ(e->_attackTimer, enemies[0]->_attackTimer) << templ.name;
+    }
+    return *enemies.at(0);
 }
 
 void ExpectBoss(const lh::Boss& b) {
@@ -209,23 +221,31 @@ TEST(BattleScene, EnemiesGrowHarderLevelByLevel) {
     ASSERT_EQ(s.error, "");
     const Spawn& spawn = *s.world.FindObjectOfType<Spawn>(true);
     ASSERT_GE(spawn.Enemys.size(), 20u);
-    int health = 0, attack = 0;
+    long long health = 0, crowd = 0;
+    int attack = 0;
     float cadence = 1e9f;
     for (size_t i = 0; i < spawn.Enemys.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         ASSERT_NE(spawn.Enemys[i].get(), nullptr);
-        const Enemy& e = OnlyEnemyOf(*spawn.Enemys[i]);
-        ExpectEnemy(e);
-        // As a clone of level L has them: what the spawner's level does on top of the template.
+        const Enemy& e = MemberOf(*spawn.Enemys[i]);
+        for (const Enemy* member : EnemiesOf(*spawn.Enemys[i])) ExpectEnemy(*member);
+        // As a clone of level L has them: what the spawner's level does on top of the template. Every
+        // enemy is tougher than the last level's, a clone never brings fewer, and no blow gets softer or
+        // slower; the early levels' enemies strike nothing (they only threaten the base), later ones do.
         const int level = static_cast<int>(i) + 1;
+        const long long members = static_cast<long long>(EnemiesOf(*spawn.Enemys[i]).size());
         EXPECT_GT(ScaledHealth(e._health, level), health);
-        EXPECT_GT(ScaledAttack(e._attack, level), attack);
+        EXPECT_GE(members, crowd);
+        EXPECT_GE(ScaledAttack(e._attack, level), attack);
         EXPECT_LE(e._attackTimer, cadence);
         health = ScaledHealth(e._health, level);
+        crowd = members;
         attack = ScaledAttack(e._attack, level);
         cadence = e._attackTimer;
     }
-    EXPECT_LT(cadence, OnlyEnemyOf(*spawn.Enemys[0])._attackTimer);
+    EXPECT_GT(crowd, 1);
+    EXPECT_GT(attack, ScaledAttack(MemberOf(*spawn.Enemys[0])._attack, 1));
+    EXPECT_LT(cadence, MemberOf(*spawn.Enemys[0])._attackTimer);
 
     ASSERT_GE(spawn.Boss.size(), 4u);
     for (const Ref<GameObject>& t : spawn.Boss) {
@@ -238,6 +258,7 @@ TEST(BattleScene, EnemiesGrowHarderLevelByLevel) {
     for (const Ref<GameObject>& t : spawn.EnemyTutorial) {
         ASSERT_NE(t.get(), nullptr);
         ExpectEnemy(OnlyEnemyOf(*t));
+        EXPECT_GT(OnlyEnemyOf(*t)._attack, 0) << t->name;  // the tutorial teaches a fight
     }
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "game/battle/enemy.h"
+#include "game/battle/spawn.h"
 #include "game/game.h"
 #include "platform/animation/animator.h"
 #include "platform/look/look.h"
@@ -148,14 +149,23 @@ TEST_P(SceneLooks, EnemiesFlashRedWhenHitAndGrowWithinTheirKind) {
         EXPECT_LT(normal.r - normal.g, 0.3f) << t->name << ": the plain material already looks hit";
     }
     EXPECT_GT(enemies, 0);
-    // Levels 1 and 8 are one kind: the later is drawn larger.
-    const GameObject* first = FindObjectByPath(world, "Enemy01/Body", true);
-    const GameObject* later = FindObjectByPath(world, "Enemy08/Body", true);
-    ASSERT_TRUE(first && later);
-    ASSERT_TRUE(first->GetComponent<Renderer>() && later->GetComponent<Renderer>());
-    EXPECT_EQ(first->GetComponent<Renderer>()->material, later->GetComponent<Renderer>()->material);
-    EXPECT_EQ(first->transform().localScale, glm::vec3(1.0f));
-    EXPECT_GT(later->transform().localScale.y, 1.1f);
+    // Levels 1 and 8 are one kind: the later is drawn larger, every enemy of its group alike.
+    auto bodies = [&](const char* level) {
+        std::vector<const GameObject*> out;
+        if (const GameObject* t = FindObjectByPath(world, level, true))
+            for (const Enemy* e : EnemiesOf(*t)) out.push_back(&e->_bodyRenderer->gameObject());
+        return out;
+    };
+    const auto first = bodies("Enemy01"), later = bodies("Enemy08");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(later.empty());
+    for (const GameObject* f : first) {
+        EXPECT_EQ(f->transform().localScale, glm::vec3(1.0f));
+        for (const GameObject* l : later) {
+            EXPECT_EQ(f->GetComponent<Renderer>()->material, l->GetComponent<Renderer>()->material);
+            EXPECT_GT(l->transform().localScale.y, 1.1f);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the screens' layout

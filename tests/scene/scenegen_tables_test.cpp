@@ -27,6 +27,41 @@ void Write(const std::filesystem::path& file, const std::string& text) {
 
 const std::vector<TableColumn> kColumns = {{"level", true, 1, 99}, {"cadence_s", false, 0.1, 10}, {"name", true, 0, 0, true}};
 
+// The source tree's tables in a scratch folder, for a test to edit.
+std::filesystem::path CopiedTables(const std::string& name) {
+    const auto dir = Scratch(name);
+    std::filesystem::copy(LANEHOLD_SOURCE_TABLES, dir, std::filesystem::copy_options::recursive);
+    return dir;
+}
+
+// enemies.csv with the cell of `column` (from 0) on the row of `level` set to `value`.
+void SetEnemyCell(const std::filesystem::path& dir, int level, size_t column, const std::string& value) {
+    std::ifstream in(dir / "enemies.csv");
+    std::string out, line;
+    for (int n = 0; std::getline(in, line); ++n) {
+        if (n == level) {
+            size_t from = 0;
+            for (size_t c = 0; c < column; ++c) from = line.find(',', from) + 1;
+            const size_t to = line.find(',', from);
+            line.replace(from, (to == std::string::npos ? line.size() : to) - from, value);
+        }
+        out += line + "\n";
+    }
+    Write(dir / "enemies.csv", out);
+}
+
+const json* TemplateNamed(const json& scene, const std::string& name) {
+    for (const json& t : scene["templates"])
+        if (t.value("name", "") == name) return &t;
+    return nullptr;
+}
+
+bool HasComponent(const json& o, const std::string& cls) {
+    for (const json& c : o.value("components", json::array()))
+        if (c.value("class", "") == cls) return true;
+    return false;
+}
+
 // The source tree's tables again after a test that points elsewhere.
 struct Restore {
     ~Restore() { SetTablesDir(LANEHOLD_SOURCE_TABLES); }
@@ -96,7 +131,9 @@ TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {
     for (const json& t : scene["templates"])
         if (t.value("name", "") == "Enemy03") enemy = &t;
     ASSERT_NE(enemy, nullptr);
-    EXPECT_EQ((*enemy)["components"][0]["fields"]["_health"], 999);
+    // Level 3 brings a group: every member has the new health.
+    ASSERT_FALSE(enemy->contains("components"));
+    for (const json& member : (*enemy)["children"]) EXPECT_EQ(member["components"][0]["fields"]["_health"], 999);
 
     Write(dir / "director.csv", "row,waves,boss,money\n0,2,0,0\n");
     SetTablesDir(dir);
@@ -105,5 +142,63 @@ TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {
         ADD_FAILURE() << "a director table without its gems column made a scene";
     } catch (const TableError& e) {
         EXPECT_NE(std::string(e.what()).find("director.csv:1:5: no column 'gems'"), std::string::npos) << e.what();
+    }
+}
+
+TEST(ScenegenTables, ALevelBringsItsEnemiesPerSpawnAsAGroupOfWholeEnemies) {
+    Restore restore;
+    const auto dir = CopiedTables("groups");
+    SetEnemyCell(dir, 2, 4, "1");
+    SetEnemyCell(dir, 3, 4, "7");
+    SetTablesDir(dir);
+    const json scene = BuildDefaultScene();
+    const json* single = TemplateNamed(scene, "Enemy02");
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(HasComponent(*single, "Enemy"));  // one a clone: the enemy itself
+
+    const json* group = TemplateNamed(scene, "Enemy03");
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->contains("components")) << "a group is a bare object";
+    const json& members = (*group)["children"];
+    ASSERT_EQ(members.size(), 7u);
+    std::vector<std::pair<double, double>> places;
+    for (const json& m : members) {
+        SCOPED_TRACE(m.value("name", ""));
+        EXPECT_TRUE(HasComponent(m, "Enemy"));
+        EXPECT_TRUE(HasComponent(m, "NavMeshAgent"));
+        EXPECT_TRUE(HasComponent(m, "BoxVolume"));
+        ASSERT_EQ(m["children"].size(), 1u);  // the body and its look
+        // Each member's references name its own body, not another's.
+        const std::string self = "Enemy03/" + m.value("name", "");
+        for (const json& c : m["components"])
+            if (c.value("class", "") == "Enemy") EXPECT_EQ(c["fields"]["_agent"]["template"], self);
+        const json& p = m["transform"]["position"];
+        places.emplace_back(p[0].get<double>(), p[2].get<double>());
+    }
+    // Spread so that no two stand inside each other.
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_GE(std::hypot(places[i].first - places[j].first, places[i].second - places[j].second), 1.05)
+                << i << " and " << j;
+}
+
+TEST(ScenegenTables, ABrokenEnemiesPerSpawnStopsTheGenerator) {
+    Restore restore;
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "out of range"}, {"-2", "out of range"}, {"many", "'many' is not a number"},
+        {"1000000", "out of range"}, {"2.5", "not a whole number"}};
+    for (const auto& [value, says] : cases) {
+        SCOPED_TRACE(value);
+        const auto dir = CopiedTables("per-spawn");
+        SetEnemyCell(dir, 3, 4, value);
+        SetTablesDir(dir);
+        try {
+            BuildDefaultScene();
+            ADD_FAILURE() << "a scene with " << value << " enemies a spawn";
+        } catch (const TableError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("enemies.csv:4:5:"), std::string::npos) << m;
+            EXPECT_NE(m.find(says), std::string::npos) << m;
+        }
     }
 }

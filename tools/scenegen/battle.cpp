@@ -21,6 +21,13 @@ namespace {
 constexpr int kEnemyLevels = 40;
 constexpr double kEnemySpeed = 3.5;        // the spawner sets it again on every template
 constexpr double kEnemyTurnSpeed = 540.0;  // degrees per second, to face where they walk
+// A level's template brings `enemies_per_spawn` enemies with every clone, stood in ranks of five across the
+// crossing at the spawn line and centred on the spawn point. Five ranks fill the crossing's depth, so a
+// group larger than that would stand beside the walkable ground.
+constexpr int kGroupFiles = 5;
+constexpr int kGroupRanks = 5;
+constexpr int kMaxEnemiesPerSpawn = kGroupFiles * kGroupRanks;
+constexpr double kGroupSpacing = 1.1;  // between neighbours' centres: wider than the largest body
 
 // ---- bosses (assets/tables/bosses.csv), in order of appearance: one with every fifth level-up, the last one
 // again after the list ----
@@ -319,6 +326,7 @@ struct Stats {
     int health;
     int attack;
     double cadence;
+    int perSpawn = 1;
 };
 
 const Table& EnemyTable() {
@@ -326,7 +334,8 @@ const Table& EnemyTable() {
                                 {{"level", true, 1, kEnemyLevels},
                                  {"health_hp", true, 1, 1e7},
                                  {"attack_hp", true, 0, 1e6},
-                                 {"cadence_s", false, 0.05, 60}},
+                                 {"cadence_s", false, 0.05, 60},
+                                 {"enemies_per_spawn", true, 1, kMaxEnemiesPerSpawn}},
                                 kEnemyLevels);
     for (size_t r = 0; r < static_cast<size_t>(kEnemyLevels); ++r)
         if (t.whole(r, "level") != static_cast<int>(r) + 1)
@@ -337,7 +346,8 @@ const Table& EnemyTable() {
 Stats EnemyStatsAt(int level) {
     const Table& t = EnemyTable();
     const size_t row = static_cast<size_t>(std::clamp(level, 1, kEnemyLevels) - 1);
-    return {t.whole(row, "health_hp"), t.whole(row, "attack_hp"), t.number(row, "cadence_s")};
+    return {t.whole(row, "health_hp"), t.whole(row, "attack_hp"), t.number(row, "cadence_s"),
+            t.whole(row, "enemies_per_spawn")};
 }
 
 // The animated body: controller, renderer with its normal and hit materials, and the look.
@@ -380,6 +390,28 @@ std::string EnemyName(int level) {
     return "Enemy" + std::string(n.size() < 2 ? 2 - n.size() : 0, '0') + n;
 }
 
+// The template of one level: the enemy itself when a clone brings one, otherwise a bare group whose members,
+// each with its own controller, body and hit volume, stand in ranks centred on the group's origin.
+json LevelTemplate(int level) {
+    const std::string name = EnemyName(level);
+    const Stats stats = EnemyStatsAt(level);
+    const Figure& f = KindAt(level);
+    if (stats.perSpawn == 1) return EnemyObject(name, name, f, stats);
+    json group = Object(name);
+    const int ranks = (stats.perSpawn + kGroupFiles - 1) / kGroupFiles;
+    for (int i = 0; i < stats.perSpawn; ++i) {
+        const int rank = i / kGroupFiles, file = i % kGroupFiles;
+        const int inRank = std::min(stats.perSpawn - rank * kGroupFiles, kGroupFiles);
+        const double x = (file - (inRank - 1) / 2.0) * kGroupSpacing;
+        const double z = (rank - (ranks - 1) / 2.0) * kGroupSpacing;
+        const std::string member = "Enemy" + std::to_string(i + 1);
+        json e = EnemyObject(member, name + "/" + member, f, stats);
+        e["transform"]["position"] = Vector({Round(x), 0, Round(z)});
+        AddChild(group, std::move(e));
+    }
+    return group;
+}
+
 const Table& BossTable(const std::vector<BossKind>& kinds) {
     const Table& t = Table::Get("bosses",
                                 {{"boss", true, 0, 0, true},
@@ -404,7 +436,9 @@ json BossObject(const BossKind& kind, int index, const Table& table) {
                   {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
                   {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
                   {"_health", static_cast<int>(std::lround(table.number(row, "health_in_enemies") * enemy.health))},
-                  {"_attack", static_cast<int>(std::lround(table.number(row, "attack_in_enemies") * enemy.attack))},
+                  // At least 1, so that a boss strikes even where its level's enemies do not.
+                  {"_attack", std::max(1, static_cast<int>(std::lround(table.number(row, "attack_in_enemies") *
+                                                                         enemy.attack)))},
                   {"_attackTimer", Round(table.number(row, "cadence_s"))},
                   // The coin it drops is the player powers' pickup; their rules give every boss its template.
                   {"coinPickup", nullptr}});
@@ -533,9 +567,8 @@ void AddBattle(json& objects, json& templates) {
 
     json enemies = json::array();
     for (int level = 1; level <= kEnemyLevels; ++level) {
-        const std::string name = EnemyName(level);
-        templates.push_back(EnemyObject(name, name, KindAt(level), EnemyStatsAt(level)));
-        enemies.push_back(TemplateRef(name));
+        templates.push_back(LevelTemplate(level));
+        enemies.push_back(TemplateRef(EnemyName(level)));
     }
     json bosses = json::array();
     const std::vector<BossKind> kinds = BossKinds();

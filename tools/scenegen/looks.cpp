@@ -451,13 +451,22 @@ void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
         for (json& c : o["children"]) Dress(c, path, dressed);
 }
 
-// ---- ordinary enemies: one template per level, "Enemy01", "Enemy02", ...; a kind is a run of levels with
-// the same material ----
-bool IsLevelEnemy(const json& t) {
-    const std::string name = t.value("name", "");
+// ---- ordinary enemies: one template per level, "Enemy01", "Enemy02", ...: the enemy itself, or a group of
+// them under a bare object; a kind is a run of levels with the same material ----
+bool IsLevelName(const std::string& name) {
     return name.size() > 5 && name.compare(0, 5, "Enemy") == 0 &&
-           std::all_of(name.begin() + 5, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
-           HasComponent(t, "Enemy");
+           std::all_of(name.begin() + 5, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// The enemies a level's template brings; empty for any other template.
+std::vector<json*> LevelMembers(json& t) {
+    std::vector<json*> members;
+    if (!IsLevelName(t.value("name", ""))) return members;
+    if (HasComponent(t, "Enemy")) return {&t};
+    if (t.contains("components") || !t.contains("children")) return members;
+    for (json& c : t["children"])
+        if (HasComponent(c, "Enemy")) members.push_back(&c);
+    return members;
 }
 
 std::string MaterialOf(const json& t) {
@@ -473,27 +482,30 @@ json* BodyOf(json& t) {
 }
 
 void GrowEnemiesByLevel(json& templates) {
-    std::vector<json*> enemies;
+    std::vector<std::pair<std::string, std::vector<json*>>> levels;
     for (json& t : templates)
-        if (IsLevelEnemy(t)) enemies.push_back(&t);
-    std::sort(enemies.begin(), enemies.end(),
-              [](const json* a, const json* b) { return a->value("name", "") < b->value("name", ""); });
-    for (size_t first = 0; first < enemies.size();) {
-        const std::string material = MaterialOf(*enemies[first]);
+        if (std::vector<json*> members = LevelMembers(t); !members.empty())
+            levels.emplace_back(t.value("name", ""), std::move(members));
+    std::sort(levels.begin(), levels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t first = 0; first < levels.size();) {
+        const std::string material = MaterialOf(*levels[first].second[0]);
         size_t last = first;
-        while (last + 1 < enemies.size() && MaterialOf(*enemies[last + 1]) == material) ++last;
+        while (last + 1 < levels.size() && MaterialOf(*levels[last + 1].second[0]) == material) ++last;
         for (size_t i = first; i <= last; ++i) {
-            json* body = BodyOf(*enemies[i]);
-            if (!body || material.empty() || i == first) continue;
+            if (material.empty() || i == first) continue;
             const double t = static_cast<double>(i - first) / static_cast<double>(last - first);
             const double s = 1.0 + kEnemyGrowth * t;
-            SetScale(*body, {s, s, s});
             Colour tint{};
             for (size_t k = 0; k < 4; ++k) tint[k] = 1.0 + (kEnemyTintAtLast[k] - 1.0) * t;
-            // The tint names only the ordinary material: the hit material keeps its red flash.
-            for (json& c : (*body)["components"])
-                if (c.value("class", "") == "Look")
-                    c["fields"]["tints"] = json::array({json{{"material", material}, {"color", ColourJson(tint)}}});
+            for (json* member : levels[i].second) {
+                json* body = BodyOf(*member);
+                if (!body) continue;
+                SetScale(*body, {s, s, s});
+                // The tint names only the ordinary material: the hit material keeps its red flash.
+                for (json& c : (*body)["components"])
+                    if (c.value("class", "") == "Look")
+                        c["fields"]["tints"] = json::array({json{{"material", material}, {"color", ColourJson(tint)}}});
+            }
         }
         first = last + 1;
     }

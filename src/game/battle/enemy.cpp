@@ -86,6 +86,7 @@ void Enemy::TakeDamage(int damage) {
     }
     world().Destroy(gameObject(), kRemoveDelay);
     isdead = true;
+    removeFallenGroup();
 }
 
 void Enemy::SlowSpeed(float speed) {
@@ -132,6 +133,20 @@ Routine Enemy::BackMaterial() {
 }
 
 // ---------------------------------------------------------------- helpers
+
+// A clone of a group template is a bare object whose children are all enemies. Each member removes only
+// itself, so without this every group a run brings would stay behind in the scene, empty.
+void Enemy::removeFallenGroup() {
+    GameObject* group = gameObject().parent();
+    if (!group || group->isTemplate() || !group->components().empty()) return;
+    for (size_t i = 0; i < group->children().size(); ++i) {
+        GameObject* member = group->child(i);
+        if (!member) continue;
+        const Enemy* e = member->GetComponent<Enemy>();
+        if (!e || !e->isdead) return;  // something other than an enemy, or one still standing
+    }
+    world().Destroy(*group, kRemoveDelay);
+}
 
 NavMeshAgent* Enemy::agent() const {
     if (NavMeshAgent* a = _agent.get()) return a;

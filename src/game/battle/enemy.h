@@ -1,6 +1,8 @@
 // Enemy: one ordinary enemy body. Cloned by a spawner from a template that carries the run's level, it
 // walks to the base, stops to fight a warrior within 3 units, takes damage from every weapon, and at death
-// reports the kill, pays the kill reward and removes itself after 2 s. Bosses are a class of their own.
+// reports the kill, pays the kill reward and removes itself after 2 s. A template may hold a group of
+// enemies under one bare object; the last of them to fall takes that object with it. Bosses are a class of
+// their own.
 #pragma once
 
 #include "game/battle/melee.h"
@@ -36,6 +38,7 @@ private:
     Routine CheckDistance();
     Routine BackMaterial();
     NavMeshAgent* agent() const;
+    void removeFallenGroup();
 };
 
 }  // namespace lh

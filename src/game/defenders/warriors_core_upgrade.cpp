@@ -86,9 +86,9 @@ void WarriorsCoreUpgrade::finishResearch() {
     isActive = false;
     _isprocess = 0;
     tempTimer = 0.0f;
-    CheckProcess(0);
     Prefs().setInt(key(keys::kIsProcessWarrior), 0);
     UpdateLevel();
+    CheckProcess(0);  // after the level: the top level shows no idle group
     UpdateText();
 }
 
@@ -242,7 +242,9 @@ void WarriorsCoreUpgrade::CheckButtonState() {
 }
 
 void WarriorsCoreUpgrade::CheckProcess(int cheker) {
-    if (progressObjects.size() > 0) Show(progressObjects[0], cheker <= 0);
+    // The idle group offers the paid and the free research, both of which refuse past the top level: there
+    // it stays hidden rather than show buttons that take a price or an ad and give nothing.
+    if (progressObjects.size() > 0) Show(progressObjects[0], cheker <= 0 && currentLevel <= kTopLevel);
     if (progressObjects.size() > 1) Show(progressObjects[1], cheker > 0);
 }
 
