@@ -519,6 +519,20 @@ std::optional<RayHit> Physics::castSegment(const glm::vec3& from, const glm::vec
     return cast(from, d / len, len, layerMask, ignore);
 }
 
+bool Physics::anyNear(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, ObjectId ignore) const {
+    if (!finite(min) || !finite(max)) return true;
+    WorldShape box;
+    box.valid = true;
+    box.min = min;
+    box.max = max;
+    bool near = false;
+    forEachNear(min, max, [&](uint32_t j) {
+        const Proxy& q = proxies_[j];
+        if (!near && (q.layerBit & layerMask) && q.object != ignore && boundsTouch(box, q.shape)) near = true;
+    });
+    return near;
+}
+
 void Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Volume*>& out,
                             uint32_t layerMask) const {
     out.clear();
