@@ -153,6 +153,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 template <class T>
 T* Ref<T>::get() const {
+    if (!id.valid()) return nullptr;  // the common empty handle, without a call
     if constexpr (std::is_same_v<T, GameObject>) {
         return resolveObject(id);
     } else {

@@ -187,19 +187,20 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     if (!rt_.emitting && ps.empty()) rt_.playing = false;
 }
 
-// The step's moves all lie in the box of every particle's start and end; a volume away from that box (with
-// the hit radius and a margin for rounding around it) can be neither crossed nor touched this step.
+// Every particle ends its step within (|v| + |fall| dt) dt of where it starts, so the step's moves all lie in
+// the box of the starts grown by the longest move; a volume away from that box (with the hit radius and a
+// margin for rounding around it) can be neither crossed nor touched this step.
 bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const {
     glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    float fastest = 0.0f;  // squared speed
     for (const Particle& p : rt_.particles) {
-        glm::vec3 v = p.velocity;
-        v.y -= fall * dt;
-        const glm::vec3 to = p.position + v * dt;
-        lo = glm::min(lo, glm::min(p.position, to));
-        hi = glm::max(hi, glm::max(p.position, to));
+        lo = glm::min(lo, p.position);
+        hi = glm::max(hi, p.position);
+        fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
     }
+    const float move = (std::sqrt(fastest) + std::abs(fall) * dt) * dt;
     const float r = nonNegative(collisionRadius);
-    const glm::vec3 margin(r + 0.01f + 1e-5f * std::max(glm::length(lo), glm::length(hi)));
+    const glm::vec3 margin(move + r + 0.01f + 1e-5f * std::max(glm::length(lo), glm::length(hi)));
     return physics.anyNear(lo - margin, hi + margin, mask, self);
 }
 
