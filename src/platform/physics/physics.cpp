@@ -357,8 +357,10 @@ void Physics::deliver(World& world) {
 
 void Physics::step(World& world) {
     lastRebucketed_ = 0;
+    Transform::BeginLook();  // refreshing only reads transforms
     for (uint32_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].volume) refresh(i);
+    Transform::EndLook();
     // Overlaps follow from shapes, layers, trigger flags and the hierarchy alone: when none of them changed,
     // the pairs are last step's and nothing enters.
     if (pairsStale_) {
