@@ -519,6 +519,8 @@ void World::startRoutine(Component& owner, Routine r) {
     if (h.done()) {
         routines_[index].stopped = true;
         routinesStopped_ = true;
+    } else {
+        noteWait(routines_[index]);
     }
     sweepRoutines();
 }
@@ -545,6 +547,22 @@ void World::sweepRoutines() {
                     routines_.end());
 }
 
+void World::noteWait(RoutineEntry& e) {
+    const RoutineWait& w = e.handle.promise().wait;
+    e.kind = w.kind;
+    e.until = w.until;
+    e.frame = w.frame;
+}
+
+bool World::stillWaiting(const RoutineEntry& e) const {
+    switch (e.kind) {
+        case WaitKind::GameSeconds: return !(time_.time + kTimeEpsilon >= e.until);
+        case WaitKind::RealSeconds: return !(time_.unscaledTime + kTimeEpsilon >= e.until);
+        case WaitKind::Frames: return !(time_.frameCount >= e.frame);
+        default: return false;
+    }
+}
+
 bool World::routineReady(const RoutineEntry& e) const {
     const RoutineWait& w = e.handle.promise().wait;
     switch (w.kind) {
@@ -564,8 +582,8 @@ void World::runRoutines() {
         if (routines_[i].stopped) continue;
         // A wait on the clock or the frame count is a comparison: the many routines still waiting skip the
         // owner's look-up. A condition is only asked while its owner is there.
-        const WaitKind kind = routines_[i].handle.promise().wait.kind;
-        if (kind != WaitKind::Until && !routineReady(routines_[i])) continue;
+        if (stillWaiting(routines_[i])) continue;
+        const WaitKind kind = routines_[i].kind;
         Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
         if (!c || !c->gameObject().activeInHierarchy()) {
             routines_[i].stopped = true;
@@ -581,6 +599,8 @@ void World::runRoutines() {
         if (h.done()) {
             routines_[i].stopped = true;
             routinesStopped_ = true;
+        } else {
+            noteWait(routines_[i]);
         }
     }
     inRoutinePhase_ = false;

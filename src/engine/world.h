@@ -147,6 +147,11 @@ private:
         RefBase owner;
         Routine::Handle handle;
         bool stopped = false;
+        // A copy of the clock or frame wait the routine last suspended on, so the many routines still
+        // waiting are passed over without reading their frames (spread over the heap).
+        WaitKind kind = WaitKind::None;
+        double until = 0;
+        long long frame = 0;
     };
     struct InvokeEntry {
         RefBase owner;
@@ -170,6 +175,9 @@ private:
     void wakeObjects(const std::vector<GameObject*>& objs);
     void collectTree(GameObject& obj, std::vector<GameObject*>& out);
     bool routineReady(const RoutineEntry& e) const;
+    // True while the entry's copied wait on the clock or frame count has not run out.
+    bool stillWaiting(const RoutineEntry& e) const;
+    static void noteWait(RoutineEntry& e);
     void sweepRoutines();
     void compactOrder();
     void buildScene(int index);
