@@ -346,10 +346,11 @@ TEST_F(NavTest, AgentsSentToOnePointDoNotEndOnTopOfEachOther) {
     for (NavMeshAgent* a : agents) EXPECT_LT(flatDistance(pos(*a), {0, 0, 5}), 3.0f);
 }
 
-// A packed crowd across many cells of the separation grid, with a few agents held in place: one step moves
-// every free agent by the sum of the pushes of all its overlapping neighbours (half the overlap each, all of
-// it from a held one), held to its speed, and leaves the held ones where they stand. A pair missed or summed
-// twice at any cell border shows as one agent off the sum.
+// A crowd across many cells of the separation grid, each agent overlapping up to six others (the most whose
+// pushes one agent takes), with a few agents held in place: one step moves every free agent by the sum of
+// the pushes of its overlapping neighbours (half the overlap each, all of it from a held one), held to its
+// speed, and leaves the held ones where they stand. A pair missed or summed twice at any cell border shows
+// as one agent off the sum.
 TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
     field();
     struct Placed {
@@ -364,13 +365,25 @@ TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f;
     };
-    for (int i = 0; i < 120; ++i) {
-        const glm::vec2 at(-3.0f + 6.0f * unit(), -3.0f + 6.0f * unit());
+    auto overlaps = [&crowd](glm::vec2 at, float radius) {
+        int n = 0;
+        for (const Placed& q : crowd) n += glm::length(at - q.at) < radius + q.radius;
+        return n;
+    };
+    auto fits = [&](glm::vec2 at, float radius) {
+        if (overlaps(at, radius) >= 6) return false;
+        for (const Placed& q : crowd)
+            if (glm::length(at - q.at) < radius + q.radius && overlaps(q.at, q.radius) >= 6) return false;
+        return true;
+    };
+    while (crowd.size() < 120) {
+        const glm::vec2 at(-4.0f + 8.0f * unit(), -4.0f + 8.0f * unit());
         const float radius = 0.3f + 0.2f * unit();
-        crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), at, radius, i % 10 == 0});
+        if (!fits(at, radius)) continue;
+        crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), at, radius, crowd.size() % 10 == 0});
     }
     world.awakePending();
-    for (int i = 0; i < 120; ++i) {
+    for (size_t i = 0; i < crowd.size(); ++i) {
         ASSERT_TRUE(crowd[i].agent->Warp({crowd[i].at.x, 0, crowd[i].at.y}));
         if (crowd[i].held) crowd[i].agent->Stop();
     }

@@ -17,7 +17,7 @@ constexpr float kMinCornerReach = 0.05f;
 constexpr float kMinPushSpeed = 1.0f;    // arrived agents still make room at this pace
 constexpr float kCrowdedArrival = 4.0f;  // radii from its end within which a blocked agent settles
 constexpr float kMaxSeparationCells = 65536.0f;
-constexpr float kCellPerReach = 1.001f;  // a hair over the reach: agents within it never land two cells apart
+constexpr float kCellPerReach = 1.0f;
 constexpr float kTurnEpsilonCos = 0.9999985f;  // cos of 0.1 degree
 constexpr uint8_t kTurned = 16;                // transient: facing changed this step
 
@@ -130,6 +130,7 @@ void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
 
 void Navigation::buildGrid(float reach) {
     const size_t n = hot_.size();
+    gridReach_ = reach;
     float cell = reach * kCellPerReach;
     // A dense grid over the walkable bounds: a row of cells is one contiguous range of entries.
     const float spanX = std::max(walk_.extentX(), cell), spanZ = std::max(walk_.extentZ(), cell);
@@ -146,8 +147,6 @@ void Navigation::buildGrid(float reach) {
     std::fill(cellStart_.begin(), cellStart_.end(), 0u);
     cellKey_.resize(n);
     sorted_.resize(n);
-    sortedKey_.resize(n);
-    entryOf_.resize(n);
 
     for (size_t i = 0; i < n; ++i) {
         if (hot_[i].flags & kUnplaced) {
@@ -170,68 +169,40 @@ void Navigation::buildGrid(float reach) {
         if (key == UINT32_MAX) continue;
         const AgentHot& a = hot_[i];
         const uint32_t tag = (a.flags & kStopped) ? kImmovable : 0u;
-        const uint32_t e = --cellStart_[key];
-        sorted_[e] = GridEntry{next_[i].x, next_[i].y, a.radius, static_cast<uint32_t>(i) | tag};
-        sortedKey_[e] = key;
-        entryOf_[i] = e;
+        sorted_[--cellStart_[key]] =
+            GridEntry{next_[i].x, next_[i].y, a.radius, static_cast<uint32_t>(i) | tag};
     }
 }
 
-// Every overlapping pair is handled once: the entries of a cell meet the later entries of their own cell, the
-// cell to the right and the three cells of the next row, which, with cells at least the pair reach wide,
-// covers every pair exactly once. A pair's push is the same on both sides, mirrored, so it is summed on
-// both agents in one visit. Entries are in cell order and, within a cell, in agent order, so the sums come
-// out in the same order on every run. Agents that stand (held in place) push but are never pushed, and two
-// of them are not looked at.
-void Navigation::separateAll() {
-    const uint32_t m = cellStart_[gridW_ * gridH_];
-    push_.assign(m, glm::vec2(0.0f));
-    uint32_t key = UINT32_MAX, aEnd = 0, bBegin = 0, bEnd = 0;
-    for (uint32_t e = 0; e < m; ++e) {
-        if (sortedKey_[e] != key) {
-            key = sortedKey_[e];
-            const uint32_t x = key % gridW_, z = key / gridW_;
-            const uint32_t right = std::min(x + 1, gridW_ - 1);
-            aEnd = cellStart_[z * gridW_ + right + 1];
-            if (z + 1 < gridH_) {
-                bBegin = cellStart_[(z + 1) * gridW_ + (x > 0 ? x - 1 : 0)];
-                bEnd = cellStart_[(z + 1) * gridW_ + right + 1];
-            } else {
-                bBegin = bEnd = 0;
-            }
-        }
-        const GridEntry a = sorted_[e];
-        const bool aHeld = a.index & kImmovable;
-        const float bShare = aHeld ? 1.0f : 0.5f;
-        glm::vec2 pushA(0.0f);
-        auto meet = [&](uint32_t f) __attribute__((always_inline)) {
-            const GridEntry& b = sorted_[f];
-            const float dx = a.x - b.x, dz = a.z - b.z, rr = a.r + b.r;
+glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
+    const AgentHot& a = hot_[index];
+    // Every neighbour lies within the pair reach of p: the cells that square touches hold them all.
+    // Clamping to the border keeps that true for agents just outside the bounds.
+    const float reach = gridReach_;
+    const uint32_t x0 = cellColumn(p.x - reach), x1 = cellColumn(p.x + reach);
+    const uint32_t z0 = cellRow(p.y - reach), z1 = cellRow(p.y + reach);
+    glm::vec2 push(0.0f);
+    int found = 0;
+    for (uint32_t z = z0; z <= z1 && found < kMaxNeighbours; ++z) {
+        for (uint32_t e = cellStart_[z * gridW_ + x0], end = cellStart_[z * gridW_ + x1 + 1]; e < end; ++e) {
+            const GridEntry& g = sorted_[e];
+            const float dx = p.x - g.x, dz = p.y - g.z;
+            const float rr = a.radius + g.r;
             const float d2 = dx * dx + dz * dz;
-            if (d2 >= rr * rr) return;
-            const bool bHeld = b.index & kImmovable;
-            if (aHeld && bHeld) return;
-            const float aShare = bHeld ? 1.0f : 0.5f;
+            if (d2 >= rr * rr) continue;
+            const uint32_t other = g.index & ~kImmovable;
+            if (other == static_cast<uint32_t>(index)) continue;
+            const float share = (g.index & kImmovable) ? 1.0f : 0.5f;
             if (d2 > 1e-12f) {
                 const float d = std::sqrt(d2);
-                const float k = (rr - d) / d;
-                pushA += glm::vec2(dx, dz) * (k * aShare);
-                push_[f] -= glm::vec2(dx, dz) * (k * bShare);
-            } else {  // same spot: part along x, the lower agent index to the left
-                const bool first = (a.index & ~kImmovable) < (b.index & ~kImmovable);
-                pushA.x += (first ? -rr : rr) * aShare;
-                push_[f].x += (first ? rr : -rr) * bShare;
+                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+            } else {
+                push.x +=
+                    (static_cast<uint32_t>(index) < other ? -rr : rr) * share;  // same spot: part along x
             }
-        };
-        for (uint32_t f = e + 1; f < aEnd; ++f) meet(f);
-        for (uint32_t f = bBegin; f < bEnd; ++f) meet(f);
-        push_[e] += pushA;
+            if (++found == kMaxNeighbours) break;
+        }
     }
-}
-
-glm::vec2 Navigation::separation(int index, float dt) const {
-    const AgentHot& a = hot_[index];
-    glm::vec2 push = push_[entryOf_[index]];
     const float limit = std::max(a.speed, kMinPushSpeed) * dt;
     const float l2 = glm::dot(push, push);
     if (l2 > limit * limit) push *= limit / std::sqrt(l2);
@@ -297,15 +268,12 @@ void Navigation::update(float dt) {
         maxRadius = std::max(maxRadius, hot_[i].radius);
     }
     const bool separate = maxRadius > 0.0f && n > 1;
-    if (separate) {
-        buildGrid(2.0f * maxRadius);
-        separateAll();
-    }
+    if (separate) buildGrid(2.0f * maxRadius);
     for (size_t i = 0; i < n; ++i) {
         AgentHot& a = hot_[i];
         if (a.flags & (kStopped | kUnplaced)) continue;
         glm::vec2 p = next_[i];
-        if (separate) p += separation(static_cast<int>(i), dt);
+        if (separate) p += separation(static_cast<int>(i), p, dt);
         const glm::vec2 from(a.pos.x, a.pos.z);
         const glm::vec2 q = (p == from) ? from : constrain(from, p);
         if ((a.flags & kHasPath) && a.cornerIdx + 1 >= a.cornerCount) settleIfCrowded(a, from, next_[i], q);

@@ -71,6 +71,7 @@ private:
 
     static constexpr int kMaxCorners = 24;  // corners kept per agent; a longer path is re-planned at its end
     static constexpr int kMaxPathPolys = 512;
+    static constexpr int kMaxNeighbours = 6;
 
     enum Flags : uint8_t {
         kHasPath = 1,    // following corners
@@ -132,10 +133,7 @@ private:
     static uint32_t clampCell(float f, uint32_t n) {
         return f > 0.0f ? std::min(static_cast<uint32_t>(std::min(f, 1e9f)), n - 1) : 0u;
     }
-    // Sums every overlapping pair's push on both agents (push_, by grid entry).
-    void separateAll();
-    // The agent's summed push, held to what it may move in `dt`.
-    glm::vec2 separation(int index, float dt) const;
+    glm::vec2 separation(int index, glm::vec2 p, float dt) const;
     glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const;
     void settleIfCrowded(AgentHot& a, glm::vec2 from, glm::vec2 intended, glm::vec2 reached);
     void writeTransform(int index);
@@ -160,10 +158,7 @@ private:
     std::vector<uint32_t> cellKey_;
     std::vector<uint32_t> cellStart_;
     std::vector<GridEntry> sorted_;
-    std::vector<uint32_t> sortedKey_;  // the cell of each entry of sorted_
-    std::vector<uint32_t> entryOf_;    // each placed agent's entry in sorted_
-    std::vector<glm::vec2> push_;      // by entry: the summed push of its neighbours
-    float gridCell_ = 1.0f, gridInv_ = 1.0f, gridMinX_ = 0.0f, gridMinZ_ = 0.0f;
+    float gridReach_ = 1.0f, gridCell_ = 1.0f, gridInv_ = 1.0f, gridMinX_ = 0.0f, gridMinZ_ = 0.0f;
     uint32_t gridW_ = 1, gridH_ = 1;
     float turnAngle_ = -1.0f, turnCos_ = 1.0f,
           turnSin_ = 0.0f;  // cos and sin of the last step's largest turn
