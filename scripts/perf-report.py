@@ -200,7 +200,8 @@ def main():
     game, _ = bench_json(bench("bench_game"), reps)
     print("perf-report: instruction counts (callgrind)...", flush=True)
     ir = {case: callgrind_per_frame(bench("bench_game"), case, frames)
-          for case, frames in (("menu", 600), ("defeat", 600), ("1000", 60 if a.quick else 120))}
+          for case, frames in (("menu", 600), ("defeat", 600), ("100", 60 if a.quick else 240),
+                               ("1000", 60 if a.quick else 120), ("5000", 10 if a.quick else 30))}
     print("perf-report: physics, navigation, store, render...", flush=True)
     phys, _ = bench_json(bench("bench_physics"), reps)
     nav, _ = bench_json(bench("bench_navigation"), reps)
@@ -284,9 +285,11 @@ def main():
           f"{'yes' if med <= 1.0 else '**no**'} | {med * 108000 / 1e6:.3f} s (target < 0.15 s) |"
           if instr else f"| {label} | {fmt_spread(t, digits=2)} | – | ≤ 1 µs | {'yes' if med <= 1.0 else '**no**'} | "
           f"{med * 108000 / 1e6:.3f} s |")
-    if ir.get("1000"):
+    crowd_ir = [(n, ir.get(str(n))) for n in (100, 1000, 5000) if ir.get(str(n))]
+    if crowd_ir:
         w("")
-        w(f"A frame with 1000 live enemies takes {ir['1000']:,.0f} instructions.")
+        w("Instructions a frame (callgrind), and per live enemy: " + "; ".join(
+            f"{n} enemies {v:,.0f} ({v / n:,.0f} each)" for n, v in crowd_ir) + ".")
     w("")
 
     w("## Peers, measured in the same run")

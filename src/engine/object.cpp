@@ -20,9 +20,13 @@ namespace {
 // Stamps only grow, and one clock serves every transform, so stamps taken by different caches compare. The
 // engine runs its worlds on one thread.
 uint64_t changeClock = 1;
+uint64_t lookClock = 0;
+uint64_t currentLook = 0;  // 0 outside a look
 }  // namespace
 
 uint64_t Transform::ChangeStamp() { return changeClock; }
+void Transform::BeginLook() { currentLook = ++lookClock; }
+void Transform::EndLook() { currentLook = 0; }
 
 bool Transform::noteChange(ObjectId parent) const {
     if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
@@ -42,7 +46,10 @@ bool Transform::changedSince(uint64_t stamp) const {
     bool changed = false;
     for (const Transform* t = this; t;) {
         GameObject* p = t->owner_->parent();
-        t->noteChange(p ? p->id() : ObjectId{});
+        if (currentLook == 0 || t->lookedAt_ != currentLook) {
+            t->noteChange(p ? p->id() : ObjectId{});
+            t->lookedAt_ = currentLook;
+        }
         if (t->changed_ > stamp) changed = true;
         t = p ? &p->transform() : nullptr;
     }

@@ -41,6 +41,10 @@ public:
     // write back in between two looks is no change, and a NaN field counts as changed at every look.
     bool changedSince(uint64_t stamp) const;
     static uint64_t ChangeStamp();
+    // A look: from BeginLook() to EndLook() no transform is written, so changedSince compares each transform
+    // with what it last saw once per look, however many volumes below it ask (their shared parents).
+    static void BeginLook();
+    static void EndLook();
 
 private:
     friend class GameObject;
@@ -54,6 +58,7 @@ private:
     mutable glm::vec3 seenScale_{1.0f};
     mutable ObjectId seenParent_;
     mutable uint64_t changed_ = 0;  // the stamp of the last change seen
+    mutable uint64_t lookedAt_ = 0;  // the look in which it was last compared
 };
 
 class GameObject {
@@ -153,6 +158,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 
 template <class T>
 T* Ref<T>::get() const {
+    if (!id.valid()) return nullptr;  // the common empty handle, without a call
     if constexpr (std::is_same_v<T, GameObject>) {
         return resolveObject(id);
     } else {

@@ -45,7 +45,8 @@ private:
 GameObject* resolveObject(ObjectId id) { return g_current ? g_current->resolve(id) : nullptr; }
 
 Component* resolveComponent(ObjectId id, int32_t slot) {
-    GameObject* o = resolveObject(id);
+    if (!id.valid() || !g_current) return nullptr;
+    GameObject* o = g_current->resolve(id);
     if (!o || slot < 0 || static_cast<size_t>(slot) >= o->components().size()) return nullptr;
     return o->components()[slot].get();
 }
@@ -126,6 +127,7 @@ void World::componentAdded(GameObject& obj, Component& c) {
     c.execOrder_ = ClassRegistry::instance().orderOf(c.className());
     if (c.wantsUpdate() && !obj.isTemplate()) {
         updateList_.push_back(c.selfRef());
+        updatesNow_.reset();
         updateDirty_ = true;
     }
     // A component added at run time to a live, active object starts its life at once.
@@ -366,6 +368,7 @@ void World::flushDestroys() {
         updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
                                          [](const RefBase& r) { return !resolveComponent(r.id, r.slot); }),
                           updateList_.end());
+        updatesNow_.reset();
         staleUpdates_ = false;
     }
 }
@@ -440,19 +443,19 @@ void World::step(double realDt) {
     time_.unscaledTime += realDt;
     ++time_.frameCount;
 
-    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Input, *this);
+    for (System* s : *systemsSnapshot()) s->onPhase(Phase::Input, *this);
     runStarts();
     if (!afterStarts_.empty()) {
         auto fns = std::move(afterStarts_);
         afterStarts_.clear();
         for (auto& f : fns) f();
     }
-    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Physics, *this);
+    for (System* s : *systemsSnapshot()) s->onPhase(Phase::Physics, *this);
     runUpdates();
-    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::Late, *this);
+    for (System* s : *systemsSnapshot()) s->onPhase(Phase::Late, *this);
     runRoutines();
     runInvokes();
-    for (System* s : std::vector<System*>(systems_)) s->onPhase(Phase::EndOfFrame, *this);
+    for (System* s : *systemsSnapshot()) s->onPhase(Phase::EndOfFrame, *this);
     endOfFrame();
 }
 
@@ -482,10 +485,12 @@ void World::runUpdates() {
         sortByOrder(cs);
         updateList_.clear();
         for (Component* c : cs) updateList_.push_back(c->selfRef());
+        updatesNow_.reset();
         updateDirty_ = false;
     }
-    const std::vector<RefBase> list = updateList_;
-    for (const RefBase& r : list) {
+    if (!updatesNow_) updatesNow_ = std::make_shared<const std::vector<RefBase>>(updateList_);
+    const std::shared_ptr<const std::vector<RefBase>> list = updatesNow_;
+    for (const RefBase& r : *list) {
         Component* c = resolveComponent(r.id, r.slot);
         if (!c) {
             staleUpdates_ = true;
@@ -511,19 +516,28 @@ void World::startRoutine(Component& owner, Routine r) {
     ++running_;
     h.resume();
     --running_;
-    if (h.done()) routines_[index].stopped = true;
+    if (h.done()) {
+        routines_[index].stopped = true;
+        routinesStopped_ = true;
+    } else {
+        noteWait(routines_[index]);
+    }
     sweepRoutines();
 }
 
 void World::stopRoutines(Component& owner) {
     RefBase self = owner.selfRef();
     for (auto& e : routines_)
-        if (e.owner == self) e.stopped = true;
+        if (e.owner == self && !e.stopped) {
+            e.stopped = true;
+            routinesStopped_ = true;
+        }
     sweepRoutines();
 }
 
 void World::sweepRoutines() {
-    if (running_ > 0 || inRoutinePhase_) return;
+    if (!routinesStopped_ || running_ > 0 || inRoutinePhase_) return;
+    routinesStopped_ = false;
     for (auto& e : routines_)
         if (e.stopped && e.handle) {
             e.handle.destroy();
@@ -531,6 +545,22 @@ void World::sweepRoutines() {
         }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
                     routines_.end());
+}
+
+void World::noteWait(RoutineEntry& e) {
+    const RoutineWait& w = e.handle.promise().wait;
+    e.kind = w.kind;
+    e.until = w.until;
+    e.frame = w.frame;
+}
+
+bool World::stillWaiting(const RoutineEntry& e) const {
+    switch (e.kind) {
+        case WaitKind::GameSeconds: return !(time_.time + kTimeEpsilon >= e.until);
+        case WaitKind::RealSeconds: return !(time_.unscaledTime + kTimeEpsilon >= e.until);
+        case WaitKind::Frames: return !(time_.frameCount >= e.frame);
+        default: return false;
+    }
 }
 
 bool World::routineReady(const RoutineEntry& e) const {
@@ -550,18 +580,28 @@ void World::runRoutines() {
     size_t count = routines_.size();  // routines started during this phase already ran to their first wait
     for (size_t i = 0; i < count; ++i) {
         if (routines_[i].stopped) continue;
+        // A wait on the clock or the frame count is a comparison: the many routines still waiting skip the
+        // owner's look-up. A condition is only asked while its owner is there.
+        if (stillWaiting(routines_[i])) continue;
+        const WaitKind kind = routines_[i].kind;
         Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
         if (!c || !c->gameObject().activeInHierarchy()) {
             routines_[i].stopped = true;
+            routinesStopped_ = true;
             continue;
         }
-        if (!routineReady(routines_[i])) continue;
+        if (kind == WaitKind::Until && !routineReady(routines_[i])) continue;
         Routine::Handle h = routines_[i].handle;
         h.promise().wait = RoutineWait{};
         ++running_;
         h.resume();
         --running_;
-        if (h.done()) routines_[i].stopped = true;
+        if (h.done()) {
+            routines_[i].stopped = true;
+            routinesStopped_ = true;
+        } else {
+            noteWait(routines_[i]);
+        }
     }
     inRoutinePhase_ = false;
     sweepRoutines();
@@ -633,6 +673,14 @@ void World::sendAppQuit() {
     forEachActive(*this, [&](Component& c) { c.OnAppQuit(); });
 }
 
-void World::removeSystem(System* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::removeSystem(System* s) {
+    systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+    systemsNow_.reset();
+}
+
+std::shared_ptr<const std::vector<System*>> World::systemsSnapshot() {
+    if (!systemsNow_) systemsNow_ = std::make_shared<const std::vector<System*>>(systems_);
+    return systemsNow_;
+}
 
 }  // namespace lh

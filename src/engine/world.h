@@ -4,6 +4,7 @@
 // -> routines and delayed calls that are due -> delayed destroys, destroys and scene loads.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,14 +92,32 @@ public:
     void sendAppQuit();
 
     // ---- systems and services ----
-    void addSystem(System* s) { systems_.push_back(s); }
+    void addSystem(System* s) {
+        systems_.push_back(s);
+        systemsNow_.reset();
+    }
     void removeSystem(System* s);
     template <class T>
-    void setService(T* s) { services_[std::type_index(typeid(T))] = s; }
+    void setService(T* s) {
+        services_[std::type_index(typeid(T))] = s;
+        servicesVersion_ = ++servicesClock_;
+    }
+    // Looked up many times a frame: each thread remembers its last answer per service type, good while
+    // neither the world nor its set of services changed (versions come from one clock, so a new world at
+    // a dead one's address never matches).
     template <class T>
     T* service() const {
+        struct Seen {
+            const World* world = nullptr;
+            uint64_t version = 0;
+            T* service = nullptr;
+        };
+        thread_local Seen seen;
+        if (seen.world == this && seen.version == servicesVersion_) return seen.service;
         auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        T* found = it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        seen = Seen{this, servicesVersion_, found};
+        return found;
     }
 
     // ---- used by components ----
@@ -128,6 +147,11 @@ private:
         RefBase owner;
         Routine::Handle handle;
         bool stopped = false;
+        // A copy of the clock or frame wait the routine last suspended on, so the many routines still
+        // waiting are passed over without reading their frames (spread over the heap).
+        WaitKind kind = WaitKind::None;
+        double until = 0;
+        long long frame = 0;
     };
     struct InvokeEntry {
         RefBase owner;
@@ -151,6 +175,9 @@ private:
     void wakeObjects(const std::vector<GameObject*>& objs);
     void collectTree(GameObject& obj, std::vector<GameObject*>& out);
     bool routineReady(const RoutineEntry& e) const;
+    // True while the entry's copied wait on the clock or frame count has not run out.
+    bool stillWaiting(const RoutineEntry& e) const;
+    static void noteWait(RoutineEntry& e);
     void sweepRoutines();
     void compactOrder();
     void buildScene(int index);
@@ -163,6 +190,11 @@ private:
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<RefBase> pendingStart_;
     std::vector<RefBase> updateList_;  // components with a per-frame step, in execution order
+    // What a phase walks: copies of systems_ and updateList_ taken when a phase starts after a change, so a
+    // system or component added or removed during a phase waits for the next one (also in a nested step).
+    std::shared_ptr<const std::vector<RefBase>> updatesNow_;
+    std::shared_ptr<const std::vector<System*>> systemsNow_;
+    std::shared_ptr<const std::vector<System*>> systemsSnapshot();
     bool updateDirty_ = false;
     bool staleUpdates_ = false;
     std::vector<RoutineEntry> routines_;
@@ -171,6 +203,8 @@ private:
     std::vector<System*> systems_;
     std::vector<std::function<void()>> afterStarts_;
     std::unordered_map<std::type_index, void*> services_;
+    static inline std::atomic<uint64_t> servicesClock_{0};
+    uint64_t servicesVersion_ = ++servicesClock_;
     SceneBuilder sceneBuilder_;
     Time time_;
     int pendingScene_ = -1;
@@ -179,6 +213,7 @@ private:
     long long nextSerial_ = 1;
     size_t staleInOrder_ = 0;
     bool inRoutinePhase_ = false;
+    bool routinesStopped_ = false;  // some entry is stopped and not yet swept
     World* previous_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The runtime's lifecycle, handles, routines, cloning and scene reloads, driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -378,3 +379,32 @@ TEST_F(WorldTest, TimeTracksScaledAndUnscaledSteps) {
 }
 
 }  // namespace
+
+// Services are looked up through a remembered answer: it must follow a replaced or removed service at once,
+// and never carry over to another world, nor to a new world made where a destroyed one was.
+TEST(WorldServices, EveryLookUpSeesTheCurrentServiceOfItsOwnWorld) {
+    struct Clock {
+        int id;
+    };
+    Clock a{1}, b{2};
+    World second;
+    auto first = std::make_unique<World>();  // made and dropped after `second`: worlds nest
+    first->setService(&a);
+    EXPECT_EQ(first->service<Clock>(), &a);
+    EXPECT_EQ(second.service<Clock>(), nullptr);
+    second.setService(&b);
+    EXPECT_EQ(first->service<Clock>(), &a);
+    EXPECT_EQ(second.service<Clock>(), &b);
+    first->setService(&b);
+    EXPECT_EQ(first->service<Clock>(), &b);
+    first->setService<Clock>(nullptr);
+    EXPECT_EQ(first->service<Clock>(), nullptr);
+    first->setService(&a);
+    EXPECT_EQ(first->service<Clock>(), &a);
+    for (int i = 0; i < 4; ++i) {  // new worlds, likely at the address just freed
+        first.reset();
+        first = std::make_unique<World>();
+        EXPECT_EQ(first->service<Clock>(), nullptr);
+        first->setService(&a);
+    }
+}

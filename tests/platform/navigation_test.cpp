@@ -346,6 +346,73 @@ TEST_F(NavTest, AgentsSentToOnePointDoNotEndOnTopOfEachOther) {
     for (NavMeshAgent* a : agents) EXPECT_LT(flatDistance(pos(*a), {0, 0, 5}), 3.0f);
 }
 
+// A crowd across many cells of the separation grid, each agent overlapping up to six others (the most whose
+// pushes one agent takes), with a few agents held in place: one step moves every free agent by the sum of
+// the pushes of its overlapping neighbours (half the overlap each, all of it from a held one), held to its
+// speed, and leaves the held ones where they stand. A pair missed or summed twice at any cell border shows
+// as one agent off the sum.
+TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
+    field();
+    struct Placed {
+        NavMeshAgent* agent;
+        glm::vec2 at;
+        float radius;
+        bool held;
+    };
+    std::vector<Placed> crowd;
+    uint32_t seed = 12345;
+    auto unit = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    auto overlaps = [&crowd](glm::vec2 at, float radius) {
+        int n = 0;
+        for (const Placed& q : crowd) n += glm::length(at - q.at) < radius + q.radius;
+        return n;
+    };
+    auto fits = [&](glm::vec2 at, float radius) {
+        if (overlaps(at, radius) >= 6) return false;
+        for (const Placed& q : crowd)
+            if (glm::length(at - q.at) < radius + q.radius && overlaps(q.at, q.radius) >= 6) return false;
+        return true;
+    };
+    while (crowd.size() < 120) {
+        const glm::vec2 at(-4.0f + 8.0f * unit(), -4.0f + 8.0f * unit());
+        const float radius = 0.3f + 0.2f * unit();
+        if (!fits(at, radius)) continue;
+        crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), at, radius, crowd.size() % 10 == 0});
+    }
+    world.awakePending();
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        ASSERT_TRUE(crowd[i].agent->Warp({crowd[i].at.x, 0, crowd[i].at.y}));
+        if (crowd[i].held) crowd[i].agent->Stop();
+    }
+    for (const Placed& p : crowd) ASSERT_LT(glm::distance(glm::vec2(pos(*p.agent).x, pos(*p.agent).z), p.at), 1e-5f);
+    frames(1);
+
+    int pushed = 0;
+    for (const Placed& p : crowd) {
+        const glm::vec2 now(pos(*p.agent).x, pos(*p.agent).z);
+        if (p.held) {
+            EXPECT_EQ(now, p.at);
+            continue;
+        }
+        glm::vec2 push(0.0f);
+        for (const Placed& q : crowd) {
+            if (&q == &p) continue;
+            const glm::vec2 d = p.at - q.at;
+            const float rr = p.radius + q.radius, l = glm::length(d);
+            if (l < rr) push += d * ((rr - l) / l * (q.held ? 1.0f : 0.5f));
+        }
+        const float limit = 40.0f * static_cast<float>(kDt);
+        if (glm::length(push) > limit) push *= limit / glm::length(push);
+        if (glm::length(push) > 0.0f) ++pushed;
+        EXPECT_NEAR(now.x, p.at.x + push.x, 1e-4f);
+        EXPECT_NEAR(now.y, p.at.y + push.y, 1e-4f);
+    }
+    EXPECT_GT(pushed, 80);  // the crowd is packed: nearly everyone is pushed, most by several neighbours
+}
+
 TEST_F(NavTest, TwoAgentsOnTheSameSpotPartDeterministically) {
     field();
     NavMeshAgent& a = agent({0, 0, 0});

@@ -119,6 +119,31 @@ TEST_F(ParticlesTest, ACollisionRadiusHitsBodiesBesideThePath) {
     for (const Case& c : cases) EXPECT_EQ(c.log->hits, c.hits) << "radius " << c.radius;
 }
 
+// A step is looked at as a whole only when nothing is near it: a particle fast enough to cross a thin body
+// within one step, its start and end both far from it, still hits; and a spray with nothing in reach for
+// a while still hits what walks into it later.
+TEST_F(ParticlesTest, BodiesAreHitWhereverTheStepMeetsThem) {
+    ParticleEffect& fast = nozzle();
+    fast.speed = 1200.0f;  // 20 units a step
+    fast.burst = 1;
+    HitLog* fastLog = log;
+    GameObject& thin = body("thin", {10, 1, 0});
+    thin.GetComponent<BoxVolume>()->size.x = 0.1f;
+
+    ParticleEffect& spray = nozzle({0, 1, 40});
+    spray.rate = 60.0f;
+    spray.lifetime = 0.5f;
+    spray.Play();
+    frame();
+    fast.Play();
+    frame(60);
+    EXPECT_EQ(fastLog->hits, Names{"thin"});
+    EXPECT_TRUE(log->hits.empty());
+    body("walker", {5, 1, 40});
+    frame(30);
+    EXPECT_GT(log->hits.size(), 10u);
+}
+
 TEST_F(ParticlesTest, DestroyedBodiesAreNeverReported) {
     ParticleEffect& e = nozzle();
     e.burst = 3;  // three particles side by side reach the body in the same step

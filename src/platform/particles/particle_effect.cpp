@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -136,6 +137,7 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     const uint32_t mask = static_cast<uint32_t>(collisionLayers);
     const float fall = std::isfinite(gravity) ? gravity : 0.0f;
     auto& ps = rt_.particles;
+    const bool collide = collision && physics && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
 
     for (size_t i = 0; i < ps.size();) {
         Particle& p = ps[i];
@@ -150,7 +152,7 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
             glm::vec3 end = to;
             if (grounded && from.y > 0.0f) end = from + (to - from) * (from.y / (from.y - to.y));
             const bool underground = grounded && from.y <= 0.0f;
-            if (collision && physics && !underground) {
+            if (collide && !underground) {
                 if (auto hit = physics->castSegment(from, end, mask, self)) {
                     hits.push_back({self, hit->object->id()});
                     dies = true;
@@ -183,6 +185,23 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
         emit(static_cast<int>(std::min(whole, static_cast<double>(kMaxParticlesLimit))));
     }
     if (!rt_.emitting && ps.empty()) rt_.playing = false;
+}
+
+// Every particle ends its step within (|v| + |fall| dt) dt of where it starts, so the step's moves all lie in
+// the box of the starts grown by the longest move; a volume away from that box (with the hit radius and a
+// margin for rounding around it) can be neither crossed nor touched this step.
+bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const {
+    glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    float fastest = 0.0f;  // squared speed
+    for (const Particle& p : rt_.particles) {
+        lo = glm::min(lo, p.position);
+        hi = glm::max(hi, p.position);
+        fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
+    }
+    const float move = (std::sqrt(fastest) + std::abs(fall) * dt) * dt;
+    const float r = nonNegative(collisionRadius);
+    const glm::vec3 margin(move + r + 0.01f + 1e-5f * std::max(glm::length(lo), glm::length(hi)));
+    return physics.anyNear(lo - margin, hi + margin, mask, self);
 }
 
 ObjectId ParticleEffect::nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self) {

@@ -85,6 +85,8 @@ public:
 private:
     friend class ParticleSimulator;
     void emit(int count);
+    // False when no volume the effect's particles hit is near enough to be hit in this step.
+    bool mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const;
     // The first volume other than the effect's own within collisionRadius of `at`; none when the radius is 0.
     ObjectId nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self);
 

@@ -357,8 +357,10 @@ void Physics::deliver(World& world) {
 
 void Physics::step(World& world) {
     lastRebucketed_ = 0;
+    Transform::BeginLook();  // refreshing only reads transforms
     for (uint32_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].volume) refresh(i);
+    Transform::EndLook();
     // Overlaps follow from shapes, layers, trigger flags and the hierarchy alone: when none of them changed,
     // the pairs are last step's and nothing enters.
     if (pairsStale_) {
@@ -517,6 +519,20 @@ std::optional<RayHit> Physics::castSegment(const glm::vec3& from, const glm::vec
     float len = glm::length(d);
     if (!(len > 0.0f)) return std::nullopt;
     return cast(from, d / len, len, layerMask, ignore);
+}
+
+bool Physics::anyNear(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, ObjectId ignore) const {
+    if (!finite(min) || !finite(max)) return true;
+    WorldShape box;
+    box.valid = true;
+    box.min = min;
+    box.max = max;
+    bool near = false;
+    forEachNear(min, max, [&](uint32_t j) {
+        const Proxy& q = proxies_[j];
+        if (!near && (q.layerBit & layerMask) && q.object != ignore && boundsTouch(box, q.shape)) near = true;
+    });
+    return near;
 }
 
 void Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Volume*>& out,

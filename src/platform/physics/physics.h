@@ -77,6 +77,12 @@ public:
     std::optional<RayHit> castSegment(const glm::vec3& from, const glm::vec3& to, uint32_t layerMask,
                                       ObjectId ignore) const;
 
+    // Whether any volume of the layers, other than those of `ignore`, has bounds touching the box [min, max]:
+    // false means no segment inside the box can hit one and no sphere inside it can touch one, so callers
+    // with many small casts in one place (a spray) can test them all at once. A box that is not finite is
+    // near everything.
+    bool anyNear(const glm::vec3& min, const glm::vec3& max, uint32_t layerMask, ObjectId ignore) const;
+
     // Volumes touching the sphere, in registration order; `out` is cleared first.
     void OverlapSphere(const glm::vec3& center, float radius, std::vector<Volume*>& out,
                        uint32_t layerMask = kAllLayers) const;

@@ -20,6 +20,7 @@ void TapDispatch::detach(World& world) {
 void TapDispatch::onPhase(Phase phase, World& world) {
     if (phase != Phase::Physics) return;
     Input* input = world.service<Input>();
+    if (!input || input->touches().empty()) return;  // most frames: nothing to dispatch
     Physics* physics = world.service<Physics>();
     Camera* camera = Camera::main();
     if (!input || !physics || !camera) return;
