@@ -88,7 +88,18 @@ public:
         return *this;
     }
 
-    I* get() const { return detail::interfaceOf<I>(component()); }
+    I* get() const {
+        Component* c = component();
+        if (!c) return nullptr;
+        // A component never leaves its slot while its object lives, so the cross-cast of this id and slot is
+        // made once; the handle's id may be rewritten under it (a clone's references), hence the key.
+        if (!(castId_ == id && castSlot_ == slot)) {
+            cast_ = detail::interfaceOf<I>(c);
+            castId_ = id;
+            castSlot_ = slot;
+        }
+        return cast_;
+    }
     I* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     // The component behind the interface; nullptr once it is gone.
@@ -100,6 +111,10 @@ private:
         id = r.id;
         slot = r.slot;
     }
+
+    mutable I* cast_ = nullptr;
+    mutable ObjectId castId_;
+    mutable int32_t castSlot_ = -1;
 };
 
 }  // namespace lh

@@ -283,6 +283,50 @@ TEST_F(WorldTest, CloneRemapsReferencesInsideTheTemplateAndKeepsOthers) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"probe:create", "probe:enable"}));  // the clone's part woke
 }
 
+// A part known to its holder by an interface rather than by its class.
+class Pingable {
+public:
+    static constexpr const char* kClassName = "Pingable";
+    virtual ~Pingable() = default;
+    virtual std::string name() const = 0;
+};
+class PingPart : public Probe, public Pingable {
+    LH_COMPONENT(PingPart)
+public:
+    std::string name() const override { return gameObject().name; }
+};
+class PingHolder : public Component {
+    LH_COMPONENT(PingHolder)
+public:
+    InterfaceRef<Pingable> part;
+    void Describe(Visitor& v) override { v.field("part", part); }
+};
+
+// An interface handle remembers its cross-cast; a clone's copy, rewritten to the clone's own part, and a
+// handle whose part is destroyed must not answer with the template's.
+TEST_F(WorldTest, InterfaceHandlesFollowTheirCloneAndTheirPartsEnd) {
+    GameObject& tpl = w.createObject("Holder", nullptr, /*asTemplate=*/true);
+    GameObject& part = w.createObject("part", &tpl);
+    PingPart* tplPart = part.AddComponent<PingPart>();
+    PingHolder* h = tpl.AddComponent<PingHolder>();
+    h->part = tplPart;
+    w.awakePending();
+    ASSERT_EQ(h->part.get(), static_cast<Pingable*>(tplPart));  // the template's cast is made and kept
+
+    GameObject& clone = w.Instantiate(tpl, glm::vec3(0));
+    PingHolder* ch = clone.GetComponent<PingHolder>();
+    ASSERT_NE(ch, nullptr);
+    PingPart* clonePart = clone.child(0)->GetComponent<PingPart>();
+    EXPECT_EQ(ch->part.get(), static_cast<Pingable*>(clonePart));
+    EXPECT_EQ(h->part.get(), static_cast<Pingable*>(tplPart));
+
+    w.Destroy(*clone.child(0));
+    frames(1);
+    EXPECT_EQ(ch->part.get(), nullptr);
+    EXPECT_FALSE(ch->part);
+    EXPECT_EQ(h->part.get(), static_cast<Pingable*>(tplPart));
+}
+
 // activeInHierarchy is cached between changes: each way the answer can change must be seen right after it,
 // even by an object that asked just before.
 TEST_F(WorldTest, ActiveInHierarchyFollowsEveryChangeAboveAnObject) {
