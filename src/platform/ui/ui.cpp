@@ -130,18 +130,17 @@ bool Ui::addWidgets(GameObject& o, int up, int rectUp, size_t childIndex) const 
 }
 
 bool Ui::widgetsIntact(const World& world) const {
+    // Entries come parents first, so each parent is known to be alive and in place when its children are
+    // looked at. A live object's children are live (a freed child leaves its parent's list), and an object
+    // is in exactly one parent's list: finding the id at its old place proves it alive, the same object
+    // (ids carry a generation) and still under that parent in the same order among the listed siblings.
     for (const Widget& wd : widgets_) {
-        GameObject* o = world.get(wd.id);
-        if (o != wd.obj) return false;
-        GameObject* parent = o->parent();
         if (wd.up < 0) {
-            if (parent) return false;
+            if (world.get(wd.id) != wd.obj || wd.obj->parent()) return false;
             continue;
         }
-        const GameObject* expected = widgets_[static_cast<size_t>(wd.up)].obj;
-        if (parent != expected || wd.childIndex >= expected->children().size() ||
-            expected->children()[wd.childIndex] != wd.id)
-            return false;
+        const auto& siblings = widgets_[static_cast<size_t>(wd.up)].obj->children();
+        if (wd.childIndex >= siblings.size() || siblings[wd.childIndex] != wd.id) return false;
     }
     return true;
 }
