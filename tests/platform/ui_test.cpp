@@ -520,6 +520,74 @@ TEST_F(UiTest, ScriptedPressFindsTheControlAtAnObjectsCentre) {
     EXPECT_EQ(receiver->calls.size(), 1u);
 }
 
+// The Ui keeps its widgets between taps; every change to the tree after a tap must show in the next one.
+TEST_F(UiTest, TapsFollowTheTreeAsItChangesBetweenThem) {
+    Button& back = button("Back", {0, 0}, {400, 400}, call("Receiver.Select", 1));
+    Button& front = button("Front", {100, 100}, {200, 200}, call("Receiver.Select", 2));
+    w.awakePending();
+    const glm::vec2 at{200, 200};
+    ASSERT_EQ(ui.hitTest(at), &front);
+
+    front.gameObject().SetActive(false);
+    EXPECT_EQ(ui.hitTest(at), &back);
+    front.gameObject().SetActive(true);
+    EXPECT_EQ(ui.hitTest(at), &front);
+
+    Button& cover = button("Cover", {150, 150}, {100, 100}, call("Receiver.Select", 3));
+    EXPECT_EQ(ui.hitTest(at), &cover) << "a widget made after the last tap";
+    w.Destroy(cover.gameObject());
+    EXPECT_EQ(ui.hitTest(at), &front) << "destroyed, even before the end of the frame frees it";
+    w.step(kStep);
+    EXPECT_EQ(ui.hitTest(at), &front);
+
+    // A bare holder (no rectangle of its own) moved under Front takes its button over Front.
+    GameObject& holder = w.createObject("Holder");
+    Button& held = button("Held", {100, 100}, {200, 200}, call("Receiver.Select", 4), &holder);
+    w.setParent(holder, &back.gameObject());
+    EXPECT_EQ(ui.hitTest(at), &front);
+    w.setParent(holder, &front.gameObject());
+    EXPECT_EQ(ui.hitTest(at), &held);
+    // A later sibling draws over Held until Held's holder is moved last among the same parent's children.
+    Button& sibling = button("Sibling", {0, 0}, {200, 200}, call("Receiver.Select", 5), &front.gameObject());
+    EXPECT_EQ(ui.hitTest(at), &sibling);
+    w.setParent(holder, &front.gameObject());
+    EXPECT_EQ(ui.hitTest(at), &held);
+
+    // A rectangle given to an object that had none.
+    GameObject& late = w.createObject("Late");
+    late.AddComponent<Button>()->onClick.push_back(call("Receiver.Select", 6));
+    EXPECT_EQ(ui.hitTest(at), &held);
+    auto* rt = late.AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = glm::vec3(0.0f);
+    rt->anchoredPosition = glm::vec3(190, 190, 0);
+    rt->sizeDelta = glm::vec3(20, 20, 0);
+    EXPECT_EQ(ui.hitTest(at), late.GetComponent<Button>());
+    rt->anchoredPosition = glm::vec3(500, 500, 0);  // plain fields, read at every tap
+    EXPECT_EQ(ui.hitTest(at), &held);
+}
+
+TEST_F(UiTest, TapsFollowAFittingPanelAddedAfterTheFirstTap) {
+    GameObject& panel = w.createObject("Panel");
+    auto* rt = panel.AddComponent<RectTransform>();
+    rt->sizeDelta = glm::vec3(1000.0f, 2500.0f, 0.0f);  // centred, taller than the canvas
+    GameObject& close = w.createObject("Close", &panel);
+    auto* crt = close.AddComponent<RectTransform>();
+    crt->anchorMin = crt->anchorMax = glm::vec3(0.5f, 0.9f, 0.0f);  // 2120..2220 unshrunk
+    Button* btn = close.AddComponent<Button>();
+    w.awakePending();
+    const glm::vec2 low{540, 2200};
+    ASSERT_EQ(ui.hitTest(low), btn);
+
+    panel.AddComponent<FitOnScreen>()->margin = 40.0f;  // shrinks by 2260 / 2500 about y 1170
+    EXPECT_EQ(ui.hitTest(low), nullptr);
+    auto centre = ui.centreOf(close);
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->y, 1170.0f + 1000.0f * 2260.0f / 2500.0f, 0.01f);
+    EXPECT_EQ(ui.hitTest(*centre), btn);
+    panel.GetComponent<FitOnScreen>()->SetEnabled(false);
+    EXPECT_EQ(ui.hitTest(low), btn);
+}
+
 // ---------------------------------------------------------------- touch reach
 
 // Controls below 48 dp, at the default 400 dpi (120 px) and at 160 dpi (48 px), with a large button, a small

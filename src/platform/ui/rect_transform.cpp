@@ -9,6 +9,15 @@
 
 namespace lh {
 
+namespace {
+uint64_t widgetGeneration = 1;
+}  // namespace
+
+WidgetTally::WidgetTally() { ++widgetGeneration; }
+WidgetTally::WidgetTally(const WidgetTally&) { ++widgetGeneration; }
+WidgetTally::~WidgetTally() { ++widgetGeneration; }
+uint64_t WidgetTally::Generation() { return widgetGeneration; }
+
 float CanvasScaler::scaleFactor(glm::vec2 screenSize) const {
     glm::vec2 ref = referenceResolution;
     if (!(ref.x > 0 && ref.y > 0 && screenSize.x > 0 && screenSize.y > 0)) return 1.0f;
@@ -131,6 +140,10 @@ float RectTransform::FitScale(glm::vec2 canvasSize) const {
 glm::vec4 RectTransform::layoutRect(glm::vec2 canvasSize) const {
     glm::vec4 parent = glm::vec4(0.0f, 0.0f, canvasSize.x, canvasSize.y);
     if (RectTransform* p = parentRect()) parent = p->layoutRect(canvasSize);
+    return LayoutWithin(parent, canvasSize);
+}
+
+glm::vec4 RectTransform::LayoutWithin(const glm::vec4& parent, glm::vec2 canvasSize) const {
     const RectPlacement p = placementFor(canvasSize);
     glm::vec2 origin(parent.x, parent.y);
     glm::vec2 span(parent.z, parent.w);

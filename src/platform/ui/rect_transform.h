@@ -6,12 +6,25 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <cstdint>
 
 #include "engine/component.h"
 
 namespace lh {
 
 class GameObject;
+
+// Counts the making, copying and freeing of the components that decide where taps land (RectTransform,
+// FitOnScreen), so that a list of the UI's widgets knows when it must be rebuilt. One member of each.
+class WidgetTally {
+public:
+    WidgetTally();
+    WidgetTally(const WidgetTally&);
+    WidgetTally& operator=(const WidgetTally&) { return *this; }
+    ~WidgetTally();
+    // Grows on every such change; never the same value twice in a process. The engine runs on one thread.
+    static uint64_t Generation();
+};
 
 // How reference pixels map to screen pixels. The scale follows the width (match 0), the height (match 1),
 // or a blend between them taken in log space, so that a screen twice as wide and half as tall keeps scale 1
@@ -71,8 +84,12 @@ public:
     glm::vec2 Size() const;
 
     RectTransform* parentRect() const;
+    // The rectangle as the anchors place it inside a parent laid out at `parentLayout` (the whole canvas for
+    // none), before any FitOnScreen shrinks it: what the layout of this object is, given its parent's.
+    glm::vec4 LayoutWithin(const glm::vec4& parentLayout, glm::vec2 canvasSize) const;
 
 private:
+    WidgetTally tally_;
     // This object's placement on a canvas of `canvasSize`: its LandscapeRect's on a landscape canvas.
     RectPlacement placementFor(glm::vec2 canvasSize) const;
     // The rectangle as the anchors place it, before any FitOnScreen shrinks it.
@@ -90,6 +107,9 @@ public:
     void Describe(Visitor& v) override;
     // The shrink for a panel laid out at `rect` on a canvas of `canvasSize`, at most 1.
     float factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const;
+
+private:
+    WidgetTally tally_;
 };
 
 // Beside a RectTransform: where the element sits instead while the canvas is wider than tall. Only the

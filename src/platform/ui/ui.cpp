@@ -110,17 +110,99 @@ std::optional<glm::vec2> Ui::centreOf(const GameObject& obj) const {
     return RectCentre(*r);
 }
 
+bool Ui::addWidgets(GameObject& o, int up, int rectUp, size_t childIndex) const {
+    const int at = static_cast<int>(widgets_.size());
+    Widget wd;
+    wd.obj = &o;
+    wd.id = o.id();
+    wd.up = up;
+    wd.rectUp = rectUp;
+    wd.childIndex = childIndex;
+    wd.rect = o.GetComponent<RectTransform>();
+    wd.fit = o.GetComponent<FitOnScreen>();
+    widgets_.push_back(wd);
+    bool keep = wd.rect != nullptr;
+    const int below = wd.rect ? at : rectUp;
+    for (size_t i = 0; i < o.children().size(); ++i)
+        if (GameObject* c = o.child(i)) keep = addWidgets(*c, at, below, i) || keep;
+    if (!keep) widgets_.resize(static_cast<size_t>(at));  // nothing below draws: drop the whole branch
+    return keep;
+}
+
+bool Ui::widgetsIntact(const World& world) const {
+    // Entries come parents first, so each parent is known to be alive and in place when its children are
+    // looked at. A live object's children are live (a freed child leaves its parent's list), and an object
+    // is in exactly one parent's list: finding the id at its old place proves it alive, the same object
+    // (ids carry a generation) and still under that parent in the same order among the listed siblings.
+    for (const Widget& wd : widgets_) {
+        if (wd.up < 0) {
+            if (world.get(wd.id) != wd.obj || wd.obj->parent()) return false;
+            continue;
+        }
+        const auto& siblings = widgets_[static_cast<size_t>(wd.up)].obj->children();
+        if (wd.childIndex >= siblings.size() || siblings[wd.childIndex] != wd.id) return false;
+    }
+    return true;
+}
+
+const std::vector<Ui::Widget>& Ui::widgets(const World& world) const {
+    if (widgetsWorld_ == &world && widgetsGeneration_ == WidgetTally::Generation() && widgetsIntact(world))
+        return widgets_;
+    widgets_.clear();
+    for (GameObject* o : world.objects())
+        if (!o->parent()) addWidgets(*o, -1, -1, 0);
+    bySerial_.clear();
+    for (size_t i = 0; i < widgets_.size(); ++i)
+        if (widgets_[i].rect) bySerial_.push_back(static_cast<int>(i));
+    std::stable_sort(bySerial_.begin(), bySerial_.end(),
+                     [this](int a, int b) { return widgets_[a].obj->serial() < widgets_[b].obj->serial(); });
+    widgetsWorld_ = &world;
+    widgetsGeneration_ = WidgetTally::Generation();
+    return widgets_;
+}
+
+void Ui::layoutWidgets() const {
+    const glm::vec2 screen = screenSize();
+    const float s = scaler.scaleFactor(screen);
+    const glm::vec2 canvas = scaler.canvasSize(screen);
+    const glm::vec4 whole(0.0f, 0.0f, canvas.x, canvas.y);
+    const size_t n = widgets_.size();
+    shown_.assign(n, 0);
+    layout_.resize(n);
+    screen_.resize(n);
+    // Entries come parents first, so a shown entry finds its parent's answers (and every ancestor is shown)
+    // already worked out. The arithmetic is RectTransform::ScreenRect's, step for step.
+    for (size_t i = 0; i < n; ++i) {
+        const Widget& wd = widgets_[i];
+        const GameObject& o = *wd.obj;
+        shown_[i] = !o.isDestroyed() && o.activeSelf() && (wd.up < 0 || shown_[static_cast<size_t>(wd.up)]);
+        if (!shown_[i] || !wd.rect) continue;
+        layout_[i] = wd.rect->LayoutWithin(wd.rectUp < 0 ? whole : layout_[static_cast<size_t>(wd.rectUp)], canvas);
+        glm::vec4 r = layout_[i];
+        for (int j = static_cast<int>(i); j >= 0; j = widgets_[static_cast<size_t>(j)].up) {
+            const Widget& a = widgets_[static_cast<size_t>(j)];
+            if (!a.fit || !a.fit->enabled() || !a.rect) continue;
+            const glm::vec4& box = layout_[static_cast<size_t>(j)];
+            float f = a.fit->factorFor(box, canvas);
+            if (f >= 1.0f) continue;
+            glm::vec2 c = RectCentre(box);
+            r = glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+        }
+        screen_[i] = r * s;
+    }
+}
+
 Component* Ui::hitTest(glm::vec2 point) const {
     const World* w = world_ ? world_ : World::current();
     if (!w) return nullptr;
-    glm::vec2 screen = screenSize();
+    widgets(*w);
+    layoutWidgets();
     GameObject* top = nullptr;
-    for (GameObject* o : drawOrder(*w)) {
-        auto* rt = o->GetComponent<RectTransform>();
-        if (!rt || !RectContains(rt->ScreenRect(screen, scaler), point)) continue;
-        for (const auto& c : o->components())
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        if (!shown_[i] || !widgets_[i].rect || !RectContains(screen_[i], point)) continue;
+        for (const auto& c : widgets_[i].obj->components())
             if (takesTaps(*c)) {
-                top = o;
+                top = widgets_[i].obj;
                 break;
             }
     }
@@ -153,8 +235,21 @@ glm::vec2 Ui::landFinger(int fingerId, glm::vec2 point, float dp) {
         best = d;
         led = Reach{*r, area};
     };
-    for (Button* b : w->FindObjectsOfType<Button>()) consider(*b);
-    for (Toggle* t : w->FindObjectsOfType<Toggle>()) consider(*t);
+    // Every control in creation order, buttons before toggles, as the world lists them. One without a
+    // RectTransform has no rectangle to reach, so the widgets' list holds every candidate.
+    widgets(*w);
+    std::vector<Button*> buttons;
+    std::vector<Toggle*> toggles;
+    for (int i : bySerial_) {
+        const GameObject& o = *widgets_[static_cast<size_t>(i)].obj;
+        if (o.isTemplate() || o.isDestroyed() || !o.activeInHierarchy()) continue;
+        for (const auto& c : o.components()) {
+            if (auto* b = dynamic_cast<Button*>(c.get())) buttons.push_back(b);
+            if (auto* t = dynamic_cast<Toggle*>(c.get())) toggles.push_back(t);
+        }
+    }
+    for (Button* b : buttons) consider(*b);
+    for (Toggle* t : toggles) consider(*t);
     if (!led) return point;
     reaches_[fingerId] = *led;
     return clampInto(point, led->target);

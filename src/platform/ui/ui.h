@@ -70,6 +70,26 @@ public:
     int presses() const { return presses_; }
 
 private:
+    // An object of the UI's tree: one with a RectTransform, or an ancestor of one. Kept in drawing order
+    // with inactive and destroyed ones, which each hit test leaves out as drawOrder does.
+    struct Widget {
+        GameObject* obj = nullptr;
+        ObjectId id;
+        int up = -1;              // the parent's entry; -1 for a root
+        int rectUp = -1;          // the nearest ancestor's entry with a RectTransform; -1: the canvas
+        size_t childIndex = 0;    // its place among the parent's children
+        RectTransform* rect = nullptr;
+        FitOnScreen* fit = nullptr;
+    };
+    // The widgets of `world`, rebuilt when a RectTransform or FitOnScreen was made or freed since the last
+    // build, another world asks, or an entry is no longer where it was (freed, given another parent, moved
+    // among its siblings). Objects without a rectangle anywhere below them (the 3D world) are never walked.
+    const std::vector<Widget>& widgets(const World& world) const;
+    bool widgetsIntact(const World& world) const;
+    bool addWidgets(GameObject& o, int up, int rectUp, size_t childIndex) const;
+    // Which widgets drawOrder would list, and the screen rectangles of those with a RectTransform.
+    void layoutWidgets() const;
+
     struct Reach {
         glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
         glm::vec4 area{0.0f};    // that rectangle grown to the minimum target size
@@ -78,6 +98,13 @@ private:
     World* world_ = nullptr;
     std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
     std::map<int, Reach> reaches_;      // finger id -> the control it was led onto; absent: not led
+    mutable std::vector<Widget> widgets_;
+    mutable std::vector<int> bySerial_;  // entries with a RectTransform, in creation order
+    mutable const World* widgetsWorld_ = nullptr;
+    mutable uint64_t widgetsGeneration_ = 0;
+    mutable std::vector<char> shown_;        // per entry, scratch of one hit test
+    mutable std::vector<glm::vec4> layout_;  // per entry: the layout rectangle, reference px
+    mutable std::vector<glm::vec4> screen_;  // per entry: the tappable rectangle, screen px
     std::set<std::string> reported_;
     bool warnedOrder_ = false;
     int presses_ = 0;
