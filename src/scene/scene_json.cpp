@@ -1,7 +1,9 @@
 // The loader's small JSON helpers: pointers, values as messages show them, checked 32-bit reads.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/json_text.h"
 #include "scene/scene_load.h"
@@ -123,27 +125,33 @@ std::string readable(std::string_view text, size_t max) {
 }
 
 std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
+    // One pass over a file of megabytes at every load: strings are skipped a quote at a time, and the line
+    // and column are counted only for the bracket that goes too deep.
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    TextPosition at;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p;
+        if (c == '"') {
+            const char* const open = p;
+            for (;;) {
+                p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
+                if (!p) return std::nullopt;  // an unclosed string holds no more brackets
+                size_t backslashes = 0;
+                for (const char* b = p - 1; b > open && *b == '\\'; --b) ++backslashes;
+                if (backslashes % 2 == 0) break;  // not escaped: the string ends here
+            }
         } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return at;
+            if (++depth > maxDepth) {
+                const std::string_view before(begin, static_cast<size_t>(p - begin));
+                TextPosition at;
+                at.line += static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+                const size_t lastBreak = before.rfind('\n');
+                at.column = lastBreak == std::string_view::npos ? before.size() + 1 : before.size() - lastBreak;
+                return at;
+            }
         } else if (c == ']' || c == '}') {
             --depth;
-        }
-        if (c == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else {
-            ++at.column;
         }
     }
     return std::nullopt;

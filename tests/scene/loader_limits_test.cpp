@@ -61,6 +61,9 @@ TEST_F(SceneLimits, HostileFilesAreRefusedWithAReadableMessage) {
         {"negative number beyond a double", withLabel("-1e400"), "number overflow"},
         {"integer beyond 64 bits", R"({"format": 99999999999999999999999, "objects": []})", "unsupported format"},
         {"line counted", "{\n\"objects\": [\n" + nestedArrays(200) + "]}", "at line 3, column 127"},
+        // The text before the brackets ends in an escaped backslash, so its closing quote is a real one.
+        {"after a text ending in a backslash", withLabel("[\"a\\\\\", " + nestedArrays(200) + "]"),
+         "nest deeper than 128 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
