@@ -111,6 +111,13 @@ float FitOnScreen::factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const 
     return std::isfinite(f) && f > 0.0f ? f : 1.0f;
 }
 
+glm::vec4 FitOnScreen::shrink(const glm::vec4& r, const glm::vec4& box, glm::vec2 canvasSize) const {
+    const float f = factorFor(box, canvasSize);
+    if (f >= 1.0f) return r;
+    const glm::vec2 c = RectCentre(box);
+    return glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+}
+
 glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
     glm::vec4 r = layoutRect(canvasSize);
     // Each fitting panel on the way up shrinks this rectangle about the panel's own centre, innermost first.
@@ -118,11 +125,7 @@ glm::vec4 RectTransform::CanvasRect(glm::vec2 canvasSize) const {
         const FitOnScreen* fit = o->GetComponent<FitOnScreen>();
         const RectTransform* rt = fit && fit->enabled() ? o->GetComponent<RectTransform>() : nullptr;
         if (!rt) continue;
-        glm::vec4 box = rt->layoutRect(canvasSize);
-        float f = fit->factorFor(box, canvasSize);
-        if (f >= 1.0f) continue;
-        glm::vec2 c = RectCentre(box);
-        r = glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+        r = fit->shrink(r, rt->layoutRect(canvasSize), canvasSize);
     }
     return r;
 }

@@ -107,6 +107,9 @@ public:
     void Describe(Visitor& v) override;
     // The shrink for a panel laid out at `rect` on a canvas of `canvasSize`, at most 1.
     float factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const;
+    // `r` (a rectangle inside this panel) shrunk about the centre of the panel laid out at `box` by the
+    // panel's factor; unchanged when the panel fits.
+    glm::vec4 shrink(const glm::vec4& r, const glm::vec4& box, glm::vec2 canvasSize) const;
 
 private:
     WidgetTally tally_;

@@ -182,11 +182,7 @@ void Ui::layoutWidgets() const {
         for (int j = static_cast<int>(i); j >= 0; j = widgets_[static_cast<size_t>(j)].up) {
             const Widget& a = widgets_[static_cast<size_t>(j)];
             if (!a.fit || !a.fit->enabled() || !a.rect) continue;
-            const glm::vec4& box = layout_[static_cast<size_t>(j)];
-            float f = a.fit->factorFor(box, canvas);
-            if (f >= 1.0f) continue;
-            glm::vec2 c = RectCentre(box);
-            r = glm::vec4(c + (glm::vec2(r.x, r.y) - c) * f, r.z * f, r.w * f);
+            r = a.fit->shrink(r, layout_[static_cast<size_t>(j)], canvas);
         }
         screen_[i] = r * s;
     }
