@@ -563,16 +563,9 @@ bool World::stillWaiting(const RoutineEntry& e) const {
     }
 }
 
-bool World::routineReady(const RoutineEntry& e) const {
+bool World::conditionHolds(const RoutineEntry& e) const {
     const RoutineWait& w = e.handle.promise().wait;
-    switch (w.kind) {
-        case WaitKind::None: return true;
-        case WaitKind::GameSeconds: return time_.time + kTimeEpsilon >= w.until;
-        case WaitKind::RealSeconds: return time_.unscaledTime + kTimeEpsilon >= w.until;
-        case WaitKind::Frames: return time_.frameCount >= w.frame;
-        case WaitKind::Until: return !w.predicate || w.predicate();
-    }
-    return true;
+    return !w.predicate || w.predicate();
 }
 
 void World::runRoutines() {
@@ -590,7 +583,7 @@ void World::runRoutines() {
             routinesStopped_ = true;
             continue;
         }
-        if (kind == WaitKind::Until && !routineReady(routines_[i])) continue;
+        if (kind == WaitKind::Until && !conditionHolds(routines_[i])) continue;
         Routine::Handle h = routines_[i].handle;
         h.promise().wait = RoutineWait{};
         ++running_;

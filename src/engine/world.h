@@ -174,7 +174,8 @@ private:
     void enableTree(GameObject& obj);
     void wakeObjects(const std::vector<GameObject*>& objs);
     void collectTree(GameObject& obj, std::vector<GameObject*>& out);
-    bool routineReady(const RoutineEntry& e) const;
+    // A routine waiting on a condition: the condition holds now (no condition holds at once).
+    bool conditionHolds(const RoutineEntry& e) const;
     // True while the entry's copied wait on the clock or frame count has not run out.
     bool stillWaiting(const RoutineEntry& e) const;
     static void noteWait(RoutineEntry& e);
