@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <string>
 
@@ -74,6 +75,17 @@ int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
               << " objects in the scene, " << looks << " with a look\n";
     app.quit();
     return 0;
+}
+
+using SceneOnTheWay = std::future<std::shared_ptr<GameScene>>;
+
+// No window after all: says why and plays the headless default, unless the scene failed to load (it has said
+// why on stderr) and there is nothing to play.
+int PlayHeadlessInstead(SceneOnTheWay& loading, const PlayOptions& options, const std::string& why) {
+    std::shared_ptr<GameScene> scene = loading.get();
+    if (!scene) return 2;
+    std::cout << "lanehold: " << why << "; playing the headless default instead\n";
+    return PlayHeadless(std::move(scene), options);
 }
 
 bool envIs(const char* name, std::initializer_list<const char*> values) {
@@ -169,8 +181,9 @@ int WindowLoop(AppHost& app, Frontend& fe, double limitSeconds) {
 }  // namespace
 
 int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
-    auto scene = LoadScene(o.scene);
-    if (!scene) return 2;
+    // The scene is read and built on a thread while SDL and the window open: they share nothing, and the two
+    // are the bulk of a start. Every way out below takes the scene (or its error) before it returns.
+    SceneOnTheWay loading = std::async(std::launch::async, LoadScene, o.scene);
     const bool screenshot = !o.screenshot.empty();
     const bool askedOffscreen = envIs("SDL_VIDEODRIVER", {"offscreen", "dummy"});
     if (screenshot && !askedOffscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -178,20 +191,18 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
 #ifdef __linux__
     // Without a display server to talk to, say so before SDL probes them all and prints its own complaints.
     if (!screenshot && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::cout << "lanehold: no display found; playing the headless default instead\n";
-        return PlayHeadless(scene, o);
+        return PlayHeadlessInstead(loading, o, "no display found");
     }
 #endif
     if (SDL_Init(0) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::cout << "lanehold: no display (" << SDL_GetError() << "); playing the headless default instead\n";
+        const std::string why = std::string("no display (") + SDL_GetError() + ")";
         SDL_Quit();
-        return PlayHeadless(scene, o);
+        return PlayHeadlessInstead(loading, o, why);
     }
     // SDL falls back to its offscreen driver when no display answers; that is no window for a player.
     if (!screenshot && !askedOffscreen && HeadlessVideoDriver()) {
-        std::cout << "lanehold: no display found; playing the headless default instead\n";
         SDL_Quit();
-        return PlayHeadless(scene, o);
+        return PlayHeadlessInstead(loading, o, "no display found");
     }
     struct SdlQuit {
         ~SdlQuit() { SDL_Quit(); }
@@ -200,10 +211,11 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     std::string error;
     if (!fe.open(error)) {
         std::cerr << "lanehold: cannot open the window: " << error << "\n";
-        if (screenshot) return 1;
-        std::cout << "lanehold: playing the headless default instead\n";
-        return PlayHeadless(scene, o);
+        if (screenshot) return loading.get() ? 1 : 2;
+        return PlayHeadlessInstead(loading, o, "no window");
     }
+    std::shared_ptr<GameScene> scene = loading.get();
+    if (!scene) return 2;
     AppOptions appOptions;
     appOptions.dataDir = o.dataDir;
     appOptions.manualClock = screenshot;  // a screenshot is the same on every run
