@@ -100,15 +100,20 @@ def start_times(lanehold, runs, window):
     if not window:
         cmd += ["--screenshot", shot]
     times = []
+    steps = {"window open": [], "scene read": []}
     for i in range(runs + 1):
         p = run(cmd, env=env)
         m = re.search(r"first frame \w+ ([0-9.]+) ms", p.stderr)
         if not m:
             raise SystemExit(f"no start timing from {' '.join(cmd)}:\n{p.stdout[-500:]}\n{p.stderr[-1500:]}")
         times.append(float(m.group(1)))
+        for step, seen in steps.items():
+            m = re.search(rf"lanehold: {step} ([0-9.]+) ms", p.stderr)
+            if m and i > 0:
+                seen.append(float(m.group(1)))
     shutil.rmtree(cache, ignore_errors=True)
     shutil.rmtree(data, ignore_errors=True)
-    return times[0], times[1:]
+    return times[0], times[1:], steps
 
 
 def smaps_private_kb(pid):
@@ -208,8 +213,8 @@ def main():
     store, _ = bench_json(bench("bench_store"), reps)
     render, _ = bench_json(bench("bench_render"), 1)
     print("perf-report: cold starts and memory...", flush=True)
-    shot_cold, shot = start_times(lanehold, 3 if a.quick else 7, window=False)
-    win_cold, win = start_times(lanehold, 3 if a.quick else 7, window=True)
+    shot_cold, shot, shot_steps = start_times(lanehold, 3 if a.quick else 7, window=False)
+    win_cold, win, win_steps = start_times(lanehold, 3 if a.quick else 7, window=True)
     headless_kb = headless_peak_kb(lanehold, os.path.join(ROOT, "tests", "e2e", "battle_defeat.play"))
     wmem = window_memory(lanehold, 3.0)
     m["load_end"] = os.getloadavg()
@@ -346,6 +351,15 @@ def main():
     w("The start is timed inside the program (`LANEHOLD_START_TIMING=1`): from its statics' set-up to the end of "
       "the first frame (the screenshot's render finished with glFinish; in the window, the first present). "
       "The font atlas is read from the user's cache folder; the empty-cache start bakes it once.")
+    w("")
+    w("Where a start's time goes (medians of the warm starts, ms after start): the scene is read and built on "
+      "its own thread while SDL and the window open, and the first frame waits for both.")
+    w("")
+    w("| path | window open | scene read | first frame |")
+    w("|---|---|---|---|")
+    for name, steps, total in (("screenshot", shot_steps, shot), ("window", win_steps, win)):
+        cells = [f"{statistics.median(steps[k]):.0f}" if steps[k] else "–" for k in ("window open", "scene read")]
+        w(f"| {name} | {cells[0]} | {cells[1]} | {statistics.median(total):.0f} |")
     w("")
 
     w("## Draw calls")

@@ -28,10 +28,29 @@ namespace {
 
 constexpr double kHeadlessSeconds = 10.0;
 
+// Taken as the program's statics are set up, just after the loader: the start of the cold-start figure.
+const auto kProgramStart = std::chrono::steady_clock::now();
+
+// With LANEHOLD_START_TIMING set, says on stderr when a step of the start ended ("scene read", "window open",
+// "first frame shown"). One write a line: the scene's step ends on its own thread.
+void ReportStartStep(const std::string& step) {
+    if (!std::getenv("LANEHOLD_START_TIMING")) return;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    std::cerr << ("lanehold: " + step + " " + std::to_string(ms) + " ms after start\n") << std::flush;
+}
+
+void ReportFirstFrame(const char* what) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    ReportStartStep(std::string("first frame ") + what);
+}
+
 std::shared_ptr<GameScene> LoadScene(const std::string& given) {
     std::string error;
     auto scene = GameScene::Load(ResolveScenePath(given), error);
     if (!scene) std::cerr << "lanehold: " << error << "\n";
+    ReportStartStep("scene read");
     return scene;
 }
 
@@ -82,6 +101,7 @@ using SceneOnTheWay = std::future<std::shared_ptr<GameScene>>;
 // No window after all: says why and plays the headless default, unless the scene failed to load (it has said
 // why on stderr) and there is nothing to play.
 int PlayHeadlessInstead(SceneOnTheWay& loading, const PlayOptions& options, const std::string& why) {
+    ReportStartStep("window open");
     std::shared_ptr<GameScene> scene = loading.get();
     if (!scene) return 2;
     std::cout << "lanehold: " << why << "; playing the headless default instead\n";
@@ -96,17 +116,6 @@ bool envIs(const char* name, std::initializer_list<const char*> values) {
     return false;
 }
 
-// Taken as the program's statics are set up, just after the loader: the start of the cold-start figure.
-const auto kProgramStart = std::chrono::steady_clock::now();
-
-// With LANEHOLD_START_TIMING set, says on stderr how long the start took to its first shown frame.
-void ReportFirstFrame(const char* what) {
-    static bool told = false;
-    if (told || !std::getenv("LANEHOLD_START_TIMING")) return;
-    told = true;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
-    std::cerr << "lanehold: first frame " << what << " " << ms << " ms after start\n";
-}
 
 // The user's cache folder for what the window bakes once (the font atlas): $XDG_CACHE_HOME/lanehold, else
 // ~/.cache/lanehold; none when neither is known.
@@ -214,6 +223,7 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
         if (screenshot) return loading.get() ? 1 : 2;
         return PlayHeadlessInstead(loading, o, "no window");
     }
+    ReportStartStep("window open");
     std::shared_ptr<GameScene> scene = loading.get();
     if (!scene) return 2;
     AppOptions appOptions;
