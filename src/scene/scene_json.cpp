@@ -34,7 +34,16 @@ size_t characterStart(std::string_view s, size_t at) {
 
 }  // namespace
 
-std::string childPointer(const std::string& ptr, std::string_view key) { return ptr + "/" + escapePointer(key); }
+// Built for every field read, present or not: a key without '~' or '/' (every field name) is copied whole.
+std::string childPointer(const std::string& ptr, std::string_view key) {
+    std::string out;
+    out.reserve(ptr.size() + 1 + key.size());
+    out += ptr;
+    out += '/';
+    if (key.find_first_of("~/") == std::string_view::npos) out += key;
+    else out += escapePointer(key);
+    return out;
+}
 std::string childPointer(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
 
 // A value as an error message shows it: short, with its kind.

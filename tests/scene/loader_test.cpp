@@ -102,6 +102,7 @@ std::vector<ErrorCase> errorCases() {
          "/objects/0/components/0", "Ranged: low (5) is above high (1)"},
         // fields: names, types, required values, sizes, references
         {"unknown field", withKnobs(R"({"nope": 1})"), kKnobs + "/nope", "unknown field 'nope' of Knobs; its fields: need, b,"},
+        {"unknown field with pointer marks", withKnobs(R"({"a/b~c": 1})"), kKnobs + "/a~1b~0c", "unknown field 'a/b~c'"},
         {"text for int", withKnobs(R"({"i": "x"})"), kKnobs + "/i", "expected an integer (32-bit), got the text \"x\""},
         {"fraction for int", withKnobs(R"({"i": 2.5})"), kKnobs + "/i", "expected an integer (32-bit), got 2.5"},
         {"int too big", withKnobs(R"({"i": 3000000000})"), kKnobs + "/i", "expected an integer (32-bit)"},
