@@ -7,6 +7,7 @@
 #include "game/analytics/fb_analytic.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
+#include "game/battle/enemy_group.h"
 #include "game/battle/main_build.h"
 #include "game/battle/quest_manager.h"
 #include "game/battle/spawn.h"
@@ -43,6 +44,8 @@ namespace {
 // Lower runs first, in every lifecycle step and in the frame. Classes not set here run at 0.
 // Call after the class list: setting an order registers a class that is not yet registered.
 void SetExecutionOrder(ClassRegistry& r) {
+    // A group fills before any member's creation step: its copies are made from untouched settings.
+    r.setOrder<EnemyGroup>(-200);
     r.setOrder<Wallet>(-100);
     // PlayerData takes its first level step before anyone reads the level or the record.
     r.setOrder<PlayerData>(-90);
@@ -89,6 +92,7 @@ void RegisterGameClasses() {
     r.add<Spawn>();
     r.add<MainBuild>();
     r.add<Enemy>();
+    r.add<EnemyGroup>();
     r.add<Boss>();
     r.add<QuestManager>();
     // Defenders.

@@ -39,15 +39,25 @@ int SceneFile::find(std::string_view path, bool isTemplate) const {
 std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const ParseOptions& options) {
     if (text.size() > kSceneMaxBytes)
         return LoadError{options.source, "", "the scene is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
-    if (auto at = load::firstTooDeep(text, kSceneMaxDepth))
+    // Most of a pretty-printed scene is layout, which the JSON lexer reads a character at a time: it reads
+    // the squeezed text instead. A failure is found again in the text as given, so that the error names
+    // the line and column in the file.
+    const std::string squeezed = load::squeezeLayout(text);
+    if (auto deep = load::firstTooDeep(squeezed, kSceneMaxDepth)) {
+        const load::TextPosition at = load::firstTooDeep(text, kSceneMaxDepth).value_or(*deep);
         return LoadError{options.source, "",
                          "arrays and objects nest deeper than " + std::to_string(kSceneMaxDepth) + " levels at line " +
-                             std::to_string(at->line) + ", column " + std::to_string(at->column)};
+                             std::to_string(at.line) + ", column " + std::to_string(at.column)};
+    }
     json root;
     try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double such as 1e400
-        return LoadError{options.source, "", "not valid JSON: " + jsonWhat(e)};
+        root = json::parse(squeezed.begin(), squeezed.end());
+    } catch (const json::exception&) {
+        try {
+            root = json::parse(text.begin(), text.end());
+        } catch (const json::exception& e) {  // syntax errors, and numbers beyond a double such as 1e400
+            return LoadError{options.source, "", "not valid JSON: " + jsonWhat(e)};
+        }
     }
     SceneParser parser(options);
     std::optional<LoadError> error;

@@ -1,5 +1,6 @@
 // The loader's small JSON helpers: pointers, values as messages show them, checked 32-bit reads.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -33,7 +34,16 @@ size_t characterStart(std::string_view s, size_t at) {
 
 }  // namespace
 
-std::string childPointer(const std::string& ptr, std::string_view key) { return ptr + "/" + escapePointer(key); }
+// Built for every field read, present or not: a key without '~' or '/' (every field name) is copied whole.
+std::string childPointer(const std::string& ptr, std::string_view key) {
+    std::string out;
+    out.reserve(ptr.size() + 1 + key.size());
+    out += ptr;
+    out += '/';
+    if (key.find_first_of("~/") == std::string_view::npos) out += key;
+    else out += escapePointer(key);
+    return out;
+}
 std::string childPointer(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
 
 // A value as an error message shows it: short, with its kind.
@@ -155,6 +165,58 @@ std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// What a character is to the squeeze. JSON's layout is the four below, nothing else: a form feed or a
+// vertical tab stays for the parser to refuse. A mark ends the token before it and starts none that could
+// run on, so a space beside one separates nothing; a quote is one too.
+enum CharClass : unsigned char { kToken, kMark, kLayout, kQuote };
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> t{};
+    for (unsigned char c : {' ', '\n', '\r', '\t'}) t[c] = kLayout;
+    for (unsigned char c : {'{', '}', '[', ']', ',', ':'}) t[c] = kMark;
+    t[static_cast<unsigned char>('"')] = kQuote;
+    return t;
+}();
+unsigned char classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+std::string squeezeLayout(std::string_view text) {
+    // Written through a pointer into a buffer as large as the text: the squeeze runs over megabytes at
+    // every load, a character at a time outside strings.
+    std::string out(text.size(), '\0');
+    char* w = out.data();
+    const char* const first = w;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const unsigned char k = classOf(*p);
+        if (k == kLayout) {
+            do ++p;
+            while (p < end && classOf(*p) == kLayout);
+            if (w != first && p < end && classOf(w[-1]) == kToken && classOf(*p) == kToken) *w++ = ' ';
+        } else if (k == kQuote) {
+            const char* const open = p;
+            const char* close = p;
+            for (;;) {
+                close = static_cast<const char*>(std::memchr(close + 1, '"', static_cast<size_t>(end - close - 1)));
+                if (!close) break;
+                size_t backslashes = 0;
+                for (const char* b = close - 1; b > open && *b == '\\'; --b) ++backslashes;
+                if (backslashes % 2 == 0) break;  // not escaped: the string ends here
+            }
+            p = close ? close + 1 : end;  // an unclosed string runs to the end
+            std::memcpy(w, open, static_cast<size_t>(p - open));
+            w += p - open;
+        } else {
+            *w++ = *p++;
+        }
+    }
+    out.resize(static_cast<size_t>(w - first));
+    return out;
 }
 
 }  // namespace lh::load

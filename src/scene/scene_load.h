@@ -41,6 +41,11 @@ struct TextPosition {
     size_t column = 1;
 };
 std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth);
+// `text` without its layout: the spaces, tabs and line breaks between tokens are dropped, except one space
+// where two tokens would otherwise touch ("1 2" stays two numbers); strings are kept byte for byte, an
+// unclosed one to the end. The same tokens in the same order, so it parses to the same value or fails
+// where the text fails, and nests as deep.
+std::string squeezeLayout(std::string_view text);
 
 }  // namespace load
 

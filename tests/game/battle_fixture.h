@@ -14,6 +14,7 @@
 #include "game/ads/ads_button.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
+#include "game/battle/enemy_group.h"
 #include "game/battle/main_build.h"
 #include "game/battle/quest_manager.h"
 #include "game/battle/spawn.h"
@@ -92,7 +93,8 @@ public:
 struct SceneSetup {
     int points = 4;
     int enemyTemplates = 1;
-    int enemiesPerTemplate = 1;  // more than one: each level's template is a bare group of that many enemies
+    int enemiesPerTemplate = 1;  // more than one: each level's template is a group of that many enemies,
+    bool groupByCount = false;   // ... a bare one holding them all, or one member and an EnemyGroup's count
     int bosses = 2;
     int tutorialWaves = 3;
     int baseHealth = 20;
@@ -273,6 +275,15 @@ private:
                     continue;
                 }
                 GameObject& group = world.createObject(name, nullptr, true);
+                if (setup.groupByCount) {
+                    auto* g = group.AddComponent<EnemyGroup>();
+                    g->count = setup.enemiesPerTemplate;
+                    g->perRank = 2;
+                    g->spacing = 2.0;
+                    enemyTemplateObject(world, "Member1", 10, 5, &group);
+                    s->Enemys.push_back(&group);
+                    continue;
+                }
                 for (int k = 0; k < setup.enemiesPerTemplate; ++k) {
                     GameObject& m = enemyTemplateObject(world, "Member" + std::to_string(k), 10, 5, &group);
                     m.transform().localPosition = {2.0f * k, 0.0f, 0.0f};

@@ -70,6 +70,18 @@ json directorScene(int rows) {
     return scene;
 }
 
+// The spawner's scene with its enemy template turned into a group: the enemy its one member, and `fields`
+// for the group.
+json groupScene(const json& fields) {
+    json scene = spawnerScene();
+    json& templ = scene["templates"][0];
+    json member = templ;
+    member["name"] = "Enemy1";
+    templ = json{{"name", "Enemy"}, {"components", json::array({{{"class", "EnemyGroup"}, {"fields", fields}}})},
+                 {"children", json::array({member})}};
+    return scene;
+}
+
 // The load error's message, or "" when the file loads.
 std::string loadError(const json& scene) {
     auto parsed = SceneFile::Parse(scene.dump());
@@ -92,7 +104,7 @@ TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
     ASSERT_EQ(loadError(directorScene(56)), "");
 
     struct Case {
-        const char* what;
+        std::string what;
         json scene;
         const char* says;
     };
@@ -128,6 +140,19 @@ TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
         s["objects"][1]["components"][0]["fields"]["_points"] = json::array();
         cases.push_back({"no spawn point", s, "_points"});
     }
+    // A group's count: 1 to 100 enemies, a whole number; its ranks hold one at least, its spacing is a distance.
+    ASSERT_EQ(loadError(groupScene({{"count", 100}, {"perRank", 1}, {"spacing", 0}})), "");
+    const std::pair<json, const char*> groups[] = {
+        {{{"count", 0}}, "count is 0: a group brings 1 to 100 enemies"},
+        {{{"count", -3}}, "count is -3: a group brings 1 to 100 enemies"},
+        {{{"count", 101}}, "count is 101: a group brings 1 to 100 enemies"},
+        {{{"count", 4000000000LL}}, "/templates/0/components/0/fields/count: expected an integer (32-bit)"},
+        {{{"count", "five"}}, "/templates/0/components/0/fields/count: expected an integer (32-bit), got the text \"five\""},
+        {{{"count", 2.5}}, "/templates/0/components/0/fields/count: expected an integer (32-bit)"},
+        {{{"count", 5}, {"perRank", 0}}, "perRank is 0: a rank holds at least one enemy"},
+        {{{"count", 5}, {"spacing", -1.1}}, "spacing must be a distance of 0 or more"},
+    };
+    for (const auto& [fields, says] : groups) cases.push_back({fields.dump(), groupScene(fields), says});
     for (const Case& c : cases) {
         std::string error = loadError(c.scene);
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": \"" << error << "\"";
@@ -172,6 +197,40 @@ TEST_F(BattleSceneTest, ALoadedSceneRunsItsWavesAndContinuesThroughItsOwnReload)
     EXPECT_EQ(store.getInt(keys::kTempLevel), 2);
     EXPECT_FALSE(store.hasKey(keys::kWaveLevelContinue));
     physics.detach(w);
+}
+
+TEST_F(BattleSceneTest, AGroupFromTheFileFillsTheSpawnersCloneAndGoesWithItsLastEnemy) {
+    auto parsed = SceneFile::Parse(groupScene({{"count", 3}, {"perRank", 2}, {"spacing", 1.5}}).dump());
+    ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
+    auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
+    MemoryStore store;
+    Random random(0);
+    World w;
+    w.setService<Store>(&store);
+    w.setService<Random>(&random);
+    w.setSceneBuilder(SceneBuilderFor(file));
+    w.loadSceneNow(0);
+    w.step(1.0 / 60);
+
+    Spawn* spawn = w.FindObjectOfType<Spawn>();
+    ASSERT_NE(spawn, nullptr);
+    spawn->StartWaveGame();
+    GameObject* group = w.findByName("Enemy(Clone)");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->children().size(), 3u);
+    const glm::vec3 places[] = {{3.25f, 0, 29.25f}, {4.75f, 0, 29.25f}, {4, 0, 30.75f}};
+    std::vector<Enemy*> members = EnemiesOf(*group);
+    ASSERT_EQ(members.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(members[i]->gameObject().transform().position(), places[i]) << i;
+        EXPECT_EQ(members[i]->_questManager.get(), spawn) << i;
+        EXPECT_EQ(members[i]->_health, 20) << i;  // the template's 10 at level 1
+    }
+    Spawn::isStop = true;
+    for (Enemy* e : members) e->TakeDamage(100000);
+    EXPECT_EQ(spawn->CurrentCounter, 3);
+    for (int i = 0; i < 150; ++i) w.step(1.0 / 60);
+    EXPECT_EQ(w.findByName("Enemy(Clone)"), nullptr) << "an emptied group stays in the scene";
 }
 
 }  // namespace battle_test

@@ -106,8 +106,14 @@ TEST_F(SpawnTest, WhileStoppedNeitherRoutineClonesNorGivesUp) {
     EXPECT_FALSE(clonesNamed("Enemy1(Clone)").empty());
 }
 
-TEST_F(SpawnTest, AGroupTemplateBringsEveryEnemyWiredSlowsThemAllAndGoesOnceTheLastHasFallen) {
+// A group template in either form: a bare object holding every member, or one member and a count.
+class SpawnGroupTest : public SpawnTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(Forms, SpawnGroupTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByCount" : "Bare"; });
+
+TEST_P(SpawnGroupTest, AGroupTemplateBringsEveryEnemyWiredSlowsThemAllAndGoesOnceTheLastHasFallen) {
     setup.enemiesPerTemplate = 3;
+    setup.groupByCount = GetParam();
     launch();
     for (Enemy* e : EnemiesOf(enemyTemplate())) {
         EXPECT_EQ(e->Target.get(), &base().gameObject());
@@ -115,7 +121,7 @@ TEST_F(SpawnTest, AGroupTemplateBringsEveryEnemyWiredSlowsThemAllAndGoesOnceTheL
         EXPECT_EQ(e->_wallet.get(), &wallet());
         EXPECT_EQ(e->level, 1);
     }
-    ASSERT_EQ(spawn()._enemyItem.size(), 3u);
+    ASSERT_EQ(spawn()._enemyItem.size(), GetParam() ? 1u : 3u);
     spawn().StartWaveGame();
     seconds(0.5);
     Spawn::isStop = true;  // the one clone only
@@ -123,6 +129,11 @@ TEST_F(SpawnTest, AGroupTemplateBringsEveryEnemyWiredSlowsThemAllAndGoesOnceTheL
     ASSERT_EQ(spawned.size(), 1u);
     std::vector<Enemy*> members = w.FindObjectsOfType<Enemy>();
     ASSERT_EQ(members.size(), 3u);
+    // Wired as their template was: each counts its kill and pays it.
+    for (Enemy* e : members) {
+        EXPECT_EQ(e->_questManager.get(), &spawn());
+        EXPECT_EQ(e->_wallet.get(), &wallet());
+    }
 
     spawn().SlowlyEnemy(true);
     EXPECT_EQ(spawn()._enenysLenght, 3);

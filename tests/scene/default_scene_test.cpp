@@ -155,16 +155,25 @@ void ExpectEnemy(const Enemy& e) {
     EXPECT_GT(e._attackTimer, 0.0f) << e.gameObject().name;
 }
 
-// The members of a level's template (one, or a group), which must all be alike.
-const Enemy& MemberOf(const GameObject& templ) {
-    std::vector<Enemy*> enemies = EnemiesOf(templ);
+// The enemies a clone of `templ` brings (one, or a group's fill), made in `world`: each a whole enemy whose
+// body is its own, all alike.
+std::vector<Enemy*> ClonedMembers(World& world, const GameObject& templ) {
+    std::vector<Enemy*> enemies = EnemiesOf(world.Instantiate(templ, glm::vec3(0.0f)));
     EXPECT_FALSE(enemies.empty()) << templ.name;
     for (const Enemy* e : enemies) {
         EXPECT_EQ(e->_health, enemies[0]->_health) << templ.name;
         EXPECT_EQ(e->_attack, enemies[0]->_attack) << templ.name;
         EXPECT_EQ(e->_attackTimer, enemies[0]->_attackTimer) << templ.name;
+        const GameObject& o = e->gameObject();
+        EXPECT_EQ(e->_agent.get(), o.GetComponent<NavMeshAgent>()) << templ.name;
+        if (!e->_bodyRenderer.get() || !e->_animator.get()) {
+            ADD_FAILURE() << templ.name << ": a member without its body";
+            continue;
+        }
+        EXPECT_EQ(e->_bodyRenderer->gameObject().parent(), &o) << templ.name;
+        EXPECT_EQ(&e->_animator->gameObject(), &e->_bodyRenderer->gameObject()) << templ.name;
     }
-    return *enemies.at(0);
+    return enemies;
 }
 
 void ExpectBoss(const lh::Boss& b) {
@@ -227,13 +236,14 @@ TEST(BattleScene, EnemiesGrowHarderLevelByLevel) {
     for (size_t i = 0; i < spawn.Enemys.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         ASSERT_NE(spawn.Enemys[i].get(), nullptr);
-        const Enemy& e = MemberOf(*spawn.Enemys[i]);
-        for (const Enemy* member : EnemiesOf(*spawn.Enemys[i])) ExpectEnemy(*member);
+        const Enemy& e = OnlyEnemyOf(*spawn.Enemys[i]);
+        const std::vector<Enemy*> clone = ClonedMembers(s.world, *spawn.Enemys[i]);
+        for (const Enemy* member : clone) ExpectEnemy(*member);
         // As a clone of level L has them: what the spawner's level does on top of the template. Every
         // enemy is tougher than the last level's, a clone never brings fewer, and no blow gets softer or
         // slower; the early levels' enemies strike nothing (they only threaten the base), later ones do.
         const int level = static_cast<int>(i) + 1;
-        const long long members = static_cast<long long>(EnemiesOf(*spawn.Enemys[i]).size());
+        const long long members = static_cast<long long>(clone.size());
         EXPECT_GT(ScaledHealth(e._health, level), health);
         EXPECT_GE(members, crowd);
         EXPECT_GE(ScaledAttack(e._attack, level), attack);
@@ -244,8 +254,8 @@ TEST(BattleScene, EnemiesGrowHarderLevelByLevel) {
         cadence = e._attackTimer;
     }
     EXPECT_GT(crowd, 1);
-    EXPECT_GT(attack, ScaledAttack(MemberOf(*spawn.Enemys[0])._attack, 1));
-    EXPECT_LT(cadence, MemberOf(*spawn.Enemys[0])._attackTimer);
+    EXPECT_GT(attack, ScaledAttack(OnlyEnemyOf(*spawn.Enemys[0])._attack, 1));
+    EXPECT_LT(cadence, OnlyEnemyOf(*spawn.Enemys[0])._attackTimer);
 
     ASSERT_GE(spawn.Boss.size(), 4u);
     for (const Ref<GameObject>& t : spawn.Boss) {
@@ -281,7 +291,8 @@ TEST(BattleScene, DirectorSceneSendsItsTableInsteadOfTheSpawner) {
         ASSERT_GE(row.WaveTemplates.size(), static_cast<size_t>(row.Wave));
         for (int w = 0; w < row.Wave; ++w) {
             ASSERT_NE(row.WaveTemplates[w].get(), nullptr);
-            std::vector<Enemy*> group = EnemiesOf(*row.WaveTemplates[w]);
+            ExpectEnemy(OnlyEnemyOf(*row.WaveTemplates[w]));
+            std::vector<Enemy*> group = ClonedMembers(s.world, *row.WaveTemplates[w]);
             ASSERT_FALSE(group.empty());
             for (const Enemy* e : group) {
                 ExpectEnemy(*e);

@@ -102,6 +102,7 @@ std::vector<ErrorCase> errorCases() {
          "/objects/0/components/0", "Ranged: low (5) is above high (1)"},
         // fields: names, types, required values, sizes, references
         {"unknown field", withKnobs(R"({"nope": 1})"), kKnobs + "/nope", "unknown field 'nope' of Knobs; its fields: need, b,"},
+        {"unknown field with pointer marks", withKnobs(R"({"a/b~c": 1})"), kKnobs + "/a~1b~0c", "unknown field 'a/b~c'"},
         {"text for int", withKnobs(R"({"i": "x"})"), kKnobs + "/i", "expected an integer (32-bit), got the text \"x\""},
         {"fraction for int", withKnobs(R"({"i": 2.5})"), kKnobs + "/i", "expected an integer (32-bit), got 2.5"},
         {"int too big", withKnobs(R"({"i": 3000000000})"), kKnobs + "/i", "expected an integer (32-bit)"},
@@ -177,6 +178,51 @@ TEST_F(SceneLoader, BaselineOfTheErrorCasesLoads) {
     auto parsed = SceneFile::Parse(baseline().dump());
     ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
     EXPECT_TRUE(world_.objects(true).empty());  // parsing alone builds nothing
+}
+
+// The loader reads the file with its layout squeezed out: what it holds must not change, a text broken
+// only by a space must stay broken, and an error must name the line and column of the file as written.
+TEST_F(SceneLoader, TheFilesLayoutChangesNothingAndErrorsNameItsLinesAndColumns) {
+    json doc = baseline();
+    const std::string kept = "two  spaces,\ta tab, \"quoted  with\tspaces\" , \\ and {brackets: [1 2]} \\";
+    doc["objects"][0]["components"][0]["fields"]["s"] = kept;
+    doc["objects"][0]["components"][0]["fields"]["ints"] = {1, -2, 30};
+    doc["objects"].push_back({{"name", "after  the\\ text"}});  // a string after one that ends in a backslash
+    load(doc.dump(4));
+    EXPECT_NE(FindObjectByPath(world_, "after  the\\ text"), nullptr);
+    ASSERT_NE(at<Knobs>("A"), nullptr);
+    EXPECT_EQ(at<Knobs>("A")->s, kept);
+    EXPECT_EQ(at<Knobs>("A")->ints, (std::vector<int>{1, -2, 30}));
+    EXPECT_EQ(at<Knobs>("A")->need, 1);
+
+    const std::string pretty = baseline().dump(2);
+    const auto broken = [&](const std::string& from, const std::string& to) {
+        std::string text = pretty;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"two numbers a space apart", broken("\"need\": 1", "\"need\": 1 2")},
+        {"a word split by a space", broken("\"need\": 1", "\"need\": tr ue")},
+        {"a number split by a line break", broken("\"need\": 1", "\"need\": 1\n   5")},
+        {"a missing comma at the end of a line", broken("\"P0\",", "\"P0\"")},
+        {"a control byte outside a string", broken("\"need\": 1", "\"need\":\f1")},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        std::string expected;
+        try {
+            (void)json::parse(text);
+        } catch (const json::exception& e) {
+            expected = e.what();
+            expected = expected.substr(expected.find("] ") + 2);
+        }
+        ASSERT_NE(expected.find("line "), std::string::npos) << expected;
+        auto parsed = SceneFile::Parse(text);
+        ASSERT_TRUE(std::holds_alternative<LoadError>(parsed));
+        EXPECT_EQ(std::get<LoadError>(parsed).message(), "not valid JSON: " + expected);
+    }
 }
 
 TEST_F(SceneLoader, MissingFileIsALoadError) {

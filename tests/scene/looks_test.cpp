@@ -149,16 +149,18 @@ TEST_P(SceneLooks, EnemiesFlashRedWhenHitAndGrowWithinTheirKind) {
         EXPECT_LT(normal.r - normal.g, 0.3f) << t->name << ": the plain material already looks hit";
     }
     EXPECT_GT(enemies, 0);
-    // Levels 1 and 8 are one kind: the later is drawn larger, every enemy of its group alike.
+    // Levels 1 and 8 are one kind: the later is drawn larger, every enemy of its group alike (as a clone
+    // brings them: the group's one member and its copies).
     auto bodies = [&](const char* level) {
         std::vector<const GameObject*> out;
         if (const GameObject* t = FindObjectByPath(world, level, true))
-            for (const Enemy* e : EnemiesOf(*t)) out.push_back(&e->_bodyRenderer->gameObject());
+            for (const Enemy* e : EnemiesOf(world.Instantiate(*t, glm::vec3(0.0f))))
+                out.push_back(&e->_bodyRenderer->gameObject());
         return out;
     };
     const auto first = bodies("Enemy01"), later = bodies("Enemy08");
-    ASSERT_FALSE(first.empty());
-    ASSERT_FALSE(later.empty());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_GT(later.size(), 1u);
     for (const GameObject* f : first) {
         EXPECT_EQ(f->transform().localScale, glm::vec3(1.0f));
         for (const GameObject* l : later) {

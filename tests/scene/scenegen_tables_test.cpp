@@ -5,7 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+#include <variant>
 
+#include <glm/geometric.hpp>
+
+#include "game/battle/spawn.h"
+#include "game/game.h"
+#include "platform/look/look.h"
+#include "platform/navigation/nav_components.h"
+#include "platform/physics/volume.h"
+#include "scene/scene_dump.h"
+#include "scene/scene_file.h"
 #include "scenegen/battle.h"
 #include "scenegen/default_scene.h"
 #include "scenegen/tables.h"
@@ -131,9 +141,10 @@ TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {
     for (const json& t : scene["templates"])
         if (t.value("name", "") == "Enemy03") enemy = &t;
     ASSERT_NE(enemy, nullptr);
-    // Level 3 brings a group: every member has the new health.
-    ASSERT_FALSE(enemy->contains("components"));
-    for (const json& member : (*enemy)["children"]) EXPECT_EQ(member["components"][0]["fields"]["_health"], 999);
+    // Level 3 brings a group: its one member, which every clone is filled with, has the new health.
+    ASSERT_TRUE(HasComponent(*enemy, "EnemyGroup"));
+    ASSERT_EQ((*enemy)["children"].size(), 1u);
+    EXPECT_EQ((*enemy)["children"][0]["components"][0]["fields"]["_health"], 999);
 
     Write(dir / "director.csv", "row,waves,boss,money\n0,2,0,0\n");
     SetTablesDir(dir);
@@ -156,29 +167,39 @@ TEST(ScenegenTables, ALevelBringsItsEnemiesPerSpawnAsAGroupOfWholeEnemies) {
     ASSERT_NE(single, nullptr);
     EXPECT_TRUE(HasComponent(*single, "Enemy"));  // one a clone: the enemy itself
 
+    // The file holds the group's one member and its count; the game fills each clone.
     const json* group = TemplateNamed(scene, "Enemy03");
     ASSERT_NE(group, nullptr);
-    EXPECT_FALSE(group->contains("components")) << "a group is a bare object";
-    const json& members = (*group)["children"];
+    ASSERT_EQ((*group)["components"].size(), 1u);
+    const json& fill = (*group)["components"][0];
+    EXPECT_EQ(fill["class"], "EnemyGroup");
+    EXPECT_EQ(fill["fields"]["count"], 7);
+    ASSERT_EQ((*group)["children"].size(), 1u);
+
+    // A clone of it in the game: seven whole enemies, each with its own agent, hit volume and body.
+    lh::RegisterGameClasses();
+    auto parsed = lh::SceneFile::Parse(SceneText(scene));
+    ASSERT_TRUE(std::holds_alternative<lh::SceneFile>(parsed)) << std::get<lh::LoadError>(parsed).message();
+    lh::World world;
+    lh::Build(world, std::get<lh::SceneFile>(parsed));
+    const lh::GameObject* templ = lh::FindObjectByPath(world, "Enemy03", true);
+    ASSERT_NE(templ, nullptr);
+    std::vector<lh::Enemy*> members = lh::EnemiesOf(world.Instantiate(*templ, {0, 0, 0}));
     ASSERT_EQ(members.size(), 7u);
-    std::vector<std::pair<double, double>> places;
-    for (const json& m : members) {
-        SCOPED_TRACE(m.value("name", ""));
-        EXPECT_TRUE(HasComponent(m, "Enemy"));
-        EXPECT_TRUE(HasComponent(m, "NavMeshAgent"));
-        EXPECT_TRUE(HasComponent(m, "BoxVolume"));
-        ASSERT_EQ(m["children"].size(), 1u);  // the body and its look
-        // Each member's references name its own body, not another's.
-        const std::string self = "Enemy03/" + m.value("name", "");
-        for (const json& c : m["components"])
-            if (c.value("class", "") == "Enemy") EXPECT_EQ(c["fields"]["_agent"]["template"], self);
-        const json& p = m["transform"]["position"];
-        places.emplace_back(p[0].get<double>(), p[2].get<double>());
+    for (const lh::Enemy* e : members) {
+        SCOPED_TRACE(e->gameObject().name);
+        const lh::GameObject& m = e->gameObject();
+        EXPECT_EQ(e->_agent.get(), m.GetComponent<lh::NavMeshAgent>());
+        EXPECT_NE(m.GetComponent<lh::BoxVolume>(), nullptr);
+        ASSERT_EQ(m.children().size(), 1u);  // the body and its look
+        EXPECT_EQ(&e->_bodyRenderer->gameObject(), m.child(0));
+        EXPECT_EQ(&e->_animator->gameObject(), m.child(0));
+        EXPECT_NE(m.child(0)->GetComponent<lh::Look>(), nullptr);
     }
     // Spread so that no two stand inside each other.
-    for (size_t i = 0; i < places.size(); ++i)
-        for (size_t j = i + 1; j < places.size(); ++j)
-            EXPECT_GE(std::hypot(places[i].first - places[j].first, places[i].second - places[j].second), 1.05)
+    for (size_t i = 0; i < members.size(); ++i)
+        for (size_t j = i + 1; j < members.size(); ++j)
+            EXPECT_GE(glm::distance(members[i]->transform().position(), members[j]->transform().position()), 1.05f)
                 << i << " and " << j;
 }
 

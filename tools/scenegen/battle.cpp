@@ -56,6 +56,7 @@ constexpr int kDirectorMaxWaves = 6;
 constexpr int kDirectorTierLevels = 10;         // the wave templates grow stronger every ten levels
 constexpr int kDirectorSmallestGroup = 2;       // enemies in a group of a level's first wave
 constexpr int kDirectorLargestGroup = 5;        // ... one more with every later wave, up to this
+constexpr int kDirectorGroupFiles = 3;          // enemies side by side in a rank of a group
 constexpr double kDirectorGroupSpacing = 1.3;   // between the members of a group
 constexpr int kDirectorBossEvery = 5;           // the level of a boss template: its place in the list x this
 
@@ -390,26 +391,26 @@ std::string EnemyName(int level) {
     return "Enemy" + std::string(n.size() < 2 ? 2 - n.size() : 0, '0') + n;
 }
 
-// The template of one level: the enemy itself when a clone brings one, otherwise a bare group whose members,
-// each with its own controller, body and hit volume, stand in ranks centred on the group's origin.
+// A group of `count` enemies: the template holds one member, and the game fills each clone with copies of
+// it, every one with its own controller, body and hit volume, in ranks of `perRank` `spacing` apart.
+json EnemyGroup(const std::string& name, int count, int perRank, double spacing, bool centreRanks, const Figure& f,
+                const Stats& stats, int level = 0) {
+    json group = Object(name);
+    AddComponent(group, "EnemyGroup",
+                 {{"count", count}, {"perRank", perRank}, {"spacing", spacing}, {"centreRanks", centreRanks}});
+    const std::string member = "Enemy1";
+    AddChild(group, EnemyObject(member, name + "/" + member, f, stats, level));
+    return group;
+}
+
+// The template of one level: the enemy itself when a clone brings one, otherwise a group whose ranks are
+// centred on the group's origin.
 json LevelTemplate(int level) {
     const std::string name = EnemyName(level);
     const Stats stats = EnemyStatsAt(level);
     const Figure& f = KindAt(level);
     if (stats.perSpawn == 1) return EnemyObject(name, name, f, stats);
-    json group = Object(name);
-    const int ranks = (stats.perSpawn + kGroupFiles - 1) / kGroupFiles;
-    for (int i = 0; i < stats.perSpawn; ++i) {
-        const int rank = i / kGroupFiles, file = i % kGroupFiles;
-        const int inRank = std::min(stats.perSpawn - rank * kGroupFiles, kGroupFiles);
-        const double x = (file - (inRank - 1) / 2.0) * kGroupSpacing;
-        const double z = (rank - (ranks - 1) / 2.0) * kGroupSpacing;
-        const std::string member = "Enemy" + std::to_string(i + 1);
-        json e = EnemyObject(member, name + "/" + member, f, stats);
-        e["transform"]["position"] = Vector({Round(x), 0, Round(z)});
-        AddChild(group, std::move(e));
-    }
-    return group;
+    return EnemyGroup(name, stats.perSpawn, kGroupFiles, kGroupSpacing, true, f, stats);
 }
 
 const Table& BossTable(const std::vector<BossKind>& kinds) {
@@ -473,20 +474,9 @@ std::string DirectorGroupName(int tier, int size) {
 
 // A group of enemies in ranks of three, the first rank at the spawn point, the rest behind it.
 json DirectorGroup(int tier, int size) {
-    const std::string name = DirectorGroupName(tier, size);
     const int level = DirectorTierLevel(tier);
-    const Figure& f = KindAt(std::min(level, kEnemyLevels));
-    json group = Object(name);
-    for (int i = 0; i < size; ++i) {
-        const int rank = i / 3, file = i % 3;
-        const int inRank = std::min(size - rank * 3, 3);
-        const double x = (file - (inRank - 1) / 2.0) * kDirectorGroupSpacing;
-        const std::string member = "Enemy" + std::to_string(i + 1);
-        json e = EnemyObject(member, name + "/" + member, f, EnemyStatsAt(level), level);
-        e["transform"]["position"] = Vector({x, 0, rank * kDirectorGroupSpacing});
-        AddChild(group, std::move(e));
-    }
-    return group;
+    return EnemyGroup(DirectorGroupName(tier, size), size, kDirectorGroupFiles, kDirectorGroupSpacing, false,
+                      KindAt(std::min(level, kEnemyLevels)), EnemyStatsAt(level), level);
 }
 
 json DirectorTable(const std::vector<std::string>& bosses) {

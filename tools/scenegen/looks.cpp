@@ -451,8 +451,8 @@ void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
         for (json& c : o["children"]) Dress(c, path, dressed);
 }
 
-// ---- ordinary enemies: one template per level, "Enemy01", "Enemy02", ...: the enemy itself, or a group of
-// them under a bare object; a kind is a run of levels with the same material ----
+// ---- ordinary enemies: one template per level, "Enemy01", "Enemy02", ...: the enemy itself, or a group
+// holding the one member its clones are filled with; a kind is a run of levels with the same material ----
 bool IsLevelName(const std::string& name) {
     return name.size() > 5 && name.compare(0, 5, "Enemy") == 0 &&
            std::all_of(name.begin() + 5, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
@@ -463,7 +463,7 @@ std::vector<json*> LevelMembers(json& t) {
     std::vector<json*> members;
     if (!IsLevelName(t.value("name", ""))) return members;
     if (HasComponent(t, "Enemy")) return {&t};
-    if (t.contains("components") || !t.contains("children")) return members;
+    if (!HasComponent(t, "EnemyGroup") || !t.contains("children")) return members;
     for (json& c : t["children"])
         if (HasComponent(c, "Enemy")) members.push_back(&c);
     return members;

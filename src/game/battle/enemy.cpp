@@ -2,6 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/battle/enemy_group.h"
 #include "game/battle/main_build.h"
 #include "game/battle/spawn.h"
 #include "game/shared/battle_random.h"
@@ -134,11 +135,14 @@ Routine Enemy::BackMaterial() {
 
 // ---------------------------------------------------------------- helpers
 
-// A clone of a group template is a bare object whose children are all enemies. Each member removes only
-// itself, so without this every group a run brings would stay behind in the scene, empty.
+// A clone of a group template is an object whose children are all enemies and which carries nothing but
+// the group's filling (a bare object in a hand-made scene). Each member removes only itself, so without
+// this every group a run brings would stay behind in the scene, empty.
 void Enemy::removeFallenGroup() {
     GameObject* group = gameObject().parent();
-    if (!group || group->isTemplate() || !group->components().empty()) return;
+    if (!group || group->isTemplate()) return;
+    for (const auto& c : group->components())
+        if (!dynamic_cast<const EnemyGroup*>(c.get())) return;
     for (size_t i = 0; i < group->children().size(); ++i) {
         GameObject* member = group->child(i);
         if (!member) continue;

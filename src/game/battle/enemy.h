@@ -1,8 +1,8 @@
 // Enemy: one ordinary enemy body. Cloned by a spawner from a template that carries the run's level, it
 // walks to the base, stops to fight a warrior within 3 units, takes damage from every weapon, and at death
 // reports the kill, pays the kill reward and removes itself after 2 s. A template may hold a group of
-// enemies under one bare object; the last of them to fall takes that object with it. Bosses are a class of
-// their own.
+// enemies under one object (an EnemyGroup that fills its clones, or a bare object); the last of them to
+// fall takes that object with it. Bosses are a class of their own.
 #pragma once
 
 #include "game/battle/melee.h"
