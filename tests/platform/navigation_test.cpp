@@ -413,6 +413,86 @@ TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
     EXPECT_GT(pushed, 80);  // the crowd is packed: nearly everyone is pushed, most by several neighbours
 }
 
+// A packed crowd, where most agents overlap more than six others: each takes the pushes of the first six
+// overlaps in grid order, which is what the crowd's flow depends on. The grid's cells are twice the largest
+// radius wide (1 here) from the ground's corner; they are visited row by row, each row's cells from left to
+// right, the agents of a cell in the order they joined. The step must give those sums bit for bit: a
+// neighbour tested twice, skipped, or taken out of order moves some agent in its last bits.
+TEST_F(NavTest, InAPackedCrowdEachAgentTakesItsFirstSixOverlapsInGridOrder) {
+    field();  // its corner is (-20, -20)
+    struct Placed {
+        NavMeshAgent* agent;
+        float radius;
+        bool held;
+        glm::vec2 at;
+    };
+    std::vector<Placed> crowd;
+    uint32_t seed = 777;
+    auto unit = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 160; ++i) {
+        const glm::vec2 at(-3.7f + 7.4f * unit(), -3.7f + 7.4f * unit());
+        const float radius = i == 0 ? 0.5f : 0.3f + 0.2f * unit();
+        crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), radius, i % 9 == 4, at});
+    }
+    // Two on one spot, so that the parting rule is in the sums too.
+    crowd.push_back({&agent({1.25f, 0, 1.25f}, 40.0f, 0.4f), 0.4f, false, {}});
+    crowd.push_back({&agent({1.25f, 0, 1.25f}, 40.0f, 0.4f), 0.4f, false, {}});
+    world.awakePending();
+    for (Placed& p : crowd) {
+        if (p.held) p.agent->Stop();
+        p.at = glm::vec2(pos(*p.agent).x, pos(*p.agent).z);
+    }
+    frames(1);
+
+    auto cell = [](float v) { return static_cast<int>(std::floor(v + 20.0f)); };
+    std::vector<size_t> order(crowd.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const glm::vec2 pa = crowd[a].at, pb = crowd[b].at;
+        return cell(pa.y) != cell(pb.y) ? cell(pa.y) < cell(pb.y) : cell(pa.x) < cell(pb.x);
+    });
+    const float limit = 40.0f * world.time().deltaTime;
+    int capped = 0;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        const Placed& a = crowd[i];
+        const glm::vec2 now(pos(*a.agent).x, pos(*a.agent).z);
+        if (a.held) {
+            EXPECT_EQ(now, a.at);
+            continue;
+        }
+        const glm::vec2 p = a.at;
+        glm::vec2 push(0.0f);
+        int found = 0, overlapping = 0;
+        for (size_t k : order) {
+            const Placed& g = crowd[k];
+            if (k == i || std::abs(cell(g.at.y) - cell(p.y)) > 1 || std::abs(cell(g.at.x) - cell(p.x)) > 1)
+                continue;
+            const float dx = p.x - g.at.x, dz = p.y - g.at.y;
+            const float rr = a.radius + g.radius;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= rr * rr) continue;
+            ++overlapping;
+            if (found == 6) continue;
+            ++found;
+            const float share = g.held ? 1.0f : 0.5f;
+            if (d2 > 1e-12f) {
+                const float d = std::sqrt(d2);
+                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+            } else {
+                push.x += (i < k ? -rr : rr) * share;
+            }
+        }
+        capped += overlapping > 6;
+        const float l2 = glm::dot(push, push);
+        if (l2 > limit * limit) push *= limit / std::sqrt(l2);
+        EXPECT_EQ(now, p + push) << "agent " << i << " with " << overlapping << " overlaps";
+    }
+    EXPECT_GT(capped, 40);  // the cap is what is being tested
+}
+
 TEST_F(NavTest, TwoAgentsOnTheSameSpotPartDeterministically) {
     field();
     NavMeshAgent& a = agent({0, 0, 0});

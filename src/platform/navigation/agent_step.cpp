@@ -2,7 +2,15 @@
 // neighbours through a uniform grid, is held out of obstacles by the walk grid, and writes its object's
 // transform. The mesh is touched only through the service's own place and plan, for waiting agents.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define LH_NAV_SSE 1
+#else
+#define LH_NAV_SSE 0
+#endif
 
 #include "platform/navigation/nav_components.h"
 #include "platform/navigation/navigation.h"
@@ -146,7 +154,10 @@ void Navigation::buildGrid(float reach) {
     cellStart_.resize(cells + 1);
     std::fill(cellStart_.begin(), cellStart_.end(), 0u);
     cellKey_.resize(n);
-    sorted_.resize(n);
+    gridX_.resize(n + kGridPad);
+    gridZ_.resize(n + kGridPad);
+    gridR_.resize(n + kGridPad);
+    gridIndex_.resize(n + kGridPad);
 
     for (size_t i = 0; i < n; ++i) {
         if (hot_[i].flags & kUnplaced) {
@@ -169,8 +180,11 @@ void Navigation::buildGrid(float reach) {
         if (key == UINT32_MAX) continue;
         const AgentHot& a = hot_[i];
         const uint32_t tag = (a.flags & kStopped) ? kImmovable : 0u;
-        sorted_[--cellStart_[key]] =
-            GridEntry{next_[i].x, next_[i].y, a.radius, static_cast<uint32_t>(i) | tag};
+        const uint32_t at = --cellStart_[key];
+        gridX_[at] = next_[i].x;
+        gridZ_[at] = next_[i].y;
+        gridR_[at] = a.radius;
+        gridIndex_[at] = static_cast<uint32_t>(i) | tag;
     }
 }
 
@@ -181,28 +195,62 @@ glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
     const float reach = gridReach_;
     const uint32_t x0 = cellColumn(p.x - reach), x1 = cellColumn(p.x + reach);
     const uint32_t z0 = cellRow(p.y - reach), z1 = cellRow(p.y + reach);
+    const float* gx = gridX_.data();
+    const float* gz = gridZ_.data();
+    const float* gr = gridR_.data();
+    const uint32_t* gi = gridIndex_.data();
+    const uint32_t self = static_cast<uint32_t>(index);
     glm::vec2 push(0.0f);
     int found = 0;
-    for (uint32_t z = z0; z <= z1 && found < kMaxNeighbours; ++z) {
-        for (uint32_t e = cellStart_[z * gridW_ + x0], end = cellStart_[z * gridW_ + x1 + 1]; e < end; ++e) {
-            const GridEntry& g = sorted_[e];
-            const float dx = p.x - g.x, dz = p.y - g.z;
-            const float rr = a.radius + g.r;
-            const float d2 = dx * dx + dz * dz;
-            if (d2 >= rr * rr) continue;
-            const uint32_t other = g.index & ~kImmovable;
-            if (other == static_cast<uint32_t>(index)) continue;
-            const float share = (g.index & kImmovable) ? 1.0f : 0.5f;
-            if (d2 > 1e-12f) {
-                const float d = std::sqrt(d2);
-                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
-            } else {
-                push.x +=
-                    (static_cast<uint32_t>(index) < other ? -rr : rr) * share;  // same spot: part along x
-            }
-            if (++found == kMaxNeighbours) break;
+    // The push of entry e, known to overlap; false for the agent's own entry. The first kMaxNeighbours
+    // overlaps in visit order (rows, then entries in cell order) count, so the sums and the cap are the same
+    // however the overlap tests are grouped.
+    auto take = [&](uint32_t e) {
+        const uint32_t other = gi[e] & ~kImmovable;
+        if (other == self) return false;
+        const float dx = p.x - gx[e], dz = p.y - gz[e];
+        const float rr = a.radius + gr[e];
+        const float d2 = dx * dx + dz * dz;
+        const float share = (gi[e] & kImmovable) ? 1.0f : 0.5f;
+        if (d2 > 1e-12f) {
+            const float d = std::sqrt(d2);
+            push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+        } else {
+            push.x += (self < other ? -rr : rr) * share;  // same spot: part along x
         }
+        return true;
+    };
+#if LH_NAV_SSE
+    const __m128 px = _mm_set1_ps(p.x), pz = _mm_set1_ps(p.y), ar = _mm_set1_ps(a.radius);
+#endif
+    for (uint32_t z = z0; z <= z1; ++z) {
+        const uint32_t end = cellStart_[z * gridW_ + x1 + 1];
+#if LH_NAV_SSE
+        // Four overlap tests at once, the same float operations as one at a time, so the same answers
+        // (a NaN distance counts as an overlap either way); lanes past the row's end are masked off.
+        for (uint32_t e = cellStart_[z * gridW_ + x0]; e < end; e += 4) {
+            const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(gx + e));
+            const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(gz + e));
+            const __m128 rr = _mm_add_ps(ar, _mm_loadu_ps(gr + e));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+            unsigned hits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(rr, rr))));
+            if (end - e < 4) hits &= (1u << (end - e)) - 1u;
+            while (hits) {
+                const uint32_t k = e + static_cast<uint32_t>(std::countr_zero(hits));
+                hits &= hits - 1;
+                if (take(k) && ++found == kMaxNeighbours) goto capped;
+            }
+        }
+#else
+        for (uint32_t e = cellStart_[z * gridW_ + x0]; e < end; ++e) {
+            const float dx = p.x - gx[e], dz = p.y - gz[e];
+            const float rr = a.radius + gr[e];
+            if (dx * dx + dz * dz >= rr * rr) continue;
+            if (take(e) && ++found == kMaxNeighbours) goto capped;
+        }
+#endif
     }
+capped:
     const float limit = std::max(a.speed, kMinPushSpeed) * dt;
     const float l2 = glm::dot(push, push);
     if (l2 > limit * limit) push *= limit / std::sqrt(l2);

@@ -100,10 +100,6 @@ private:
         glm::vec3 p;
         float rest;  // path length from this point to the end
     };
-    struct GridEntry {
-        float x, z, r;
-        uint32_t index;  // agent index; top bit set when the agent is held in place
-    };
 
     // Used by NavMeshAgent.
     int addAgent(NavMeshAgent& agent);
@@ -157,7 +153,11 @@ private:
     std::vector<glm::vec2> next_;
     std::vector<uint32_t> cellKey_;
     std::vector<uint32_t> cellStart_;
-    std::vector<GridEntry> sorted_;
+    // The grid's entries in cell order, one array per field so that separation tests several neighbours in
+    // one go; each holds kGridPad entries past the last so a group of tests may read beyond the end.
+    static constexpr size_t kGridPad = 4;
+    std::vector<float> gridX_, gridZ_, gridR_;
+    std::vector<uint32_t> gridIndex_;  // agent index; top bit set when the agent is held in place
     float gridReach_ = 1.0f, gridCell_ = 1.0f, gridInv_ = 1.0f, gridMinX_ = 0.0f, gridMinZ_ = 0.0f;
     uint32_t gridW_ = 1, gridH_ = 1;
     float turnAngle_ = -1.0f, turnCos_ = 1.0f,
