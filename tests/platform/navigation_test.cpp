@@ -101,6 +101,50 @@ TEST_F(NavTest, WalksRoundAWallWithoutEverEnteringIt) {
     EXPECT_GT(farthestZ, 15.0f);
 }
 
+// Sending an agent again where it is already going keeps its path only while that path is still the plan
+// from where it stands; after a reset, an arrival or a push off its line it is planned anew.
+TEST_F(NavTest, TheSameDestinationAgainIsPlannedFromWhereTheAgentNowStands) {
+    field();
+    obstacle({0, 1, 0}, {2, 2, 30});  // the way round is past z = 15 or z = -15, whichever is nearer
+    const glm::vec3 goal{10, 0, 0};
+    auto pathLength = [&](const glm::vec3& from) {
+        std::vector<glm::vec3> corners;
+        EXPECT_TRUE(nav.findPath(from, goal, corners));
+        float l = 0.0f;
+        for (size_t i = 1; i < corners.size(); ++i) l += glm::distance(corners[i - 1], corners[i]);
+        return l;
+    };
+
+    // An agent that cannot walk (speed 0) is shoved from just north of the wall's middle to just south of it
+    // by a held neighbour: its stored path still goes round the north end, the one from where it stands now
+    // goes round the south end.
+    NavMeshAgent& shoved = agent({-10, 0, 0.3f}, 0.0f, 0.5f);
+    NavMeshAgent& post = agent({-10, 0, 1.2f}, 0.0f, 1.0f);
+    world.awakePending();
+    post.Stop();
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    const float north = shoved.remainingDistance();
+    EXPECT_NEAR(north, pathLength(pos(shoved)), 1e-3f);
+    frames(90);
+    ASSERT_LT(pos(shoved).z, -0.1f);
+    ASSERT_TRUE(shoved.hasPath());
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    EXPECT_NEAR(shoved.remainingDistance(), pathLength(pos(shoved)), 1e-3f);
+    EXPECT_GT(std::abs(shoved.remainingDistance() - north), 0.1f);
+
+    // Reset, or walked to the end: the same destination gives a path again.
+    shoved.ResetPath();
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    EXPECT_TRUE(shoved.hasPath());
+    NavMeshAgent& walker = agent({-10, 0, 10});
+    world.awakePending();
+    ASSERT_TRUE(walker.SetDestination({-10, 0, 12}));
+    frames(120);
+    ASSERT_FALSE(walker.hasPath());
+    ASSERT_TRUE(walker.SetDestination({-10, 0, 12}));
+    EXPECT_TRUE(walker.hasPath());
+}
+
 TEST_F(NavTest, LanesBetweenObstaclesLeadEveryAgentToTheBase) {
     // Two lane corridors joined at both ends, with a block between them.
     ground({0, 0, 0}, {30, 0, 60});

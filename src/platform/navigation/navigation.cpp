@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "DetourNavMesh.h"
@@ -286,9 +287,21 @@ void Navigation::placePending() {
 bool Navigation::setDestination(int index, const glm::vec3& target) {
     if (!finite(target) || !ensureBuilt()) return false;
     if ((hot_[index].flags & kUnplaced) && !place(index)) return false;
+    if (pathIsPlanFor(index, target)) return true;
     if (!plan(index, target)) return false;
     cold_[index].destination = target;
     return true;
+}
+
+// A plan depends only on the mesh, where the agent stands and the target. Its path is still the one the
+// plan made while the path is kept and its first corner not passed: only plan sets the corners, and every
+// other change to them either drops the path or passes a corner (a rebuild plans again or drops it).
+// Compared as bytes, so a -0 against a 0 plans again.
+bool Navigation::pathIsPlanFor(int index, const glm::vec3& target) const {
+    const AgentHot& a = hot_[index];
+    const AgentCold& c = cold_[index];
+    return (a.flags & kHasPath) && a.cornerIdx == 0 && std::memcmp(&target, &c.destination, sizeof target) == 0 &&
+           std::memcmp(&a.pos, &c.plannedFrom, sizeof a.pos) == 0;
 }
 
 bool Navigation::plan(int index, const glm::vec3& target) {
@@ -331,6 +344,7 @@ bool Navigation::plan(int index, const glm::vec3& target) {
     a.corner = path[0].p;
     a.restAfter = path[0].rest;
     a.flags = static_cast<uint8_t>((a.flags & ~kTruncated) | kHasPath | (truncated ? kTruncated : 0));
+    cold_[index].plannedFrom = a.pos;
     return true;
 }
 

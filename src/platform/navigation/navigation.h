@@ -94,7 +94,8 @@ private:
     struct AgentCold {
         NavMeshAgent* owner = nullptr;
         Transform* transform = nullptr;
-        glm::vec3 destination{0.0f};
+        glm::vec3 destination{0.0f};  // the target of the last plan whenever the agent has a path
+        glm::vec3 plannedFrom{0.0f};  // where the agent stood for the last plan
     };
     struct PathPoint {
         glm::vec3 p;
@@ -120,6 +121,7 @@ private:
     bool place(int index);
     void placePending();
     bool plan(int index, const glm::vec3& target);
+    bool pathIsPlanFor(int index, const glm::vec3& target) const;
     bool nearestPoly(const glm::vec3& p, uint32_t& ref, glm::vec3& out) const;
     void advanceCorner(AgentHot& a, int index);
     void steer(AgentHot& a, int index, float dt, glm::vec2& next);
