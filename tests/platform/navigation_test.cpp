@@ -461,7 +461,8 @@ TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
 // overlaps in grid order, which is what the crowd's flow depends on. The grid's cells are twice the largest
 // radius wide (1 here) from the ground's corner; they are visited row by row, each row's cells from left to
 // right, the agents of a cell in the order they joined. The step must give those sums bit for bit: a
-// neighbour tested twice, skipped, or taken out of order moves some agent in its last bits.
+// neighbour tested twice, skipped, or taken out of order moves some agent in its last bits. One crowd stands
+// in the middle, two against opposite corners, where the cells looked at are clamped to the grid.
 TEST_F(NavTest, InAPackedCrowdEachAgentTakesItsFirstSixOverlapsInGridOrder) {
     field();  // its corner is (-20, -20)
     struct Placed {
@@ -476,10 +477,12 @@ TEST_F(NavTest, InAPackedCrowdEachAgentTakesItsFirstSixOverlapsInGridOrder) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f;
     };
-    for (int i = 0; i < 160; ++i) {
-        const glm::vec2 at(-3.7f + 7.4f * unit(), -3.7f + 7.4f * unit());
-        const float radius = i == 0 ? 0.5f : 0.3f + 0.2f * unit();
-        crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), radius, i % 9 == 4, at});
+    for (const glm::vec2 centre : {glm::vec2(0.0f), glm::vec2(-15.5f), glm::vec2(15.5f)}) {
+        for (int i = 0; i < 160; ++i) {
+            const glm::vec2 at = centre + glm::vec2(-3.7f + 7.4f * unit(), -3.7f + 7.4f * unit());
+            const float radius = i == 0 ? 0.5f : 0.3f + 0.2f * unit();
+            crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), radius, i % 9 == 4, at});
+        }
     }
     // Two on one spot, so that the parting rule is in the sums too.
     crowd.push_back({&agent({1.25f, 0, 1.25f}, 40.0f, 0.4f), 0.4f, false, {}});
@@ -534,7 +537,7 @@ TEST_F(NavTest, InAPackedCrowdEachAgentTakesItsFirstSixOverlapsInGridOrder) {
         if (l2 > limit * limit) push *= limit / std::sqrt(l2);
         EXPECT_EQ(now, p + push) << "agent " << i << " with " << overlapping << " overlaps";
     }
-    EXPECT_GT(capped, 40);  // the cap is what is being tested
+    EXPECT_GT(capped, 120);  // the cap is what is being tested
 }
 
 TEST_F(NavTest, TwoAgentsOnTheSameSpotPartDeterministically) {

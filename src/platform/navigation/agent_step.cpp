@@ -151,6 +151,10 @@ void Navigation::buildGrid(float reach) {
     gridW_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanX * gridInv_)));
     gridH_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanZ * gridInv_)));
     const uint32_t cells = gridW_ * gridH_;
+    gridLow_[0] = gridLow_[1] = gridMinX_;
+    gridLow_[2] = gridLow_[3] = gridMinZ_;
+    gridTop_[0] = gridTop_[1] = static_cast<float>(gridW_ - 1);
+    gridTop_[2] = gridTop_[3] = static_cast<float>(gridH_ - 1);
     cellStart_.resize(cells + 1);
     std::fill(cellStart_.begin(), cellStart_.end(), 0u);
     cellKey_.resize(n);
@@ -193,8 +197,20 @@ glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
     // Every neighbour lies within the pair reach of p: the cells that square touches hold them all.
     // Clamping to the border keeps that true for agents just outside the bounds.
     const float reach = gridReach_;
+#if LH_NAV_SSE
+    // The four cellColumn and cellRow clamps at once: max with 0 also sends a NaN to 0, and the top clamp
+    // before the cut gives the same cell as after it, the top being a whole number.
+    alignas(16) int32_t range[4];
+    const __m128 ends = _mm_add_ps(_mm_setr_ps(p.x, p.x, p.y, p.y), _mm_setr_ps(-reach, reach, -reach, reach));
+    const __m128 f = _mm_mul_ps(_mm_sub_ps(ends, _mm_load_ps(gridLow_)), _mm_set1_ps(gridInv_));
+    _mm_store_si128(reinterpret_cast<__m128i*>(range),
+                    _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_load_ps(gridTop_))));
+    const uint32_t x0 = static_cast<uint32_t>(range[0]), x1 = static_cast<uint32_t>(range[1]);
+    const uint32_t z0 = static_cast<uint32_t>(range[2]), z1 = static_cast<uint32_t>(range[3]);
+#else
     const uint32_t x0 = cellColumn(p.x - reach), x1 = cellColumn(p.x + reach);
     const uint32_t z0 = cellRow(p.y - reach), z1 = cellRow(p.y + reach);
+#endif
     const float* gx = gridX_.data();
     const float* gz = gridZ_.data();
     const float* gr = gridR_.data();
@@ -257,11 +273,7 @@ capped:
     return push;
 }
 
-glm::vec2 Navigation::constrain(glm::vec2 from, glm::vec2 to) const {
-    if (walk_.empty()) return to;
-    const glm::vec2 delta = to - from;
-    const float len = std::max(std::abs(delta.x), std::abs(delta.y));
-    if (len < walk_.cell() && walk_.walkable(to.x, to.y)) return to;  // the usual short, free step
+glm::vec2 Navigation::constrainLong(glm::vec2 from, glm::vec2 to) const {
     if (!walk_.walkable(from.x, from.y)) return to;  // already off the walkable cells: let it come back
     auto clear = [this, from](glm::vec2 target) {
         // A long move (big step or push) is sampled so it cannot hop over a thin wall.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -132,7 +133,15 @@ private:
         return f > 0.0f ? std::min(static_cast<uint32_t>(std::min(f, 1e9f)), n - 1) : 0u;
     }
     glm::vec2 separation(int index, glm::vec2 p, float dt) const;
-    glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const;
+    // Where a move from `from` toward `to` may end on the walk grid (sliding along a wall, or staying).
+    glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const {
+        if (walk_.empty()) return to;
+        const glm::vec2 delta = to - from;
+        const float len = std::max(std::abs(delta.x), std::abs(delta.y));
+        if (len < walk_.cell() && walk_.walkable(to.x, to.y)) return to;  // the usual short, free step
+        return constrainLong(from, to);
+    }
+    glm::vec2 constrainLong(glm::vec2 from, glm::vec2 to) const;
     void settleIfCrowded(AgentHot& a, glm::vec2 from, glm::vec2 intended, glm::vec2 reached);
     void writeTransform(int index);
 
@@ -162,6 +171,8 @@ private:
     std::vector<uint32_t> gridIndex_;  // agent index; top bit set when the agent is held in place
     float gridReach_ = 1.0f, gridCell_ = 1.0f, gridInv_ = 1.0f, gridMinX_ = 0.0f, gridMinZ_ = 0.0f;
     uint32_t gridW_ = 1, gridH_ = 1;
+    alignas(16) float gridLow_[4] = {};  // the grid's corner as x, x, z, z
+    alignas(16) float gridTop_[4] = {};  // the last column and row as x, x, z, z
     float turnAngle_ = -1.0f, turnCos_ = 1.0f,
           turnSin_ = 0.0f;  // cos and sin of the last step's largest turn
 
