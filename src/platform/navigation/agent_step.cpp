@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #define LH_NAV_SSE 1
 #else
 #define LH_NAV_SSE 0
@@ -155,7 +155,9 @@ void Navigation::buildGrid(float reach) {
     gridLow_[2] = gridLow_[3] = gridMinZ_;
     gridTop_[0] = gridTop_[1] = static_cast<float>(gridW_ - 1);
     gridTop_[2] = gridTop_[3] = static_cast<float>(gridH_ - 1);
-    cellStart_.resize(cells + 1);
+    // Whole groups of four, so the running sum below may go four at a time; the ones past the last cell
+    // count no agents and end up holding the total, as cellStart_[cells] must.
+    cellStart_.resize((cells + 4) & ~3u);
     std::fill(cellStart_.begin(), cellStart_.end(), 0u);
     cellKey_.resize(n);
     gridX_.resize(n + kGridPad);
@@ -163,22 +165,48 @@ void Navigation::buildGrid(float reach) {
     gridR_.resize(n + kGridPad);
     gridIndex_.resize(n + kGridPad);
 
+#if LH_NAV_SSE
+    const __m128 low = _mm_setr_ps(gridMinX_, gridMinZ_, 0.0f, 0.0f);
+    const __m128 top = _mm_setr_ps(gridTop_[0], gridTop_[2], 0.0f, 0.0f);
+    const __m128 inv = _mm_set1_ps(gridInv_);
+#endif
     for (size_t i = 0; i < n; ++i) {
         if (hot_[i].flags & kUnplaced) {
             cellKey_[i] = UINT32_MAX;
             continue;
         }
         const glm::vec2 p = next_[i];
+#if LH_NAV_SSE
+        // cellColumn and cellRow together, clamped as in separation.
+        const __m128i c = _mm_cvttps_epi32(_mm_min_ps(
+            _mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(p.x, p.y, 0.0f, 0.0f), low), inv), _mm_setzero_ps()), top));
+        const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1))) * gridW_ +
+                             static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+#else
         const uint32_t key = cellRow(p.y) * gridW_ + cellColumn(p.x);
+#endif
         cellKey_[i] = key;
         ++cellStart_[key];
     }
-    uint32_t running = 0;
-    for (uint32_t k = 0; k < cells; ++k) {
-        running += cellStart_[k];
-        cellStart_[k] = running;
+    uint32_t* counts = cellStart_.data();
+    const size_t total = cellStart_.size();
+#if LH_NAV_SSE
+    __m128i carry = _mm_setzero_si128();
+    for (size_t k = 0; k < total; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + k));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + k), v);
+        carry = _mm_shuffle_epi32(v, 0xff);
     }
-    cellStart_[cells] = running;
+#else
+    uint32_t running = 0;
+    for (size_t k = 0; k < total; ++k) {
+        running += counts[k];
+        counts[k] = running;
+    }
+#endif
     for (size_t i = n; i-- > 0;) {
         const uint32_t key = cellKey_[i];
         if (key == UINT32_MAX) continue;
