@@ -609,14 +609,19 @@ TEST_F(NavTest, TheMeshIsRebuiltWhenObstaclesChange) {
     EXPECT_EQ(nav.buildCount(), 2);
     EXPECT_FALSE(nav.walkable({0, 0, 0}));
 
-    // A walking agent re-plans when the wall goes away.
+    // A walking agent re-plans when the wall goes away; so does one sent into the wall, which was led to the
+    // wall's side and now goes all the way (the point on the mesh nearest a target is found on the new mesh).
     NavMeshAgent& a = agent({-10, 0, 0});
+    NavMeshAgent& b = agent({-10, 0, 4});
     world.awakePending();
     ASSERT_TRUE(a.SetDestination({10, 0, 0}));
+    ASSERT_TRUE(b.SetDestination({-0.5f, 0, 4}));
     EXPECT_GT(a.remainingDistance(), 35.0f);
+    EXPECT_LT(b.remainingDistance(), 9.0f);
     wall.SetActive(false);
     frames(1);
     EXPECT_NEAR(a.remainingDistance(), 20.0f - 4.0f * kDt, 0.05f);
+    EXPECT_NEAR(b.remainingDistance(), 9.5f - 4.0f * kDt, 0.05f);
 }
 
 TEST_F(NavTest, NoGroundMeansNoMeshAndAClearLogLine) {

@@ -83,6 +83,7 @@ void Navigation::freeMesh() {
     mesh_ = nullptr;
     polygons_ = 0;
     walk_.clear();
+    for (TargetSnap& t : targetSnaps_) t.ref = 0;
 }
 
 // ---------------------------------------------------------------- building
@@ -164,6 +165,19 @@ bool Navigation::nearestPoly(const glm::vec3& p, uint32_t& ref, glm::vec3& out) 
     ref = 0;
     const dtStatus st = query_->findNearestPoly(&p.x, &settings_.snapExtents.x, &walkFilter(), &ref, &out.x);
     return dtStatusSucceed(st) && ref != 0;
+}
+
+bool Navigation::snapTarget(const glm::vec3& target, uint32_t& ref, glm::vec3& out) {
+    for (const TargetSnap& t : targetSnaps_)
+        if (t.ref != 0 && std::memcmp(&t.target, &target, sizeof target) == 0) {
+            ref = t.ref;
+            out = t.onMesh;
+            return true;
+        }
+    if (!nearestPoly(target, ref, out)) return false;
+    targetSnaps_[nextTargetSnap_] = TargetSnap{target, out, ref};
+    nextTargetSnap_ = (nextTargetSnap_ + 1) % kTargetSnaps;
+    return true;
 }
 
 bool Navigation::samplePosition(const glm::vec3& p, glm::vec3& out) {
@@ -308,7 +322,7 @@ bool Navigation::plan(int index, const glm::vec3& target) {
     AgentHot& a = hot_[index];
     uint32_t startRef, endRef;
     glm::vec3 start, end;
-    if (!nearestPoly(a.pos, startRef, start) || !nearestPoly(target, endRef, end)) return false;
+    if (!nearestPoly(a.pos, startRef, start) || !snapTarget(target, endRef, end)) return false;
     int n = 0;
     if (dtStatusFailed(query_->findPath(startRef, endRef, &start.x, &end.x, &walkFilter(), polys_.data(), &n,
                                         kMaxPathPolys)) ||

@@ -124,6 +124,9 @@ private:
     bool plan(int index, const glm::vec3& target);
     bool pathIsPlanFor(int index, const glm::vec3& target) const;
     bool nearestPoly(const glm::vec3& p, uint32_t& ref, glm::vec3& out) const;
+    // nearestPoly for a plan's target, remembered for the last few targets: most agents head for one of a
+    // few points (the base, a warrior). Forgotten with the mesh.
+    bool snapTarget(const glm::vec3& target, uint32_t& ref, glm::vec3& out);
     void advanceCorner(AgentHot& a, int index);
     void steer(AgentHot& a, int index, float dt, glm::vec2& next);
     void buildGrid(float reach);
@@ -175,6 +178,14 @@ private:
     alignas(16) float gridTop_[4] = {};  // the last column and row as x, x, z, z
     float turnAngle_ = -1.0f, turnCos_ = 1.0f,
           turnSin_ = 0.0f;  // cos and sin of the last step's largest turn
+
+    struct TargetSnap {
+        glm::vec3 target{0.0f}, onMesh{0.0f};
+        uint32_t ref = 0;  // 0: unused
+    };
+    static constexpr size_t kTargetSnaps = 8;
+    TargetSnap targetSnaps_[kTargetSnaps];
+    size_t nextTargetSnap_ = 0;
 
     // Query scratch.
     std::vector<uint32_t> polys_;
