@@ -266,12 +266,15 @@ glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
     };
 #if LH_NAV_SSE
     const __m128 px = _mm_set1_ps(p.x), pz = _mm_set1_ps(p.y), ar = _mm_set1_ps(a.radius);
+    const __m128 half = _mm_set1_ps(0.5f), whole = _mm_set1_ps(1.0f), apartBelow = _mm_set1_ps(1e-12f);
+    alignas(16) float pushX[4], pushZ[4];
 #endif
     for (uint32_t z = z0; z <= z1; ++z) {
         const uint32_t end = cellStart_[z * gridW_ + x1 + 1];
 #if LH_NAV_SSE
-        // Four overlap tests at once, the same float operations as one at a time, so the same answers
-        // (a NaN distance counts as an overlap either way); lanes past the row's end are masked off.
+        // Four neighbours at once, each lane with the same float operations as one at a time, so the same
+        // overlaps (a NaN distance counts as one either way) and the same pushes; the pushes are then summed
+        // one lane at a time in visit order. Lanes past the row's end are masked off.
         for (uint32_t e = cellStart_[z * gridW_ + x0]; e < end; e += 4) {
             const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(gx + e));
             const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(gz + e));
@@ -279,10 +282,27 @@ glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
             const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
             unsigned hits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(rr, rr))));
             if (end - e < 4) hits &= (1u << (end - e)) - 1u;
+            if (!hits) continue;
+            const __m128 d = _mm_sqrt_ps(d2);
+            const __m128 held =
+                _mm_castsi128_ps(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gi + e)), 31));
+            const __m128 share = _mm_or_ps(_mm_and_ps(held, whole), _mm_andnot_ps(held, half));
+            const __m128 scale = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(rr, d), d), share);
+            _mm_store_ps(pushX, _mm_mul_ps(dx, scale));
+            _mm_store_ps(pushZ, _mm_mul_ps(dz, scale));
+            const unsigned apart = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(d2, apartBelow)));
             while (hits) {
-                const uint32_t k = e + static_cast<uint32_t>(std::countr_zero(hits));
+                const unsigned lane = static_cast<unsigned>(std::countr_zero(hits));
                 hits &= hits - 1;
-                if (take(k) && ++found == kMaxNeighbours) goto capped;
+                const uint32_t other = gi[e + lane] & ~kImmovable;
+                if (other == self) continue;
+                if (apart & (1u << lane)) {
+                    push.x += pushX[lane];
+                    push.y += pushZ[lane];
+                } else if (!take(e + lane)) {
+                    continue;
+                }
+                if (++found == kMaxNeighbours) goto capped;
             }
         }
 #else
