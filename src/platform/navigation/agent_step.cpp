@@ -54,7 +54,7 @@ void Navigation::advanceCorner(AgentHot& a, int index) {
     a.restAfter = p.rest;
 }
 
-void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
+[[gnu::always_inline]] inline void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
     next = glm::vec2(a.pos.x, a.pos.z);
     a.flags &= ~kTurned;
     if ((a.flags & (kUnplaced | kStopped)) || !(a.flags & kHasPath)) {
@@ -220,7 +220,7 @@ void Navigation::buildGrid(float reach) {
     }
 }
 
-glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
+[[gnu::always_inline]] inline glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
     const AgentHot& a = hot_[index];
     // Every neighbour lies within the pair reach of p: the cells that square touches hold them all.
     // Clamping to the border keeps that true for agents just outside the bounds.

@@ -128,14 +128,16 @@ private:
     // few points (the base, a warrior). Forgotten with the mesh.
     bool snapTarget(const glm::vec3& target, uint32_t& ref, glm::vec3& out);
     void advanceCorner(AgentHot& a, int index);
-    void steer(AgentHot& a, int index, float dt, glm::vec2& next);
+    // The frame's two per-agent steps, defined inline where the frame runs: kept in its loop, their set-up
+    // (the grid's arrays, the agent's fields) is loaded once rather than once an agent.
+    inline void steer(AgentHot& a, int index, float dt, glm::vec2& next);
+    inline glm::vec2 separation(int index, glm::vec2 p, float dt) const;
     void buildGrid(float reach);
     uint32_t cellColumn(float x) const { return clampCell((x - gridMinX_) * gridInv_, gridW_); }
     uint32_t cellRow(float z) const { return clampCell((z - gridMinZ_) * gridInv_, gridH_); }
     static uint32_t clampCell(float f, uint32_t n) {
         return f > 0.0f ? std::min(static_cast<uint32_t>(std::min(f, 1e9f)), n - 1) : 0u;
     }
-    glm::vec2 separation(int index, glm::vec2 p, float dt) const;
     // Where a move from `from` toward `to` may end on the walk grid (sliding along a wall, or staying).
     glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const {
         if (walk_.empty()) return to;
