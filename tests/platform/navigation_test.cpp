@@ -101,6 +101,50 @@ TEST_F(NavTest, WalksRoundAWallWithoutEverEnteringIt) {
     EXPECT_GT(farthestZ, 15.0f);
 }
 
+// Sending an agent again where it is already going keeps its path only while that path is still the plan
+// from where it stands; after a reset, an arrival or a push off its line it is planned anew.
+TEST_F(NavTest, TheSameDestinationAgainIsPlannedFromWhereTheAgentNowStands) {
+    field();
+    obstacle({0, 1, 0}, {2, 2, 30});  // the way round is past z = 15 or z = -15, whichever is nearer
+    const glm::vec3 goal{10, 0, 0};
+    auto pathLength = [&](const glm::vec3& from) {
+        std::vector<glm::vec3> corners;
+        EXPECT_TRUE(nav.findPath(from, goal, corners));
+        float l = 0.0f;
+        for (size_t i = 1; i < corners.size(); ++i) l += glm::distance(corners[i - 1], corners[i]);
+        return l;
+    };
+
+    // An agent that cannot walk (speed 0) is shoved from just north of the wall's middle to just south of it
+    // by a held neighbour: its stored path still goes round the north end, the one from where it stands now
+    // goes round the south end.
+    NavMeshAgent& shoved = agent({-10, 0, 0.3f}, 0.0f, 0.5f);
+    NavMeshAgent& post = agent({-10, 0, 1.2f}, 0.0f, 1.0f);
+    world.awakePending();
+    post.Stop();
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    const float north = shoved.remainingDistance();
+    EXPECT_NEAR(north, pathLength(pos(shoved)), 1e-3f);
+    frames(90);
+    ASSERT_LT(pos(shoved).z, -0.1f);
+    ASSERT_TRUE(shoved.hasPath());
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    EXPECT_NEAR(shoved.remainingDistance(), pathLength(pos(shoved)), 1e-3f);
+    EXPECT_GT(std::abs(shoved.remainingDistance() - north), 0.1f);
+
+    // Reset, or walked to the end: the same destination gives a path again.
+    shoved.ResetPath();
+    ASSERT_TRUE(shoved.SetDestination(goal));
+    EXPECT_TRUE(shoved.hasPath());
+    NavMeshAgent& walker = agent({-10, 0, 10});
+    world.awakePending();
+    ASSERT_TRUE(walker.SetDestination({-10, 0, 12}));
+    frames(120);
+    ASSERT_FALSE(walker.hasPath());
+    ASSERT_TRUE(walker.SetDestination({-10, 0, 12}));
+    EXPECT_TRUE(walker.hasPath());
+}
+
 TEST_F(NavTest, LanesBetweenObstaclesLeadEveryAgentToTheBase) {
     // Two lane corridors joined at both ends, with a block between them.
     ground({0, 0, 0}, {30, 0, 60});
@@ -413,6 +457,89 @@ TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
     EXPECT_GT(pushed, 80);  // the crowd is packed: nearly everyone is pushed, most by several neighbours
 }
 
+// A packed crowd, where most agents overlap more than six others: each takes the pushes of the first six
+// overlaps in grid order, which is what the crowd's flow depends on. The grid's cells are twice the largest
+// radius wide (1 here) from the ground's corner; they are visited row by row, each row's cells from left to
+// right, the agents of a cell in the order they joined. The step must give those sums bit for bit: a
+// neighbour tested twice, skipped, or taken out of order moves some agent in its last bits. One crowd stands
+// in the middle, two against opposite corners, where the cells looked at are clamped to the grid.
+TEST_F(NavTest, InAPackedCrowdEachAgentTakesItsFirstSixOverlapsInGridOrder) {
+    field();  // its corner is (-20, -20)
+    struct Placed {
+        NavMeshAgent* agent;
+        float radius;
+        bool held;
+        glm::vec2 at;
+    };
+    std::vector<Placed> crowd;
+    uint32_t seed = 777;
+    auto unit = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (const glm::vec2 centre : {glm::vec2(0.0f), glm::vec2(-15.5f), glm::vec2(15.5f)}) {
+        for (int i = 0; i < 160; ++i) {
+            const glm::vec2 at = centre + glm::vec2(-3.7f + 7.4f * unit(), -3.7f + 7.4f * unit());
+            const float radius = i == 0 ? 0.5f : 0.3f + 0.2f * unit();
+            crowd.push_back({&agent({at.x, 0, at.y}, 40.0f, radius), radius, i % 9 == 4, at});
+        }
+    }
+    // Two on one spot, so that the parting rule is in the sums too.
+    crowd.push_back({&agent({1.25f, 0, 1.25f}, 40.0f, 0.4f), 0.4f, false, {}});
+    crowd.push_back({&agent({1.25f, 0, 1.25f}, 40.0f, 0.4f), 0.4f, false, {}});
+    world.awakePending();
+    for (Placed& p : crowd) {
+        if (p.held) p.agent->Stop();
+        p.at = glm::vec2(pos(*p.agent).x, pos(*p.agent).z);
+    }
+    frames(1);
+
+    auto cell = [](float v) { return static_cast<int>(std::floor(v + 20.0f)); };
+    std::vector<size_t> order(crowd.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const glm::vec2 pa = crowd[a].at, pb = crowd[b].at;
+        return cell(pa.y) != cell(pb.y) ? cell(pa.y) < cell(pb.y) : cell(pa.x) < cell(pb.x);
+    });
+    const float limit = 40.0f * world.time().deltaTime;
+    int capped = 0;
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        const Placed& a = crowd[i];
+        const glm::vec2 now(pos(*a.agent).x, pos(*a.agent).z);
+        if (a.held) {
+            EXPECT_EQ(now, a.at);
+            continue;
+        }
+        const glm::vec2 p = a.at;
+        glm::vec2 push(0.0f);
+        int found = 0, overlapping = 0;
+        for (size_t k : order) {
+            const Placed& g = crowd[k];
+            if (k == i || std::abs(cell(g.at.y) - cell(p.y)) > 1 || std::abs(cell(g.at.x) - cell(p.x)) > 1)
+                continue;
+            const float dx = p.x - g.at.x, dz = p.y - g.at.y;
+            const float rr = a.radius + g.radius;
+            const float d2 = dx * dx + dz * dz;
+            if (d2 >= rr * rr) continue;
+            ++overlapping;
+            if (found == 6) continue;
+            ++found;
+            const float share = g.held ? 1.0f : 0.5f;
+            if (d2 > 1e-12f) {
+                const float d = std::sqrt(d2);
+                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+            } else {
+                push.x += (i < k ? -rr : rr) * share;
+            }
+        }
+        capped += overlapping > 6;
+        const float l2 = glm::dot(push, push);
+        if (l2 > limit * limit) push *= limit / std::sqrt(l2);
+        EXPECT_EQ(now, p + push) << "agent " << i << " with " << overlapping << " overlaps";
+    }
+    EXPECT_GT(capped, 120);  // the cap is what is being tested
+}
+
 TEST_F(NavTest, TwoAgentsOnTheSameSpotPartDeterministically) {
     field();
     NavMeshAgent& a = agent({0, 0, 0});
@@ -482,14 +609,19 @@ TEST_F(NavTest, TheMeshIsRebuiltWhenObstaclesChange) {
     EXPECT_EQ(nav.buildCount(), 2);
     EXPECT_FALSE(nav.walkable({0, 0, 0}));
 
-    // A walking agent re-plans when the wall goes away.
+    // A walking agent re-plans when the wall goes away; so does one sent into the wall, which was led to the
+    // wall's side and now goes all the way (the point on the mesh nearest a target is found on the new mesh).
     NavMeshAgent& a = agent({-10, 0, 0});
+    NavMeshAgent& b = agent({-10, 0, 4});
     world.awakePending();
     ASSERT_TRUE(a.SetDestination({10, 0, 0}));
+    ASSERT_TRUE(b.SetDestination({-0.5f, 0, 4}));
     EXPECT_GT(a.remainingDistance(), 35.0f);
+    EXPECT_LT(b.remainingDistance(), 9.0f);
     wall.SetActive(false);
     frames(1);
     EXPECT_NEAR(a.remainingDistance(), 20.0f - 4.0f * kDt, 0.05f);
+    EXPECT_NEAR(b.remainingDistance(), 9.5f - 4.0f * kDt, 0.05f);
 }
 
 TEST_F(NavTest, NoGroundMeansNoMeshAndAClearLogLine) {

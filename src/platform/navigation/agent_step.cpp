@@ -2,7 +2,15 @@
 // neighbours through a uniform grid, is held out of obstacles by the walk grid, and writes its object's
 // transform. The mesh is touched only through the service's own place and plan, for waiting agents.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LH_NAV_SSE 1
+#else
+#define LH_NAV_SSE 0
+#endif
 
 #include "platform/navigation/nav_components.h"
 #include "platform/navigation/navigation.h"
@@ -46,7 +54,7 @@ void Navigation::advanceCorner(AgentHot& a, int index) {
     a.restAfter = p.rest;
 }
 
-void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
+[[gnu::always_inline]] inline void Navigation::steer(AgentHot& a, int index, float dt, glm::vec2& next) {
     next = glm::vec2(a.pos.x, a.pos.z);
     a.flags &= ~kTurned;
     if ((a.flags & (kUnplaced | kStopped)) || !(a.flags & kHasPath)) {
@@ -143,77 +151,177 @@ void Navigation::buildGrid(float reach) {
     gridW_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanX * gridInv_)));
     gridH_ = std::max<uint32_t>(1, static_cast<uint32_t>(std::ceil(spanZ * gridInv_)));
     const uint32_t cells = gridW_ * gridH_;
-    cellStart_.resize(cells + 1);
+    gridLow_[0] = gridLow_[1] = gridMinX_;
+    gridLow_[2] = gridLow_[3] = gridMinZ_;
+    gridTop_[0] = gridTop_[1] = static_cast<float>(gridW_ - 1);
+    gridTop_[2] = gridTop_[3] = static_cast<float>(gridH_ - 1);
+    // Whole groups of four, so the running sum below may go four at a time; the ones past the last cell
+    // count no agents and end up holding the total, as cellStart_[cells] must.
+    cellStart_.resize((cells + 4) & ~3u);
     std::fill(cellStart_.begin(), cellStart_.end(), 0u);
     cellKey_.resize(n);
-    sorted_.resize(n);
+    gridX_.resize(n + kGridPad);
+    gridZ_.resize(n + kGridPad);
+    gridR_.resize(n + kGridPad);
+    gridIndex_.resize(n + kGridPad);
 
+#if LH_NAV_SSE
+    const __m128 low = _mm_setr_ps(gridMinX_, gridMinZ_, 0.0f, 0.0f);
+    const __m128 top = _mm_setr_ps(gridTop_[0], gridTop_[2], 0.0f, 0.0f);
+    const __m128 inv = _mm_set1_ps(gridInv_);
+#endif
     for (size_t i = 0; i < n; ++i) {
         if (hot_[i].flags & kUnplaced) {
             cellKey_[i] = UINT32_MAX;
             continue;
         }
         const glm::vec2 p = next_[i];
+#if LH_NAV_SSE
+        // cellColumn and cellRow together, clamped as in separation.
+        const __m128i c = _mm_cvttps_epi32(_mm_min_ps(
+            _mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(p.x, p.y, 0.0f, 0.0f), low), inv), _mm_setzero_ps()), top));
+        const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1))) * gridW_ +
+                             static_cast<uint32_t>(_mm_cvtsi128_si32(c));
+#else
         const uint32_t key = cellRow(p.y) * gridW_ + cellColumn(p.x);
+#endif
         cellKey_[i] = key;
         ++cellStart_[key];
     }
-    uint32_t running = 0;
-    for (uint32_t k = 0; k < cells; ++k) {
-        running += cellStart_[k];
-        cellStart_[k] = running;
+    uint32_t* counts = cellStart_.data();
+    const size_t total = cellStart_.size();
+#if LH_NAV_SSE
+    __m128i carry = _mm_setzero_si128();
+    for (size_t k = 0; k < total; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + k));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(counts + k), v);
+        carry = _mm_shuffle_epi32(v, 0xff);
     }
-    cellStart_[cells] = running;
+#else
+    uint32_t running = 0;
+    for (size_t k = 0; k < total; ++k) {
+        running += counts[k];
+        counts[k] = running;
+    }
+#endif
     for (size_t i = n; i-- > 0;) {
         const uint32_t key = cellKey_[i];
         if (key == UINT32_MAX) continue;
         const AgentHot& a = hot_[i];
         const uint32_t tag = (a.flags & kStopped) ? kImmovable : 0u;
-        sorted_[--cellStart_[key]] =
-            GridEntry{next_[i].x, next_[i].y, a.radius, static_cast<uint32_t>(i) | tag};
+        const uint32_t at = --cellStart_[key];
+        gridX_[at] = next_[i].x;
+        gridZ_[at] = next_[i].y;
+        gridR_[at] = a.radius;
+        gridIndex_[at] = static_cast<uint32_t>(i) | tag;
     }
 }
 
-glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
+[[gnu::always_inline]] inline glm::vec2 Navigation::separation(int index, glm::vec2 p, float dt) const {
     const AgentHot& a = hot_[index];
     // Every neighbour lies within the pair reach of p: the cells that square touches hold them all.
     // Clamping to the border keeps that true for agents just outside the bounds.
     const float reach = gridReach_;
+#if LH_NAV_SSE
+    // The four cellColumn and cellRow clamps at once: max with 0 also sends a NaN to 0, and the top clamp
+    // before the cut gives the same cell as after it, the top being a whole number.
+    alignas(16) int32_t range[4];
+    const __m128 ends = _mm_add_ps(_mm_setr_ps(p.x, p.x, p.y, p.y), _mm_setr_ps(-reach, reach, -reach, reach));
+    const __m128 f = _mm_mul_ps(_mm_sub_ps(ends, _mm_load_ps(gridLow_)), _mm_set1_ps(gridInv_));
+    _mm_store_si128(reinterpret_cast<__m128i*>(range),
+                    _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_load_ps(gridTop_))));
+    const uint32_t x0 = static_cast<uint32_t>(range[0]), x1 = static_cast<uint32_t>(range[1]);
+    const uint32_t z0 = static_cast<uint32_t>(range[2]), z1 = static_cast<uint32_t>(range[3]);
+#else
     const uint32_t x0 = cellColumn(p.x - reach), x1 = cellColumn(p.x + reach);
     const uint32_t z0 = cellRow(p.y - reach), z1 = cellRow(p.y + reach);
+#endif
+    const float* gx = gridX_.data();
+    const float* gz = gridZ_.data();
+    const float* gr = gridR_.data();
+    const uint32_t* gi = gridIndex_.data();
+    const uint32_t self = static_cast<uint32_t>(index);
     glm::vec2 push(0.0f);
     int found = 0;
-    for (uint32_t z = z0; z <= z1 && found < kMaxNeighbours; ++z) {
-        for (uint32_t e = cellStart_[z * gridW_ + x0], end = cellStart_[z * gridW_ + x1 + 1]; e < end; ++e) {
-            const GridEntry& g = sorted_[e];
-            const float dx = p.x - g.x, dz = p.y - g.z;
-            const float rr = a.radius + g.r;
-            const float d2 = dx * dx + dz * dz;
-            if (d2 >= rr * rr) continue;
-            const uint32_t other = g.index & ~kImmovable;
-            if (other == static_cast<uint32_t>(index)) continue;
-            const float share = (g.index & kImmovable) ? 1.0f : 0.5f;
-            if (d2 > 1e-12f) {
-                const float d = std::sqrt(d2);
-                push += glm::vec2(dx, dz) * ((rr - d) / d * share);
-            } else {
-                push.x +=
-                    (static_cast<uint32_t>(index) < other ? -rr : rr) * share;  // same spot: part along x
-            }
-            if (++found == kMaxNeighbours) break;
+    // The push of entry e, known to overlap; false for the agent's own entry. The first kMaxNeighbours
+    // overlaps in visit order (rows, then entries in cell order) count, so the sums and the cap are the same
+    // however the overlap tests are grouped.
+    auto take = [&](uint32_t e) {
+        const uint32_t other = gi[e] & ~kImmovable;
+        if (other == self) return false;
+        const float dx = p.x - gx[e], dz = p.y - gz[e];
+        const float rr = a.radius + gr[e];
+        const float d2 = dx * dx + dz * dz;
+        const float share = (gi[e] & kImmovable) ? 1.0f : 0.5f;
+        if (d2 > 1e-12f) {
+            const float d = std::sqrt(d2);
+            push += glm::vec2(dx, dz) * ((rr - d) / d * share);
+        } else {
+            push.x += (self < other ? -rr : rr) * share;  // same spot: part along x
         }
+        return true;
+    };
+#if LH_NAV_SSE
+    const __m128 px = _mm_set1_ps(p.x), pz = _mm_set1_ps(p.y), ar = _mm_set1_ps(a.radius);
+    const __m128 half = _mm_set1_ps(0.5f), whole = _mm_set1_ps(1.0f), apartBelow = _mm_set1_ps(1e-12f);
+    alignas(16) float pushX[4], pushZ[4];
+#endif
+    for (uint32_t z = z0; z <= z1; ++z) {
+        const uint32_t end = cellStart_[z * gridW_ + x1 + 1];
+#if LH_NAV_SSE
+        // Four neighbours at once, each lane with the same float operations as one at a time, so the same
+        // overlaps (a NaN distance counts as one either way) and the same pushes; the pushes are then summed
+        // one lane at a time in visit order. Lanes past the row's end are masked off.
+        for (uint32_t e = cellStart_[z * gridW_ + x0]; e < end; e += 4) {
+            const __m128 dx = _mm_sub_ps(px, _mm_loadu_ps(gx + e));
+            const __m128 dz = _mm_sub_ps(pz, _mm_loadu_ps(gz + e));
+            const __m128 rr = _mm_add_ps(ar, _mm_loadu_ps(gr + e));
+            const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dz, dz));
+            unsigned hits = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(rr, rr))));
+            if (end - e < 4) hits &= (1u << (end - e)) - 1u;
+            if (!hits) continue;
+            const __m128 d = _mm_sqrt_ps(d2);
+            const __m128 held =
+                _mm_castsi128_ps(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gi + e)), 31));
+            const __m128 share = _mm_or_ps(_mm_and_ps(held, whole), _mm_andnot_ps(held, half));
+            const __m128 scale = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(rr, d), d), share);
+            _mm_store_ps(pushX, _mm_mul_ps(dx, scale));
+            _mm_store_ps(pushZ, _mm_mul_ps(dz, scale));
+            const unsigned apart = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(d2, apartBelow)));
+            while (hits) {
+                const unsigned lane = static_cast<unsigned>(std::countr_zero(hits));
+                hits &= hits - 1;
+                const uint32_t other = gi[e + lane] & ~kImmovable;
+                if (other == self) continue;
+                if (apart & (1u << lane)) {
+                    push.x += pushX[lane];
+                    push.y += pushZ[lane];
+                } else if (!take(e + lane)) {
+                    continue;
+                }
+                if (++found == kMaxNeighbours) goto capped;
+            }
+        }
+#else
+        for (uint32_t e = cellStart_[z * gridW_ + x0]; e < end; ++e) {
+            const float dx = p.x - gx[e], dz = p.y - gz[e];
+            const float rr = a.radius + gr[e];
+            if (dx * dx + dz * dz >= rr * rr) continue;
+            if (take(e) && ++found == kMaxNeighbours) goto capped;
+        }
+#endif
     }
+capped:
     const float limit = std::max(a.speed, kMinPushSpeed) * dt;
     const float l2 = glm::dot(push, push);
     if (l2 > limit * limit) push *= limit / std::sqrt(l2);
     return push;
 }
 
-glm::vec2 Navigation::constrain(glm::vec2 from, glm::vec2 to) const {
-    if (walk_.empty()) return to;
-    const glm::vec2 delta = to - from;
-    const float len = std::max(std::abs(delta.x), std::abs(delta.y));
-    if (len < walk_.cell() && walk_.walkable(to.x, to.y)) return to;  // the usual short, free step
+glm::vec2 Navigation::constrainLong(glm::vec2 from, glm::vec2 to) const {
     if (!walk_.walkable(from.x, from.y)) return to;  // already off the walkable cells: let it come back
     auto clear = [this, from](glm::vec2 target) {
         // A long move (big step or push) is sampled so it cannot hop over a thin wall.

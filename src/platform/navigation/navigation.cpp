@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 #include "DetourNavMesh.h"
@@ -82,6 +83,7 @@ void Navigation::freeMesh() {
     mesh_ = nullptr;
     polygons_ = 0;
     walk_.clear();
+    for (TargetSnap& t : targetSnaps_) t.ref = 0;
 }
 
 // ---------------------------------------------------------------- building
@@ -163,6 +165,19 @@ bool Navigation::nearestPoly(const glm::vec3& p, uint32_t& ref, glm::vec3& out) 
     ref = 0;
     const dtStatus st = query_->findNearestPoly(&p.x, &settings_.snapExtents.x, &walkFilter(), &ref, &out.x);
     return dtStatusSucceed(st) && ref != 0;
+}
+
+bool Navigation::snapTarget(const glm::vec3& target, uint32_t& ref, glm::vec3& out) {
+    for (const TargetSnap& t : targetSnaps_)
+        if (t.ref != 0 && std::memcmp(&t.target, &target, sizeof target) == 0) {
+            ref = t.ref;
+            out = t.onMesh;
+            return true;
+        }
+    if (!nearestPoly(target, ref, out)) return false;
+    targetSnaps_[nextTargetSnap_] = TargetSnap{target, out, ref};
+    nextTargetSnap_ = (nextTargetSnap_ + 1) % kTargetSnaps;
+    return true;
 }
 
 bool Navigation::samplePosition(const glm::vec3& p, glm::vec3& out) {
@@ -286,16 +301,28 @@ void Navigation::placePending() {
 bool Navigation::setDestination(int index, const glm::vec3& target) {
     if (!finite(target) || !ensureBuilt()) return false;
     if ((hot_[index].flags & kUnplaced) && !place(index)) return false;
+    if (pathIsPlanFor(index, target)) return true;
     if (!plan(index, target)) return false;
     cold_[index].destination = target;
     return true;
+}
+
+// A plan depends only on the mesh, where the agent stands and the target. Its path is still the one the
+// plan made while the path is kept and its first corner not passed: only plan sets the corners, and every
+// other change to them either drops the path or passes a corner (a rebuild plans again or drops it).
+// Compared as bytes, so a -0 against a 0 plans again.
+bool Navigation::pathIsPlanFor(int index, const glm::vec3& target) const {
+    const AgentHot& a = hot_[index];
+    const AgentCold& c = cold_[index];
+    return (a.flags & kHasPath) && a.cornerIdx == 0 && std::memcmp(&target, &c.destination, sizeof target) == 0 &&
+           std::memcmp(&a.pos, &c.plannedFrom, sizeof a.pos) == 0;
 }
 
 bool Navigation::plan(int index, const glm::vec3& target) {
     AgentHot& a = hot_[index];
     uint32_t startRef, endRef;
     glm::vec3 start, end;
-    if (!nearestPoly(a.pos, startRef, start) || !nearestPoly(target, endRef, end)) return false;
+    if (!nearestPoly(a.pos, startRef, start) || !snapTarget(target, endRef, end)) return false;
     int n = 0;
     if (dtStatusFailed(query_->findPath(startRef, endRef, &start.x, &end.x, &walkFilter(), polys_.data(), &n,
                                         kMaxPathPolys)) ||
@@ -331,6 +358,7 @@ bool Navigation::plan(int index, const glm::vec3& target) {
     a.corner = path[0].p;
     a.restAfter = path[0].rest;
     a.flags = static_cast<uint8_t>((a.flags & ~kTruncated) | kHasPath | (truncated ? kTruncated : 0));
+    cold_[index].plannedFrom = a.pos;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
@@ -94,15 +95,12 @@ private:
     struct AgentCold {
         NavMeshAgent* owner = nullptr;
         Transform* transform = nullptr;
-        glm::vec3 destination{0.0f};
+        glm::vec3 destination{0.0f};  // the target of the last plan whenever the agent has a path
+        glm::vec3 plannedFrom{0.0f};  // where the agent stood for the last plan
     };
     struct PathPoint {
         glm::vec3 p;
         float rest;  // path length from this point to the end
-    };
-    struct GridEntry {
-        float x, z, r;
-        uint32_t index;  // agent index; top bit set when the agent is held in place
     };
 
     // Used by NavMeshAgent.
@@ -124,17 +122,31 @@ private:
     bool place(int index);
     void placePending();
     bool plan(int index, const glm::vec3& target);
+    bool pathIsPlanFor(int index, const glm::vec3& target) const;
     bool nearestPoly(const glm::vec3& p, uint32_t& ref, glm::vec3& out) const;
+    // nearestPoly for a plan's target, remembered for the last few targets: most agents head for one of a
+    // few points (the base, a warrior). Forgotten with the mesh.
+    bool snapTarget(const glm::vec3& target, uint32_t& ref, glm::vec3& out);
     void advanceCorner(AgentHot& a, int index);
-    void steer(AgentHot& a, int index, float dt, glm::vec2& next);
+    // The frame's two per-agent steps, defined inline where the frame runs: kept in its loop, their set-up
+    // (the grid's arrays, the agent's fields) is loaded once rather than once an agent.
+    inline void steer(AgentHot& a, int index, float dt, glm::vec2& next);
+    inline glm::vec2 separation(int index, glm::vec2 p, float dt) const;
     void buildGrid(float reach);
     uint32_t cellColumn(float x) const { return clampCell((x - gridMinX_) * gridInv_, gridW_); }
     uint32_t cellRow(float z) const { return clampCell((z - gridMinZ_) * gridInv_, gridH_); }
     static uint32_t clampCell(float f, uint32_t n) {
         return f > 0.0f ? std::min(static_cast<uint32_t>(std::min(f, 1e9f)), n - 1) : 0u;
     }
-    glm::vec2 separation(int index, glm::vec2 p, float dt) const;
-    glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const;
+    // Where a move from `from` toward `to` may end on the walk grid (sliding along a wall, or staying).
+    glm::vec2 constrain(glm::vec2 from, glm::vec2 to) const {
+        if (walk_.empty()) return to;
+        const glm::vec2 delta = to - from;
+        const float len = std::max(std::abs(delta.x), std::abs(delta.y));
+        if (len < walk_.cell() && walk_.walkable(to.x, to.y)) return to;  // the usual short, free step
+        return constrainLong(from, to);
+    }
+    glm::vec2 constrainLong(glm::vec2 from, glm::vec2 to) const;
     void settleIfCrowded(AgentHot& a, glm::vec2 from, glm::vec2 intended, glm::vec2 reached);
     void writeTransform(int index);
 
@@ -157,11 +169,25 @@ private:
     std::vector<glm::vec2> next_;
     std::vector<uint32_t> cellKey_;
     std::vector<uint32_t> cellStart_;
-    std::vector<GridEntry> sorted_;
+    // The grid's entries in cell order, one array per field so that separation tests several neighbours in
+    // one go; each holds kGridPad entries past the last so a group of tests may read beyond the end.
+    static constexpr size_t kGridPad = 4;
+    std::vector<float> gridX_, gridZ_, gridR_;
+    std::vector<uint32_t> gridIndex_;  // agent index; top bit set when the agent is held in place
     float gridReach_ = 1.0f, gridCell_ = 1.0f, gridInv_ = 1.0f, gridMinX_ = 0.0f, gridMinZ_ = 0.0f;
     uint32_t gridW_ = 1, gridH_ = 1;
+    alignas(16) float gridLow_[4] = {};  // the grid's corner as x, x, z, z
+    alignas(16) float gridTop_[4] = {};  // the last column and row as x, x, z, z
     float turnAngle_ = -1.0f, turnCos_ = 1.0f,
           turnSin_ = 0.0f;  // cos and sin of the last step's largest turn
+
+    struct TargetSnap {
+        glm::vec3 target{0.0f}, onMesh{0.0f};
+        uint32_t ref = 0;  // 0: unused
+    };
+    static constexpr size_t kTargetSnaps = 8;
+    TargetSnap targetSnaps_[kTargetSnaps];
+    size_t nextTargetSnap_ = 0;
 
     // Query scratch.
     std::vector<uint32_t> polys_;
