@@ -144,6 +144,66 @@ TEST_F(ParticlesTest, BodiesAreHitWhereverTheStepMeetsThem) {
     EXPECT_GT(log->hits.size(), 10u);
 }
 
+// A step knows where its particles start from what the last step left: one particle, far from where it was
+// sprayed, must still hit a body that turns up beside it, whether or not the spray emits meanwhile.
+TEST_F(ParticlesTest, AParticleFarAlongItsPathHitsABodyThatTurnsUpBesideIt) {
+    for (const float rate : {0.0f, 30.0f}) {
+        SCOPED_TRACE(rate);
+        ParticleEffect& e = nozzle({0, 1, 100.0f * rate});
+        e.burst = 1;
+        e.rate = rate;
+        e.direction = {0, 0, 1};
+        e.Play();
+        frame(60);  // the first particle is about 20 units out along +z, the later ones behind it
+        const float z = 100.0f * rate + 20.0f;
+        GameObject& b = body("late", {0, 1, z + 1.0f});
+        b.GetComponent<BoxVolume>()->size = {3, 3, 0.5f};
+        frame(6);
+        if (rate == 0.0f) EXPECT_EQ(log->hits, Names{"late"});
+        else EXPECT_EQ(log->hits, Names(log->hits.size() > 0 ? log->hits.size() : 1, "late"));
+        b.SetActive(false);
+    }
+}
+
+// The emitter's place is remembered between emissions; every way its world frame can move shows at once.
+TEST_F(ParticlesTest, EachEmissionStartsWhereTheEmitterNowStandsAndAimsAsItNowFaces) {
+    GameObject& parent = world.createObject("arm");
+    GameObject& other = world.createObject("other arm");
+    other.transform().localPosition = {0, 5, -7};
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    e.burst = 1;
+    GameObject& o = e.gameObject();
+    world.setParent(o, &parent);
+    frame();
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"nothing", [] {}},
+        {"own position", [&] { o.transform().localPosition += glm::vec3(0.5f, 0, 0); }},
+        {"own rotation", [&] { o.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 1, 0)); }},
+        {"parent position", [&] { parent.transform().localPosition = {3, 0, 1}; }},
+        {"parent rotation", [&] { parent.transform().localRotation = glm::angleAxis(1.1f, glm::vec3(0, 0, 1)); }},
+        {"parent scale", [&] { parent.transform().localScale = {2, 2, 2}; }},
+        {"new parent", [&] { world.setParent(o, &other); }},
+        {"moved and put back", [&] {
+             o.transform().localPosition += glm::vec3(1, 0, 0);
+             e.Play();
+             o.transform().localPosition -= glm::vec3(1, 0, 0);
+         }},
+        {"no parent", [&] { world.setParent(o, nullptr); }},
+    };
+    for (const auto& [what, move] : moves) {
+        move();
+        e.Clear();
+        e.Play();
+        ASSERT_EQ(e.particles().size(), 1u) << what;
+        const Particle& p = e.particles()[0];
+        EXPECT_EQ(p.position, o.transform().position()) << what;
+        const glm::vec3 aim = glm::normalize(o.transform().rotation() * e.direction) * e.speed;
+        EXPECT_NEAR(glm::distance(p.velocity, aim), 0.0f, 1e-4f) << what;
+        frame();
+    }
+}
+
 TEST_F(ParticlesTest, DestroyedBodiesAreNeverReported) {
     ParticleEffect& e = nozzle();
     e.burst = 3;  // three particles side by side reach the body in the same step

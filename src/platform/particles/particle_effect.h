@@ -5,8 +5,11 @@
 // OnParticleHit(body), after the step.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <vector>
 
 #include "engine/component.h"
@@ -87,6 +90,21 @@ private:
     void emit(int count);
     // False when no volume the effect's particles hit is near enough to be hit in this step.
     bool mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const;
+    // The emitter's world position and rotation, worked out again only after its transform chain changed.
+    void emitterFrame(glm::vec3& origin, glm::quat& rotation);
+
+    // The box of the live particles' positions and their largest squared speed, kept up to date by every
+    // change of the particles, so a step knows where its particles start without a walk over them.
+    struct Bounds {
+        glm::vec3 lo{std::numeric_limits<float>::infinity()};
+        glm::vec3 hi{-std::numeric_limits<float>::infinity()};
+        float fastest = 0.0f;
+        void add(const Particle& p) {
+            lo = glm::min(lo, p.position);
+            hi = glm::max(hi, p.position);
+            fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
+        }
+    };
     // The first volume other than the effect's own within collisionRadius of `at`; none when the radius is 0.
     ObjectId nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self);
 
@@ -95,6 +113,11 @@ private:
         std::vector<Particle> particles;
         Random rng;
         std::vector<Volume*> near;  // scratch of the radius test
+        Bounds bounds;              // of `particles`, as they stand
+        bool framed = false;        // `origin` and `rotation` hold the emitter's frame as of `frameStamp`
+        uint64_t frameStamp = 0;
+        glm::vec3 origin{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         ParticleSimulator* simulator = nullptr;
         uint64_t serial = 0;
         uint64_t joined = 0;  // the simulator's count of joins when this one joined: the step order
