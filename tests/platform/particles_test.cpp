@@ -1,6 +1,7 @@
 // Particle effects in game time: emission, lifetime, the ground, hits on bodies and seeded replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,22 +146,33 @@ TEST_F(ParticlesTest, BodiesAreHitWhereverTheStepMeetsThem) {
 }
 
 // A step knows where its particles start from what the last step left: one particle, far from where it was
-// sprayed, must still hit a body that turns up beside it, whether or not the spray emits meanwhile.
+// sprayed, must still hit a body that turns up beside it, whether or not the spray emits meanwhile, and
+// when the spray's collision was off for a while.
 TEST_F(ParticlesTest, AParticleFarAlongItsPathHitsABodyThatTurnsUpBesideIt) {
-    for (const float rate : {0.0f, 30.0f}) {
-        SCOPED_TRACE(rate);
-        ParticleEffect& e = nozzle({0, 1, 100.0f * rate});
+    struct Case {
+        float rate;
+        bool collisionOffAWhile;
+        float z0;
+    };
+    for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 100.0f}, Case{0.0f, true, 200.0f}}) {
+        SCOPED_TRACE(c.z0);
+        ParticleEffect& e = nozzle({0, 1, c.z0});
         e.burst = 1;
-        e.rate = rate;
+        e.rate = c.rate;
         e.direction = {0, 0, 1};
         e.Play();
-        frame(60);  // the first particle is about 20 units out along +z, the later ones behind it
-        const float z = 100.0f * rate + 20.0f;
-        GameObject& b = body("late", {0, 1, z + 1.0f});
-        b.GetComponent<BoxVolume>()->size = {3, 3, 0.5f};
-        frame(6);
-        if (rate == 0.0f) EXPECT_EQ(log->hits, Names{"late"});
-        else EXPECT_EQ(log->hits, Names(log->hits.size() > 0 ? log->hits.size() : 1, "late"));
+        frame(5);
+        if (c.collisionOffAWhile) e.collision = false;
+        frame(55);  // the first particle is about 20 units out along +z, the later ones behind it
+        e.collision = true;
+        float front = -1e9f;
+        for (const Particle& p : e.particles()) front = std::max(front, p.position.z);
+        ASSERT_GT(front, c.z0 + 15.0f);
+        // Just ahead of the foremost particle: its very next step (a third of a unit) crosses the body.
+        GameObject& b = body("late", {0, 1, front + 0.2f});
+        b.GetComponent<BoxVolume>()->size = {3, 3, 0.1f};
+        frame(1);
+        EXPECT_EQ(log->hits, Names{"late"});
         b.SetActive(false);
     }
 }

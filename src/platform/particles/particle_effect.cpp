@@ -131,7 +131,7 @@ void ParticleEffect::emit(int count) {
         p.velocity = dir * launch;
         p.lifetime = life;
         rt_.particles.push_back(p);
-        rt_.bounds.add(p);
+        if (rt_.bounded) rt_.bounds.add(p);
     }
 }
 
@@ -155,7 +155,15 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     const uint32_t mask = static_cast<uint32_t>(collisionLayers);
     const float fall = std::isfinite(gravity) ? gravity : 0.0f;
     auto& ps = rt_.particles;
-    const bool collide = collision && physics && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
+    // Only a spray that collides needs to know where its particles are; one that just began to collide
+    // (or was cleared) walks them once.
+    const bool tracked = collision && physics;
+    if (tracked && !rt_.bounded) {
+        rt_.bounds = {};
+        for (const Particle& p : ps) rt_.bounds.add(p);
+        rt_.bounded = true;
+    }
+    const bool collide = tracked && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
 
     Bounds next;  // of the particles left after the moves
     for (size_t i = 0; i < ps.size();) {
@@ -187,11 +195,12 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
             ps[i] = ps.back();
             ps.pop_back();
         } else {
-            next.add(p);
+            if (tracked) next.add(p);
             ++i;
         }
     }
     rt_.bounds = next;
+    rt_.bounded = tracked;
 
     if (rt_.emitting) {
         double window = dt;

@@ -94,7 +94,7 @@ private:
     void emitterFrame(glm::vec3& origin, glm::quat& rotation);
 
     // The box of the live particles' positions and their largest squared speed, kept up to date by every
-    // change of the particles, so a step knows where its particles start without a walk over them.
+    // change of the particles, so a colliding step knows where its particles start without a walk over them.
     struct Bounds {
         glm::vec3 lo{std::numeric_limits<float>::infinity()};
         glm::vec3 hi{-std::numeric_limits<float>::infinity()};
@@ -113,7 +113,8 @@ private:
         std::vector<Particle> particles;
         Random rng;
         std::vector<Volume*> near;  // scratch of the radius test
-        Bounds bounds;              // of `particles`, as they stand
+        Bounds bounds;              // of `particles`, as they stand, while `bounded`
+        bool bounded = false;       // kept up to date only while the effect collides
         bool framed = false;        // `origin` and `rotation` hold the emitter's frame as of `frameStamp`
         uint64_t frameStamp = 0;
         glm::vec3 origin{0.0f};
