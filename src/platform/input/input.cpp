@@ -107,6 +107,8 @@ void Input::onPhase(Phase phase, World& world) {
 
 void Input::beginFrame(long long frame) {
     appliedFrame_ = frame;
+    // Most frames: no finger, nothing queued, nothing left from the last frame; the picture stays as it is.
+    if (queue_.empty() && touches_.empty() && ended_.empty() && pressed_.empty()) return;
     ended_.clear();
     pressed_.clear();
     for (Touch& t : touches_) {
