@@ -152,27 +152,61 @@ TEST_F(ParticlesTest, AParticleFarAlongItsPathHitsABodyThatTurnsUpBesideIt) {
     struct Case {
         float rate;
         bool collisionOffAWhile;
-        float z0;
+        float gravity;
     };
-    for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 100.0f}, Case{0.0f, true, 200.0f}}) {
-        SCOPED_TRACE(c.z0);
-        ParticleEffect& e = nozzle({0, 1, c.z0});
+    float z0 = 0.0f;
+    // Every phase of the box's measuring cycle: the body may turn up in any step between two measures.
+    for (int extra = 0; extra <= ParticleEffect::kExactBoundsEvery; ++extra)
+    for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 0.0f}, Case{0.0f, true, 0.0f},
+                         Case{0.0f, false, 30.0f}}) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " off " << c.collisionOffAWhile << " gravity "
+                                        << c.gravity << " +" << extra);
+        const float start = z0;
+        z0 += 100.0f;
+        ParticleEffect& e = nozzle({0, c.gravity > 0.0f ? 200.0f : 1.0f, start});  // high enough to fall a while
         e.burst = 1;
         e.rate = c.rate;
+        e.gravity = c.gravity;
         e.direction = {0, 0, 1};
         e.Play();
         frame(5);
         if (c.collisionOffAWhile) e.collision = false;
-        frame(55);  // the first particle is about 20 units out along +z, the later ones behind it
+        frame(55 + extra);  // the first particle is about 20 units out along +z, the later ones behind it
         e.collision = true;
-        float front = -1e9f;
-        for (const Particle& p : e.particles()) front = std::max(front, p.position.z);
-        ASSERT_GT(front, c.z0 + 15.0f);
+        const Particle* front = nullptr;
+        for (const Particle& p : e.particles())
+            if (!front || p.position.z > front->position.z) front = &p;
+        ASSERT_TRUE(front);
+        ASSERT_GT(front->position.z, start + 15.0f);
         // Just ahead of the foremost particle: its very next step (a third of a unit) crosses the body.
-        GameObject& b = body("late", {0, 1, front + 0.2f});
+        GameObject& b = body("late", {0, front->position.y, front->position.z + 0.2f});
         b.GetComponent<BoxVolume>()->size = {3, 3, 0.1f};
         frame(1);
         EXPECT_EQ(log->hits, Names{"late"});
+        b.SetActive(false);
+    }
+}
+
+// A particle dropped from rest speeds up every step: between two measures its box must grow by the speed it
+// gains, not only by the speed it had.
+TEST_F(ParticlesTest, AFallingParticleHitsABodyThatTurnsUpJustBelowIt) {
+    float x = 0.0f;
+    for (int steps = 1; steps <= ParticleEffect::kExactBoundsEvery + 2; ++steps) {
+        SCOPED_TRACE(steps);
+        ParticleEffect& e = nozzle({x, 200.0f, 0.0f});
+        x += 50.0f;
+        e.speed = 0.0f;
+        e.gravity = 600.0f;
+        e.burst = 1;
+        e.Play();
+        frame(steps);
+        ASSERT_EQ(e.particles().size(), 1u);
+        const glm::vec3 at = e.particles()[0].position;
+        const float next = e.particles()[0].velocity.y * static_cast<float>(kDt);  // this step's fall, at least
+        GameObject& b = body("floor", {at.x, at.y + next * 0.5f, at.z});
+        b.GetComponent<BoxVolume>()->size = {3, 0.05f, 3};
+        frame(1);
+        EXPECT_EQ(log->hits, Names{"floor"});
         b.SetActive(false);
     }
 }

@@ -155,17 +155,17 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     const uint32_t mask = static_cast<uint32_t>(collisionLayers);
     const float fall = std::isfinite(gravity) ? gravity : 0.0f;
     auto& ps = rt_.particles;
-    // Only a spray that collides needs to know where its particles are; one that just began to collide
-    // (or was cleared) walks them once.
+    // Only a spray that collides needs to know where its particles are. Its box is measured when it begins to
+    // collide, every few steps, and whenever the grown box comes near a volume: the casts then run exactly
+    // when a measured box would send them.
     const bool tracked = collision && physics;
-    if (tracked && !rt_.bounded) {
-        rt_.bounds = {};
-        for (const Particle& p : ps) rt_.bounds.add(p);
-        rt_.bounded = true;
+    if (tracked && (!rt_.bounded || rt_.exactIn <= 0)) measureBounds();
+    bool collide = tracked && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
+    if (collide && !rt_.exactBounds) {
+        measureBounds();
+        collide = mayHit(*physics, dt, fall, mask, self);
     }
-    const bool collide = tracked && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
 
-    Bounds next;  // of the particles left after the moves
     for (size_t i = 0; i < ps.size();) {
         Particle& p = ps[i];
         const glm::vec3 from = p.position;
@@ -195,12 +195,17 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
             ps[i] = ps.back();
             ps.pop_back();
         } else {
-            if (tracked) next.add(p);
             ++i;
         }
     }
-    rt_.bounds = next;
     rt_.bounded = tracked;
+    if (ps.empty()) {
+        rt_.bounds = {};
+    } else if (tracked) {
+        rt_.bounds.grow(dt, fall);
+        rt_.exactBounds = false;
+        --rt_.exactIn;
+    }
 
     if (rt_.emitting) {
         double window = dt;
@@ -227,6 +232,26 @@ bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32
     const float r = nonNegative(collisionRadius);
     const glm::vec3 margin(move + r + 0.01f + 1e-5f * std::max(glm::length(lo), glm::length(hi)));
     return physics.anyNear(lo - margin, hi + margin, mask, self);
+}
+
+void ParticleEffect::measureBounds() {
+    rt_.bounds = {};
+    for (const Particle& p : rt_.particles) rt_.bounds.add(p);
+    rt_.bounded = true;
+    rt_.exactBounds = true;
+    rt_.exactIn = kExactBoundsEvery;
+}
+
+void ParticleEffect::Bounds::grow(float dt, float fall) {
+    if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;  // empty, or not a box at all
+    const float speed = std::sqrt(fastest) + std::abs(fall) * dt;
+    const float move = speed * dt;
+    const float far = std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y),
+                                std::abs(hi.z)});
+    const glm::vec3 reach(move * 1.001f + 1e-5f * far + 1e-6f);
+    lo -= reach;
+    hi += reach;
+    fastest = speed * speed * 1.001f;
 }
 
 ObjectId ParticleEffect::nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self) {
