@@ -251,6 +251,29 @@ TEST_F(CombatTest, TheBlowThatKillsTheWarriorSendsTheEnemyOnInTheSameFrame) {
     EXPECT_EQ(unit.hits.size(), 1u);
 }
 
+// An enemy finds its agent once; a copy of a live enemy must steer its own agent, never its original's.
+TEST_F(CombatTest, AnEnemyCopiedFromAWalkingOneStopsAndStartsItsOwnAgent) {
+    launch();
+    Enemy& first = cloneEnemy(enemyTemplate(), arena(0));
+    frames(2);
+    ASSERT_TRUE(first.isbusy);
+    ASSERT_FALSE(agentOf(first).isStopped());
+    TestWarrior& unit = warrior(arena(2) + glm::vec3(0, 0, 2.0f));
+    Enemy& copy = cloneEnemy(first.gameObject(), arena(2));
+    frames(1);
+    ASSERT_EQ(copy.AttackTarget.get(), &unit);
+    EXPECT_TRUE(agentOf(copy).isStopped());
+    EXPECT_FALSE(agentOf(first).isStopped());
+    unit._health = 1.0f;
+    seconds(1.0);
+    ASSERT_TRUE(unit.isdead);
+    EXPECT_FALSE(agentOf(copy).isStopped());
+    copy.TakeDamage(1000000);
+    EXPECT_FALSE(agentOf(copy).enabled());
+    EXPECT_TRUE(agentOf(first).enabled());
+    EXPECT_FALSE(agentOf(first).isStopped());
+}
+
 TEST_F(CombatTest, EngagementDistanceIsAtMostThreeForEnemiesAndUnderThreeForBosses) {
     struct Case {
         bool boss;

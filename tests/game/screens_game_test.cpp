@@ -121,6 +121,28 @@ TEST_F(ScreensTest, TheDefeatWindowShowsTheLevelAndTheKillsAndEndsTheDoubleSpeed
     EXPECT_NEAR(screen()._gameTimer - timer, 1.0f, 1e-3f);
 }
 
+// The label is rebuilt only when its value moves, yet must read as if written every frame.
+TEST_F(ScreensTest, TheKillsLabelShowsTheCountInEveryFrameWhoeverWroteItLast) {
+    store.setInt(keys::kTutorialUI, 1);
+    launch();
+    Text& kills = text(kGame + "/Kills");
+    kills.text = "stale";
+    startRun();
+    frames(1);
+    EXPECT_EQ(kills.text, "0 KILLS");
+    GameUI::countUnit = 7;
+    frames(1);
+    EXPECT_EQ(kills.text, "7 KILLS");
+    for (const char* other : {"", "7 KILLS ", "7 kills", "8 KILLS"}) {
+        kills.text = other;
+        frames(1);
+        EXPECT_EQ(kills.text, "7 KILLS") << '"' << other << '"';
+    }
+    GameUI::countUnit = 0;
+    frames(1);
+    EXPECT_EQ(kills.text, "0 KILLS");
+}
+
 // ---------------------------------------------------------------- restart
 
 TEST_F(ScreensTest, ARestartReportsLoseFromTheDefeatWindowAndRestartOtherwiseThenReloads) {

@@ -165,6 +165,30 @@ TEST_F(InputTest, KeysArePressedForOneFrameAndHeldUntilReleased) {
     EXPECT_TRUE(input.backPressed());
 }
 
+// Reading compares names without building them: every spelling the press side accepts must match, and only it.
+TEST_F(InputTest, KeyQueriesMatchTheWholeNameInAnyCase) {
+    input.keyDown("Escape");
+    input.keyDown("f1");
+    input.keyDown("Space");
+    frames(1);
+    const struct {
+        const char* query;
+        bool pressed;
+    } cases[] = {
+        {"ESCAPE", true}, {"escape", true}, {"back", true}, {"BACK", true}, {"Back", true},
+        {"F1", true},     {"f1", true},     {"F", false},   {"F10", false}, {"SPACE", true},
+        {"spac", false},  {"", false},      {"BAC", false}, {"BACKS", false}, {"ESCAPES", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(input.keyPressed(c.query), c.pressed) << c.query;
+        EXPECT_EQ(input.keyHeld(c.query), c.pressed) << c.query;
+    }
+    frames(1);
+    EXPECT_FALSE(input.keyPressed("F1"));
+    EXPECT_TRUE(input.keyHeld("f1"));
+    EXPECT_TRUE(input.keyHeld("back"));
+}
+
 TEST_F(InputTest, ClearForgetsFingersKeysAndQueuedEvents) {
     input.fingerDown(0, {1, 1});
     input.keyDown("N");

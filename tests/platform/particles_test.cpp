@@ -1,6 +1,7 @@
 // Particle effects in game time: emission, lifetime, the ground, hits on bodies and seeded replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +143,111 @@ TEST_F(ParticlesTest, BodiesAreHitWhereverTheStepMeetsThem) {
     body("walker", {5, 1, 40});
     frame(30);
     EXPECT_GT(log->hits.size(), 10u);
+}
+
+// A step knows where its particles start from what the last step left: one particle, far from where it was
+// sprayed, must still hit a body that turns up beside it, whether or not the spray emits meanwhile, and
+// when the spray's collision was off for a while.
+TEST_F(ParticlesTest, AParticleFarAlongItsPathHitsABodyThatTurnsUpBesideIt) {
+    struct Case {
+        float rate;
+        bool collisionOffAWhile;
+        float gravity;
+    };
+    float z0 = 0.0f;
+    // Every phase of the box's measuring cycle: the body may turn up in any step between two measures.
+    for (int extra = 0; extra <= ParticleEffect::kExactBoundsEvery; ++extra)
+    for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 0.0f}, Case{0.0f, true, 0.0f},
+                         Case{0.0f, false, 30.0f}}) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " off " << c.collisionOffAWhile << " gravity "
+                                        << c.gravity << " +" << extra);
+        const float start = z0;
+        z0 += 100.0f;
+        ParticleEffect& e = nozzle({0, c.gravity > 0.0f ? 200.0f : 1.0f, start});  // high enough to fall a while
+        e.burst = 1;
+        e.rate = c.rate;
+        e.gravity = c.gravity;
+        e.direction = {0, 0, 1};
+        e.Play();
+        frame(5);
+        if (c.collisionOffAWhile) e.collision = false;
+        frame(55 + extra);  // the first particle is about 20 units out along +z, the later ones behind it
+        e.collision = true;
+        const Particle* front = nullptr;
+        for (const Particle& p : e.particles())
+            if (!front || p.position.z > front->position.z) front = &p;
+        ASSERT_TRUE(front);
+        ASSERT_GT(front->position.z, start + 15.0f);
+        // Just ahead of the foremost particle: its very next step (a third of a unit) crosses the body.
+        GameObject& b = body("late", {0, front->position.y, front->position.z + 0.2f});
+        b.GetComponent<BoxVolume>()->size = {3, 3, 0.1f};
+        frame(1);
+        EXPECT_EQ(log->hits, Names{"late"});
+        b.SetActive(false);
+    }
+}
+
+// A particle dropped from rest speeds up every step: between two measures its box must grow by the speed it
+// gains, not only by the speed it had.
+TEST_F(ParticlesTest, AFallingParticleHitsABodyThatTurnsUpJustBelowIt) {
+    float x = 0.0f;
+    for (int steps = 1; steps <= ParticleEffect::kExactBoundsEvery + 2; ++steps) {
+        SCOPED_TRACE(steps);
+        ParticleEffect& e = nozzle({x, 200.0f, 0.0f});
+        x += 50.0f;
+        e.speed = 0.0f;
+        e.gravity = 600.0f;
+        e.burst = 1;
+        e.Play();
+        frame(steps);
+        ASSERT_EQ(e.particles().size(), 1u);
+        const glm::vec3 at = e.particles()[0].position;
+        const float next = e.particles()[0].velocity.y * static_cast<float>(kDt);  // this step's fall, at least
+        GameObject& b = body("floor", {at.x, at.y + next * 0.5f, at.z});
+        b.GetComponent<BoxVolume>()->size = {3, 0.05f, 3};
+        frame(1);
+        EXPECT_EQ(log->hits, Names{"floor"});
+        b.SetActive(false);
+    }
+}
+
+// The emitter's place is remembered between emissions; every way its world frame can move shows at once.
+TEST_F(ParticlesTest, EachEmissionStartsWhereTheEmitterNowStandsAndAimsAsItNowFaces) {
+    GameObject& parent = world.createObject("arm");
+    GameObject& other = world.createObject("other arm");
+    other.transform().localPosition = {0, 5, -7};
+    ParticleEffect& e = nozzle();
+    e.collision = false;
+    e.burst = 1;
+    GameObject& o = e.gameObject();
+    world.setParent(o, &parent);
+    frame();
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"nothing", [] {}},
+        {"own position", [&] { o.transform().localPosition += glm::vec3(0.5f, 0, 0); }},
+        {"own rotation", [&] { o.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 1, 0)); }},
+        {"parent position", [&] { parent.transform().localPosition = {3, 0, 1}; }},
+        {"parent rotation", [&] { parent.transform().localRotation = glm::angleAxis(1.1f, glm::vec3(0, 0, 1)); }},
+        {"parent scale", [&] { parent.transform().localScale = {2, 2, 2}; }},
+        {"new parent", [&] { world.setParent(o, &other); }},
+        {"moved and put back", [&] {
+             o.transform().localPosition += glm::vec3(1, 0, 0);
+             e.Play();
+             o.transform().localPosition -= glm::vec3(1, 0, 0);
+         }},
+        {"no parent", [&] { world.setParent(o, nullptr); }},
+    };
+    for (const auto& [what, move] : moves) {
+        move();
+        e.Clear();
+        e.Play();
+        ASSERT_EQ(e.particles().size(), 1u) << what;
+        const Particle& p = e.particles()[0];
+        EXPECT_EQ(p.position, o.transform().position()) << what;
+        const glm::vec3 aim = glm::normalize(o.transform().rotation() * e.direction) * e.speed;
+        EXPECT_NEAR(glm::distance(p.velocity, aim), 0.0f, 1e-4f) << what;
+        frame();
+    }
 }
 
 TEST_F(ParticlesTest, DestroyedBodiesAreNeverReported) {

@@ -34,17 +34,24 @@ void Enemy::OnStart() {
     StartRoutine(CheckDistance());
 }
 
+// The warrior is resolved once, and again only after a blow (which may end it); the agent only when the
+// enemy sets off.
 void Enemy::OnUpdate() {
-    if (fighting()) {
-        if (blowDue()) AttackTarget.TakeDamage(_attack);
+    Warrior* warrior = AttackTarget.get();
+    if (warrior && !isdead && _isAttack && !warrior->IsDead()) {
+        if (blowDue()) {
+            warrior->TakeDamage(_attack);
+            warrior = AttackTarget.get();
+        }
         StopDistance();
     }
-    if (AttackTarget && AttackTarget.isdead()) {
+    if (warrior && warrior->IsDead()) {
         _isAttack = false;
         isbusy = false;
         AttackTarget = nullptr;
+        warrior = nullptr;
     }
-    walkOn(agent());
+    if (!warrior && !isdead && !isbusy) walkOn(agent());
 }
 
 void Enemy::OnTriggerEnter(GameObject& other) {
@@ -154,7 +161,8 @@ void Enemy::removeFallenGroup() {
 
 NavMeshAgent* Enemy::agent() const {
     if (NavMeshAgent* a = _agent.get()) return a;
-    return gameObject().GetComponent<NavMeshAgent>();
+    if (!ownAgent_.agent) ownAgent_.agent = gameObject().GetComponent<NavMeshAgent>();
+    return ownAgent_.agent;
 }
 
 void Enemy::Describe(Visitor& v) {

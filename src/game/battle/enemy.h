@@ -39,6 +39,16 @@ private:
     Routine BackMaterial();
     NavMeshAgent* agent() const;
     void removeFallenGroup();
+
+    // The agent on the enemy's own object, found once: a component never leaves its object, and siblings go
+    // with it. A copy (a clone) starts empty and finds its own.
+    struct OwnAgent {
+        NavMeshAgent* agent = nullptr;
+        OwnAgent() = default;
+        OwnAgent(const OwnAgent&) {}
+        OwnAgent& operator=(const OwnAgent&) { return *this; }
+    };
+    mutable OwnAgent ownAgent_;
 };
 
 }  // namespace lh

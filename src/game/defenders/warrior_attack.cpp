@@ -32,7 +32,8 @@ void WarriorAttack_1::OnStart() {
 }
 
 void WarriorAttack_1::OnUpdate() {
-    if (isdead || !hasLiveTarget()) return;
+    // Most frames a unit has no target at all: two empty handles, read without resolving anything.
+    if (isdead || (_target.isNull() && _targetBoss.isNull()) || !hasLiveTarget()) return;
     if (!CountdownRunOut(currentAttackTimer)) {
         currentAttackTimer -= world().time().deltaTime;
         return;

@@ -78,8 +78,21 @@ void GameUI::OnStart() {
 }
 
 void GameUI::OnUpdate() {
-    SetText(_countDisplayText, KillsText(countUnit));
+    showKills();
     _gameTimer += world().time().deltaTime;
+}
+
+// The label is written every frame in effect: it is left alone only while it still holds the text this
+// screen last wrote for the same count, so a count that moved or a label someone else wrote is shown anew.
+void GameUI::showKills() {
+    Text* label = _countDisplayText.get();
+    if (!label) return;
+    if (countUnit != kills_.count || !kills_.shown || label->text != kills_.text) {
+        kills_.text = KillsText(countUnit);
+        kills_.count = countUnit;
+        kills_.shown = true;
+        label->text = kills_.text;
+    }
 }
 
 void GameUI::OnDisable() {

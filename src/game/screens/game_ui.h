@@ -4,6 +4,8 @@
 // picks the render resolution when the scene starts. The base reaches PlayerDeath as the battle's DefeatScreen.
 #pragma once
 
+#include <string>
+
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
 #include "game/shared/class_values.h"
@@ -74,6 +76,18 @@ public:
 private:
     void SetResolution();
     void ShowCurrency();
+    void showKills();
+
+    // What the kills label was last given; a copy starts with nothing shown.
+    struct ShownKills {
+        bool shown = false;
+        int count = 0;
+        std::string text;
+        ShownKills() = default;
+        ShownKills(const ShownKills&) {}
+        ShownKills& operator=(const ShownKills&) { return *this; }
+    };
+    ShownKills kills_;
 };
 
 }  // namespace lh

@@ -16,6 +16,21 @@ bool containsKey(const std::vector<std::string>& keys, const std::string& key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool sameUpper(std::string_view normal, std::string_view key) {
+    return normal.size() == key.size() &&
+           std::equal(normal.begin(), normal.end(), key.begin(), [](char n, char k) { return n == upper(k); });
+}
+
+// Whether `keys` (normalised names) holds `key` as normalizeKey would write it, without building that name:
+// the controllers ask every frame, and most frames no key is down at all.
+bool containsAnyCase(const std::vector<std::string>& keys, std::string_view key) {
+    if (keys.empty()) return false;
+    if (sameUpper("BACK", key)) key = Input::kBackKey;
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return sameUpper(k, key); });
+}
+
 }  // namespace
 
 void Input::attach(World& world) {
@@ -30,7 +45,7 @@ void Input::detach(World& world) {
 
 std::string Input::normalizeKey(std::string_view key) {
     std::string out(key);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : out) c = upper(c);
     if (out == "BACK") out = kBackKey;
     return out;
 }
@@ -82,9 +97,9 @@ bool Input::pointerPressed() const {
     return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
 }
 
-bool Input::keyPressed(std::string_view key) const { return containsKey(pressed_, normalizeKey(key)); }
+bool Input::keyPressed(std::string_view key) const { return containsAnyCase(pressed_, key); }
 
-bool Input::keyHeld(std::string_view key) const { return containsKey(held_, normalizeKey(key)); }
+bool Input::keyHeld(std::string_view key) const { return containsAnyCase(held_, key); }
 
 void Input::onPhase(Phase phase, World& world) {
     if (phase == Phase::Input) beginFrame(world.time().frameCount);
@@ -92,6 +107,8 @@ void Input::onPhase(Phase phase, World& world) {
 
 void Input::beginFrame(long long frame) {
     appliedFrame_ = frame;
+    // Most frames: no finger, nothing queued, nothing left from the last frame; the picture stays as it is.
+    if (queue_.empty() && touches_.empty() && ended_.empty() && pressed_.empty()) return;
     ended_.clear();
     pressed_.clear();
     for (Touch& t : touches_) {

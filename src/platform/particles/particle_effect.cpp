@@ -65,6 +65,7 @@ void ParticleEffect::OnEnable() {
 void ParticleEffect::OnDisable() {
     if (rt_.simulator) rt_.simulator->removeEffect(*this);
     rt_.particles.clear();
+    rt_.bounds = {};
     rt_.playing = false;
     rt_.emitting = false;
 }
@@ -88,6 +89,7 @@ void ParticleEffect::Stop() {
 
 void ParticleEffect::Clear() {
     rt_.particles.clear();
+    rt_.bounds = {};
 }
 
 void ParticleEffect::SetRate(float particlesPerSecond) {
@@ -101,12 +103,13 @@ void ParticleEffect::emit(int count) {
     if (count <= 0) return;
     rt_.emitted += count;
 
-    const Transform& t = transform();
-    const glm::vec3 origin = t.position();
+    glm::vec3 origin;
+    glm::quat rotation;
+    emitterFrame(origin, rotation);
     glm::vec3 local = direction;
     if (!(glm::length(local) > 1e-6f) || !std::isfinite(glm::length(local)))
         local = glm::vec3(0.0f, 0.0f, 1.0f);
-    const glm::vec3 axis = glm::normalize(t.rotation() * local);
+    const glm::vec3 axis = glm::normalize(rotation * local);
     const glm::vec3 helper =
         std::abs(axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 side = glm::normalize(glm::cross(axis, helper));
@@ -128,7 +131,22 @@ void ParticleEffect::emit(int count) {
         p.velocity = dir * launch;
         p.lifetime = life;
         rt_.particles.push_back(p);
+        if (rt_.bounded) rt_.bounds.add(p);
     }
+}
+
+// The world position and rotation are worked out through the whole parent chain; a looping spray asks for them
+// at nearly every step while the emitter stands still. The values reused are the ones that chain gives.
+void ParticleEffect::emitterFrame(glm::vec3& origin, glm::quat& rotation) {
+    const Transform& t = transform();
+    if (!rt_.framed || t.changedSince(rt_.frameStamp)) {
+        rt_.origin = t.position();
+        rt_.rotation = t.rotation();
+        rt_.frameStamp = Transform::ChangeStamp();
+        rt_.framed = true;
+    }
+    origin = rt_.origin;
+    rotation = rt_.rotation;
 }
 
 void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<ParticleHit>& hits) {
@@ -137,7 +155,16 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
     const uint32_t mask = static_cast<uint32_t>(collisionLayers);
     const float fall = std::isfinite(gravity) ? gravity : 0.0f;
     auto& ps = rt_.particles;
-    const bool collide = collision && physics && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
+    // Only a spray that collides needs to know where its particles are. Its box is measured when it begins to
+    // collide, every few steps, and whenever the grown box comes near a volume: the casts then run exactly
+    // when a measured box would send them.
+    const bool tracked = collision && physics;
+    if (tracked && (!rt_.bounded || rt_.exactIn <= 0)) measureBounds();
+    bool collide = tracked && !ps.empty() && mayHit(*physics, dt, fall, mask, self);
+    if (collide && !rt_.exactBounds) {
+        measureBounds();
+        collide = mayHit(*physics, dt, fall, mask, self);
+    }
 
     for (size_t i = 0; i < ps.size();) {
         Particle& p = ps[i];
@@ -171,6 +198,14 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
             ++i;
         }
     }
+    rt_.bounded = tracked;
+    if (ps.empty()) {
+        rt_.bounds = {};
+    } else if (tracked) {
+        rt_.bounds.grow(dt, fall);
+        rt_.exactBounds = false;
+        --rt_.exactIn;
+    }
 
     if (rt_.emitting) {
         double window = dt;
@@ -191,17 +226,32 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
 // the box of the starts grown by the longest move; a volume away from that box (with the hit radius and a
 // margin for rounding around it) can be neither crossed nor touched this step.
 bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const {
-    glm::vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-    float fastest = 0.0f;  // squared speed
-    for (const Particle& p : rt_.particles) {
-        lo = glm::min(lo, p.position);
-        hi = glm::max(hi, p.position);
-        fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
-    }
+    const glm::vec3 lo = rt_.bounds.lo, hi = rt_.bounds.hi;
+    const float fastest = rt_.bounds.fastest;  // squared speed
     const float move = (std::sqrt(fastest) + std::abs(fall) * dt) * dt;
     const float r = nonNegative(collisionRadius);
     const glm::vec3 margin(move + r + 0.01f + 1e-5f * std::max(glm::length(lo), glm::length(hi)));
     return physics.anyNear(lo - margin, hi + margin, mask, self);
+}
+
+void ParticleEffect::measureBounds() {
+    rt_.bounds = {};
+    for (const Particle& p : rt_.particles) rt_.bounds.add(p);
+    rt_.bounded = true;
+    rt_.exactBounds = true;
+    rt_.exactIn = kExactBoundsEvery;
+}
+
+void ParticleEffect::Bounds::grow(float dt, float fall) {
+    if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;  // empty, or not a box at all
+    const float speed = std::sqrt(fastest) + std::abs(fall) * dt;
+    const float move = speed * dt;
+    const float far = std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y),
+                                std::abs(hi.z)});
+    const glm::vec3 reach(move * 1.001f + 1e-5f * far + 1e-6f);
+    lo -= reach;
+    hi += reach;
+    fastest = speed * speed * 1.001f;
 }
 
 ObjectId ParticleEffect::nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self) {

@@ -5,8 +5,11 @@
 // OnParticleHit(body), after the step.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <vector>
 
 #include "engine/component.h"
@@ -34,6 +37,8 @@ class ParticleEffect : public Component {
     LH_COMPONENT(ParticleEffect)
 public:
     static constexpr int kMaxParticlesLimit = 100000;
+    // Steps between two exact measures of a colliding spray's particles (see Bounds).
+    static constexpr int kExactBoundsEvery = 8;
 
     float rate = 0.0f;      // particles per second while emitting; negative or NaN count as 0
     int burst = 0;          // emitted at once by every Play()
@@ -87,6 +92,27 @@ private:
     void emit(int count);
     // False when no volume the effect's particles hit is near enough to be hit in this step.
     bool mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const;
+    // The box of the live particles, exactly.
+    void measureBounds();
+    // The emitter's world position and rotation, worked out again only after its transform chain changed.
+    void emitterFrame(glm::vec3& origin, glm::quat& rotation);
+
+    // A box holding every live particle's position and a bound on their squared speeds. It only has to hold
+    // them (a larger box costs casts, never a hit): between two exact measures it grows by the longest move a
+    // step allows, so a colliding step knows where its particles start without a walk over them.
+    struct Bounds {
+        glm::vec3 lo{std::numeric_limits<float>::infinity()};
+        glm::vec3 hi{-std::numeric_limits<float>::infinity()};
+        float fastest = 0.0f;
+        void add(const Particle& p) {
+            lo = glm::min(lo, p.position);
+            hi = glm::max(hi, p.position);
+            fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
+        }
+        // After a step of `dt` under `fall`: every particle ended it within (speed + |fall| dt) dt of where it
+        // started, no faster than speed + |fall| dt; the slack covers the rounding of the moves.
+        void grow(float dt, float fall);
+    };
     // The first volume other than the effect's own within collisionRadius of `at`; none when the radius is 0.
     ObjectId nearBody(const Physics& physics, const glm::vec3& at, uint32_t mask, ObjectId self);
 
@@ -95,6 +121,14 @@ private:
         std::vector<Particle> particles;
         Random rng;
         std::vector<Volume*> near;  // scratch of the radius test
+        Bounds bounds;              // of `particles`, as they stand, while `bounded`
+        bool bounded = false;       // kept up to date only while the effect collides
+        int exactIn = 0;            // steps until the box is measured exactly again
+        bool exactBounds = false;   // the box is as measured (and emitted into) since the last step
+        bool framed = false;        // `origin` and `rotation` hold the emitter's frame as of `frameStamp`
+        uint64_t frameStamp = 0;
+        glm::vec3 origin{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         ParticleSimulator* simulator = nullptr;
         uint64_t serial = 0;
         uint64_t joined = 0;  // the simulator's count of joins when this one joined: the step order

@@ -7,6 +7,8 @@
 
 namespace lh {
 
+class Input;
+
 class TapDispatch : public System {
 public:
     static constexpr float kMaxDistance = 1000.0f;
@@ -19,6 +21,7 @@ public:
     int taps() const { return taps_; }
 
 private:
+    void dispatch(World& world, const Input& input);
     int taps_ = 0;
 };
 
