@@ -1,5 +1,6 @@
 #include "engine/object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -40,20 +41,39 @@ bool Transform::noteChange(ObjectId parent) const {
     return true;
 }
 
-bool Transform::changedSince(uint64_t stamp) const {
-    // Every level is looked at even after a change is found, so that each one's stamp is current and a
-    // later look by another cache compares against the same history.
-    bool changed = false;
-    for (const Transform* t = this; t;) {
-        GameObject* p = t->owner_->parent();
-        if (currentLook == 0 || t->lookedAt_ != currentLook) {
-            t->noteChange(p ? p->id() : ObjectId{});
-            t->lookedAt_ = currentLook;
-        }
-        if (t->changed_ > stamp) changed = true;
-        t = p ? &p->transform() : nullptr;
+uint64_t Transform::lookUp() const {
+    if (currentLook != 0 && lookedAt_ == currentLook) return chainChanged_;
+    // Every level is looked at, the top first, so that each one's stamp is current and a later look by
+    // another cache compares against the same history.
+    GameObject* p = owner_->parent();
+    const uint64_t above = p ? p->transform().lookUp() : 0;
+    noteChange(p ? p->id() : ObjectId{});
+    chainChanged_ = std::max(changed_, above);
+    lookedAt_ = currentLook;
+    return chainChanged_;
+}
+
+bool Transform::changedSince(uint64_t stamp) const { return lookUp() > stamp; }
+
+const Transform::WorldFrame& Transform::worldFrame() const {
+    // Every later change takes a stamp above the clock read here, so the frame holds while the chain's
+    // latest change is not newer.
+    const uint64_t latest = lookUp();
+    if (frameAt_ != 0 && latest <= frameAt_) return frame_;
+    // The same products and sums, in the same order, as the 4x4 path: what that path adds besides them are
+    // terms of zero.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
+    if (GameObject* p = owner_->parent()) {
+        const WorldFrame& up = p->transform().worldFrame();
+        frame_.linear = up.linear * local;
+        frame_.origin = up.linear * localPosition + up.origin;
+    } else {
+        frame_.linear = local;
+        frame_.origin = localPosition;
     }
-    return changed;
+    frameAt_ = changeClock;
+    return frame_;
 }
 
 glm::vec3 Transform::position() const {

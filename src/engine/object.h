@@ -29,6 +29,15 @@ public:
     void setRotation(const glm::quat& world);
     glm::vec3 forward() const;
     glm::mat4 localToWorld() const;
+    // The world placement as its rotation-and-scale part and its origin: localToWorld()'s upper 3x3 and
+    // translation, composed without 4x4 products and remembered until this transform or one above it
+    // changes, as changedSince sees such a change. Where localToWorld() is finite the values are the same
+    // (a zero may differ in sign); where it is not, some value here is not finite either.
+    struct WorldFrame {
+        glm::mat3 linear{1.0f};
+        glm::vec3 origin{0.0f};
+    };
+    const WorldFrame& worldFrame() const;
     // Turns the object so that its forward axis (+z) points at `target`, keeping it upright.
     void LookAt(const glm::vec3& target);
 
@@ -51,6 +60,9 @@ private:
     // True (and the seen values and stamp updated) if the local values or the parent differ from the
     // last look.
     bool noteChange(ObjectId parent) const;
+    // Compares this transform and every one above it with what they last saw (once per look; at every
+    // call outside a look) and returns the stamp of the latest change among them.
+    uint64_t lookUp() const;
 
     GameObject* owner_ = nullptr;
     mutable glm::vec3 seenPosition_{0.0f};
@@ -59,6 +71,9 @@ private:
     mutable ObjectId seenParent_;
     mutable uint64_t changed_ = 0;  // the stamp of the last change seen
     mutable uint64_t lookedAt_ = 0;  // the look in which it was last compared
+    mutable uint64_t chainChanged_ = 0;  // the latest change here or above, as of the last lookUp
+    mutable uint64_t frameAt_ = 0;  // the change clock when frame_ was composed; 0: never
+    mutable WorldFrame frame_;
 };
 
 class GameObject {

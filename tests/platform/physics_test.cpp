@@ -168,6 +168,74 @@ TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
     EXPECT_FALSE(mid.transform().changedSince(after));
 }
 
+// The remembered world frame against the 4x4 product, after every kind of change above or at a transform,
+// seen from inside a look (as physics sees it) and outside one (as the game's own queries do).
+TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
+    struct Change {
+        const char* what;
+        std::function<void(World&, GameObject& top, GameObject& mid, GameObject& low)> apply;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Change> changes = {
+        {"nothing yet", [](World&, GameObject&, GameObject&, GameObject&) {}},
+        {"the top moves", [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition = {-3, 1, 7}; }},
+        {"the top turns", [](World&, GameObject& t, GameObject&, GameObject&) {
+             t.transform().localRotation = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)));
+         }},
+        {"the middle scales", [](World&, GameObject&, GameObject& m, GameObject&) { m.transform().localScale = {2, 0.5f, 3}; }},
+        {"the low one turns", [](World&, GameObject&, GameObject&, GameObject& l) {
+             l.transform().localRotation = glm::angleAxis(-1.1f, glm::vec3(0, 1, 0));
+         }},
+        {"a write and its undoing", [](World&, GameObject& t, GameObject&, GameObject&) {
+             const glm::vec3 was = t.transform().localPosition;
+             t.transform().localPosition = {100, 100, 100};
+             t.transform().localPosition = was;
+         }},
+        {"the low one moves to the top", [](World& w, GameObject& t, GameObject&, GameObject& l) { w.setParent(l, &t); }},
+        {"the low one back under the middle", [](World& w, GameObject&, GameObject& m, GameObject& l) { w.setParent(l, &m); }},
+        {"the middle becomes a root", [](World& w, GameObject&, GameObject& m, GameObject&) { w.setParent(m, nullptr); }},
+        {"the middle goes under the top again", [](World& w, GameObject& t, GameObject& m, GameObject&) { w.setParent(m, &t); }},
+        {"the top's position is not a number", [nan](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = nan; }},
+        {"and a number again", [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = 4; }},
+    };
+    for (bool inLook : {false, true}) {
+        World world;
+        GameObject& top = world.createObject("top");
+        GameObject& mid = world.createObject("mid", &top);
+        GameObject& low = world.createObject("low", &mid);
+        mid.transform().localPosition = {1, 2, 3};
+        mid.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 0, 1));
+        low.transform().localPosition = {0.5f, -2, 4};
+        low.transform().localScale = {1.5f, 1.5f, 1.5f};
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (inLook ? ", in a look" : ", outside a look"));
+            c.apply(world, top, mid, low);
+            if (inLook) Transform::BeginLook();
+            for (GameObject* o : {&low, &mid, &top}) {
+                const Transform::WorldFrame& f = o->transform().worldFrame();
+                const glm::mat4 m = o->transform().localToWorld();
+                // Where the 4x4 product is finite the values are the same; where it is not, the frame is
+                // not finite either (the volume's shape is then invalid both ways).
+                bool finite = true, frameFinite = true;
+                for (int col = 0; col < 4; ++col)
+                    for (int row = 0; row < 3; ++row) {
+                        const float mine = col < 3 ? f.linear[col][row] : f.origin[row];
+                        finite = finite && std::isfinite(m[col][row]);
+                        frameFinite = frameFinite && std::isfinite(mine);
+                    }
+                if (!finite) {
+                    EXPECT_FALSE(frameFinite) << o->name;
+                    continue;
+                }
+                for (int col = 0; col < 3; ++col)
+                    for (int row = 0; row < 3; ++row) EXPECT_EQ(f.linear[col][row], m[col][row]) << o->name << " " << col << "," << row;
+                for (int row = 0; row < 3; ++row) EXPECT_EQ(f.origin[row], m[3][row]) << o->name << " " << row;
+            }
+            if (inLook) Transform::EndLook();
+        }
+    }
+}
+
 TEST_F(PhysicsTest, BodiesInsideEnterAgainWhenAVolumeSwitchesBackOn) {
     struct Case {
         const char* what;

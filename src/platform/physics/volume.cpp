@@ -11,28 +11,6 @@ namespace lh {
 
 namespace {
 
-// The object's frame in world space: the linear part (rotation and scale) and the origin.
-struct Frame {
-    glm::mat3 linear{1.0f};
-    glm::vec3 origin{0.0f};
-};
-
-Frame frameOf(const GameObject& obj) {
-    const Transform& t = obj.transform();
-    Frame f;
-    if (obj.parent() == nullptr) {
-        // Roots are the common case (every enemy): skip the 4x4 product of the general path.
-        glm::mat3 r = glm::mat3_cast(t.localRotation);
-        f.linear = glm::mat3(r[0] * t.localScale.x, r[1] * t.localScale.y, r[2] * t.localScale.z);
-        f.origin = t.localPosition;
-    } else {
-        glm::mat4 m = t.localToWorld();
-        f.linear = glm::mat3(m);
-        f.origin = glm::vec3(m[3]);
-    }
-    return f;
-}
-
 bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -65,7 +43,7 @@ void BoxVolume::Describe(Visitor& v) {
 }
 
 WorldShape BoxVolume::worldShape() const {
-    Frame f = frameOf(gameObject());
+    const Transform::WorldFrame& f = gameObject().transform().worldFrame();
     WorldShape s;
     s.sphere = false;
     s.center = f.origin + f.linear * center;
@@ -87,7 +65,7 @@ void SphereVolume::Describe(Visitor& v) {
 }
 
 WorldShape SphereVolume::worldShape() const {
-    Frame f = frameOf(gameObject());
+    const Transform::WorldFrame& f = gameObject().transform().worldFrame();
     WorldShape s;
     s.sphere = true;
     s.center = f.origin + f.linear * center;
