@@ -30,25 +30,32 @@ void Transform::BeginLook() { currentLook = ++lookClock; }
 void Transform::EndLook() { currentLook = 0; }
 
 bool Transform::noteChange(ObjectId parent) const {
-    if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
-        parent == seenParent_)
-        return false;
+    const bool turned = !(localRotation == seenRotation_ && localScale == seenScale_ && parent == seenParent_);
+    if (!turned && localPosition == seenPosition_) return false;
     seenPosition_ = localPosition;
     seenRotation_ = localRotation;
     seenScale_ = localScale;
     seenParent_ = parent;
     changed_ = ++changeClock;
+    if (turned) turned_ = changed_;
     return true;
+}
+
+const Transform* Transform::above() const {
+    if (!owner_->parent_.valid()) return nullptr;  // a root, without the look-up
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
 }
 
 uint64_t Transform::lookUp() const {
     if (currentLook != 0 && lookedAt_ == currentLook) return chainChanged_;
     // Every level is looked at, the top first, so that each one's stamp is current and a later look by
     // another cache compares against the same history.
-    GameObject* p = owner_->parent();
-    const uint64_t above = p ? p->transform().lookUp() : 0;
-    noteChange(p ? p->id() : ObjectId{});
-    chainChanged_ = std::max(changed_, above);
+    const Transform* up = above();
+    const uint64_t upChanged = up ? up->lookUp() : 0;
+    noteChange(up ? up->owner_->id() : ObjectId{});
+    chainChanged_ = std::max(changed_, upChanged);
+    chainTurned_ = up ? std::max(turned_, up->chainTurned_) : turned_;
     lookedAt_ = currentLook;
     return chainChanged_;
 }
@@ -61,17 +68,16 @@ const Transform::WorldFrame& Transform::worldFrame() const {
     const uint64_t latest = lookUp();
     if (frameAt_ != 0 && latest <= frameAt_) return frame_;
     // The same products and sums, in the same order, as the 4x4 path: what that path adds besides them are
-    // terms of zero.
-    const glm::mat3 r = glm::mat3_cast(localRotation);
-    const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
-    if (GameObject* p = owner_->parent()) {
-        const WorldFrame& up = p->transform().worldFrame();
-        frame_.linear = up.linear * local;
-        frame_.origin = up.linear * localPosition + up.origin;
-    } else {
-        frame_.linear = local;
-        frame_.origin = localPosition;
+    // terms of zero. With no turn, scale or new parent here or above, the linear part stays as it was.
+    const Transform* upper = above();
+    const WorldFrame* up = upper ? &upper->worldFrame() : nullptr;
+    if (frameAt_ == 0 || chainTurned_ > frameAt_) {
+        const glm::mat3 r = glm::mat3_cast(localRotation);
+        const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
+        frame_.linear = up ? up->linear * local : local;
+        frame_.linearStamp = changeClock;
     }
+    frame_.origin = up ? up->linear * localPosition + up->origin : localPosition;
     frameAt_ = changeClock;
     return frame_;
 }

@@ -33,9 +33,12 @@ public:
     // translation, composed without 4x4 products and remembered until this transform or one above it
     // changes, as changedSince sees such a change. Where localToWorld() is finite the values are the same
     // (a zero may differ in sign); where it is not, some value here is not finite either.
+    // `linearStamp`: the change stamp as of which `linear` last took new values; a cache filled from this
+    // frame at a stamp not older keeps what it drew from `linear` alone (a walk moves only the origin).
     struct WorldFrame {
         glm::mat3 linear{1.0f};
         glm::vec3 origin{0.0f};
+        uint64_t linearStamp = 0;
     };
     const WorldFrame& worldFrame() const;
     // Turns the object so that its forward axis (+z) points at `target`, keeping it upright.
@@ -63,6 +66,7 @@ private:
     // Compares this transform and every one above it with what they last saw (once per look; at every
     // call outside a look) and returns the stamp of the latest change among them.
     uint64_t lookUp() const;
+    const Transform* above() const;
 
     GameObject* owner_ = nullptr;
     mutable glm::vec3 seenPosition_{0.0f};
@@ -71,7 +75,9 @@ private:
     mutable ObjectId seenParent_;
     mutable uint64_t changed_ = 0;  // the stamp of the last change seen
     mutable uint64_t lookedAt_ = 0;  // the look in which it was last compared
+    mutable uint64_t turned_ = 0;  // the stamp of the last change of the rotation, the scale or the parent
     mutable uint64_t chainChanged_ = 0;  // the latest change here or above, as of the last lookUp
+    mutable uint64_t chainTurned_ = 0;  // the same for turns, scales and parents
     mutable uint64_t frameAt_ = 0;  // the change clock when frame_ was composed; 0: never
     mutable WorldFrame frame_;
 };

@@ -145,6 +145,76 @@ TEST_F(PhysicsTest, AVolumeMovedOnlyThroughItsAncestorsOrItsFieldsIsStillSeen) {
     EXPECT_EQ(enters(gate).size(), 3u);
 }
 
+// A volume whose chain only moved keeps the extent made last time and shifts its bounds: after every kind of
+// change, what the rays meet must be the bounds a fresh shape has, for a box and for a sphere.
+TEST_F(PhysicsTest, BoundsKeptThroughWalksFollowEveryTurnScaleAndParent) {
+    GameObject& top = object("top", {0, 0, 0});
+    GameObject& holder = object("holder", {10, 0, 0}, &top);
+    GameObject& post = object("post", {-20, 0, 5});
+    post.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    GameObject& rider = object("rider", {0, 0, 0}, &holder);
+    BoxVolume& body = box(rider, {4, 1, 2}, false);
+    GameObject& ball = object("ball", {0, 10, 30}, &holder);  // above the rider's rays
+    SphereVolume& orb = sphere(ball, 1.0f, false);
+    const glm::quat quarter = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"as placed", [] {}},
+        {"a walk", [&] { rider.transform().localPosition += glm::vec3(0.5f, 0, 0.25f); }},
+        {"the holder turns as the rider walks", [&] {
+             holder.transform().localRotation = quarter;
+             rider.transform().localPosition.x += 1.0f;
+             ball.transform().localPosition.x += 1.0f;
+         }},
+        {"another walk", [&] { rider.transform().localPosition.z -= 0.75f; }},
+        {"the holder scales", [&] { holder.transform().localScale = {2, 1, 0.5f}; }},
+        {"the rider turns itself", [&] { rider.transform().localRotation = glm::angleAxis(0.6f, glm::vec3(0, 1, 0)); }},
+        {"a walk of both", [&] {
+             rider.transform().localPosition.x -= 2.0f;
+             ball.transform().localPosition.z -= 3.0f;
+         }},
+        {"the top turns", [&] { top.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }},
+        {"the top moves", [&] { top.transform().localPosition = {3, 0, -2}; }},
+        {"a new parent, turned otherwise", [&] { world.setParent(rider, &post); }},
+        {"a walk under it", [&] { rider.transform().localPosition.x += 0.5f; }},
+        {"the volumes' own fields", [&] {
+             body.size = {1, 1, 6};
+             orb.radius = 2.5f;
+         }},
+        {"a last walk", [&] {
+             rider.transform().localPosition.z += 1.0f;
+             ball.transform().localPosition.x += 1.0f;
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.apply();
+        frame();
+        for (const Volume* v : {static_cast<const Volume*>(&body), static_cast<const Volume*>(&orb)}) {
+            const WorldShape fresh = v->worldShape();
+            ASSERT_TRUE(fresh.valid);
+            for (int axis : {0, 2}) {
+                glm::vec3 dir(0.0f);
+                dir[axis] = 1.0f;
+                // From either side along the axis through the center: the hit lies on the bounds.
+                for (float side : {-1.0f, 1.0f}) {
+                    const glm::vec3 from = fresh.center + dir * (50.0f * side);
+                    auto hit = physics.Raycast(from, -side * dir, 100.0f);
+                    ASSERT_TRUE(hit) << v->gameObject().name << " axis " << axis << " side " << side;
+                    EXPECT_EQ(hit->object, &v->gameObject());
+                    const float bound = side > 0 ? fresh.max[axis] : fresh.min[axis];
+                    EXPECT_FLOAT_EQ(hit->distance, std::abs(from[axis] - bound))
+                        << v->gameObject().name << " axis " << axis << " side " << side;
+                }
+            }
+        }
+    }
+}
+
 TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
     World world;
     GameObject& top = world.createObject("top");

@@ -176,16 +176,26 @@ void Physics::refresh(uint32_t index, bool force) {
     p.layerBit = v.layerBit();
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
-    const bool moved = obj.transform().changedSince(p.stamp);
-    if (!force && !moved && v.center == p.center && extent == p.extent) return;
+    const Transform& t = obj.transform();
+    const bool moved = t.changedSince(p.stamp);
+    const bool sameFields = v.center == p.center && extent == p.extent;
+    if (!force && !moved && sameFields) return;
     pairsStale_ = true;
+    const uint64_t was = p.stamp;
     p.stamp = Transform::ChangeStamp();
-    p.center = v.center;
-    p.extent = extent;
-    p.shape = v.worldShape();
-    GameObject* top = &obj;
-    while (GameObject* up = top->parent()) top = up;
-    p.root = top->id();
+    const Transform::WorldFrame& frame = t.worldFrame();
+    if (!force && sameFields && frame.linearStamp <= was) {
+        // Only the origin moved (a walk): the extent is the one made last time, and with no new parent
+        // anywhere above, so is the root.
+        p.shape = Volume::carried(p.shape, frame, v.center);
+    } else {
+        p.center = v.center;
+        p.extent = extent;
+        p.shape = v.worldShape();
+        GameObject* top = &obj;
+        while (GameObject* up = top->parent()) top = up;
+        p.root = top->id();
+    }
     if (!p.shape.valid) {
         unplace(index);
         return;

@@ -51,6 +51,7 @@ WorldShape BoxVolume::worldShape() const {
     // Bounds of the turned box: each world axis gathers |row| . half.
     glm::vec3 extent{0.0f};
     for (int col = 0; col < 3; ++col) extent += glm::abs(f.linear[col]) * half[col];
+    s.halfExtent = extent;
     s.min = s.center - extent;
     s.max = s.center + extent;
     s.valid = finite(s.min) && finite(s.max);
@@ -71,8 +72,18 @@ WorldShape SphereVolume::worldShape() const {
     s.center = f.origin + f.linear * center;
     float scale = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
     s.radius = std::abs(radius) * scale;
-    s.min = s.center - glm::vec3(s.radius);
-    s.max = s.center + glm::vec3(s.radius);
+    s.halfExtent = glm::vec3(s.radius);
+    s.min = s.center - s.halfExtent;
+    s.max = s.center + s.halfExtent;
+    s.valid = finite(s.min) && finite(s.max);
+    return s;
+}
+
+WorldShape Volume::carried(const WorldShape& was, const Transform::WorldFrame& f, const glm::vec3& center) {
+    WorldShape s = was;
+    s.center = f.origin + f.linear * center;
+    s.min = s.center - s.halfExtent;
+    s.max = s.center + s.halfExtent;
     s.valid = finite(s.min) && finite(s.max);
     return s;
 }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
+#include "engine/object.h"
 
 namespace lh {
 
@@ -26,6 +27,7 @@ struct WorldShape {
     float radius = 0.0f;  // spheres only
     glm::vec3 min{0.0f};  // bounds; for a box, the box itself
     glm::vec3 max{0.0f};
+    glm::vec3 halfExtent{0.0f};  // the bounds' half size about the center, as they were made from it
 };
 
 class Volume : public Component {
@@ -40,6 +42,9 @@ public:
     void OnDisable() override;
 
     virtual WorldShape worldShape() const = 0;
+    // The shape `was` carried to where the frame now puts `center`: what worldShape() gives when the frame's
+    // linear part and the volume's fields are those `was` was made from, without the extent's work.
+    static WorldShape carried(const WorldShape& was, const Transform::WorldFrame& frame, const glm::vec3& center);
     // The shape's own fields besides `center` (a box's size, a sphere's radius), so that a cached world
     // shape can tell they changed.
     virtual glm::vec3 extentFields() const = 0;
