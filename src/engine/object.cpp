@@ -13,7 +13,7 @@ namespace lh {
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);
-    if (GameObject* p = owner_->parent()) return p->transform().localToWorld() * m;
+    if (const Transform* up = above()) return up->placement().toWorld * m;
     return m;
 }
 
@@ -82,14 +82,25 @@ const Transform::WorldFrame& Transform::worldFrame() const {
     return frame_;
 }
 
+const Transform::Placement& Transform::placement() const {
+    const uint64_t latest = lookUp();
+    if (!placement_) placement_ = std::make_unique<Placement>();
+    Placement& p = *placement_;
+    if (p.at != 0 && latest <= p.at) return p;
+    p.toWorld = localToWorld();
+    p.fromWorld = glm::inverse(p.toWorld);
+    p.at = changeClock;
+    return p;
+}
+
 glm::vec3 Transform::position() const {
-    if (GameObject* p = owner_->parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
+    if (const Transform* up = above()) return glm::vec3(up->placement().toWorld * glm::vec4(localPosition, 1.0f));
     return localPosition;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    if (GameObject* p = owner_->parent())
-        localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
+    if (const Transform* up = above())
+        localPosition = glm::vec3(up->placement().fromWorld * glm::vec4(world, 1.0f));
     else
         localPosition = world;
 }

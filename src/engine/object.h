@@ -67,6 +67,14 @@ private:
     // call outside a look) and returns the stamp of the latest change among them.
     uint64_t lookUp() const;
     const Transform* above() const;
+    // This transform's localToWorld() and its inverse, remembered like the world frame, for the world-space
+    // reads and writes of the transforms below it: made the first time a child asks.
+    struct Placement {
+        glm::mat4 toWorld{1.0f};
+        glm::mat4 fromWorld{1.0f};
+        uint64_t at = 0;  // the change clock when made
+    };
+    const Placement& placement() const;
 
     GameObject* owner_ = nullptr;
     mutable glm::vec3 seenPosition_{0.0f};
@@ -80,6 +88,7 @@ private:
     mutable uint64_t chainTurned_ = 0;  // the same for turns, scales and parents
     mutable uint64_t frameAt_ = 0;  // the change clock when frame_ was composed; 0: never
     mutable WorldFrame frame_;
+    mutable std::unique_ptr<Placement> placement_;  // only for transforms with children that asked
 };
 
 class GameObject {

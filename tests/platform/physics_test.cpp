@@ -239,7 +239,8 @@ TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
 }
 
 // The remembered world frame against the 4x4 product, after every kind of change above or at a transform,
-// seen from inside a look (as physics sees it) and outside one (as the game's own queries do).
+// seen from inside a look (as physics sees it) and outside one (as the game's own queries do); and a
+// world-space write and read after each change, through the parents' remembered matrices.
 TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
     struct Change {
         const char* what;
@@ -302,6 +303,15 @@ TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
                 for (int row = 0; row < 3; ++row) EXPECT_EQ(f.origin[row], m[3][row]) << o->name << " " << row;
             }
             if (inLook) Transform::EndLook();
+            // World-space writes and reads go through the parent's remembered matrix and its inverse.
+            if (!std::isfinite(top.transform().localPosition.x)) continue;
+            const glm::vec3 target(2.0f, -1.0f, 5.0f);
+            low.transform().setPosition(target);
+            const glm::vec3 placed = low.transform().worldFrame().origin, read = low.transform().position();
+            for (int row = 0; row < 3; ++row) {
+                EXPECT_NEAR(placed[row], target[row], 1e-4f) << "placed " << row;
+                EXPECT_NEAR(read[row], target[row], 1e-4f) << "read " << row;
+            }
         }
     }
 }
