@@ -13,7 +13,7 @@ namespace lh {
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);
-    if (const Transform* up = above()) return up->placement().toWorld * m;
+    if (const Transform* up = above()) return up->keptMatrices().toWorld * m;
     return m;
 }
 
@@ -62,45 +62,67 @@ uint64_t Transform::lookUp() const {
 
 bool Transform::changedSince(uint64_t stamp) const { return lookUp() > stamp; }
 
-const Transform::WorldFrame& Transform::worldFrame() const {
-    // Every later change takes a stamp above the clock read here, so the frame holds while the chain's
-    // latest change is not newer.
-    const uint64_t latest = lookUp();
-    if (frameAt_ != 0 && latest <= frameAt_) return frame_;
-    // The same products and sums, in the same order, as the 4x4 path: what that path adds besides them are
-    // terms of zero. With no turn, scale or new parent here or above, the linear part stays as it was.
-    const Transform* upper = above();
-    const WorldFrame* up = upper ? &upper->worldFrame() : nullptr;
-    if (frameAt_ == 0 || chainTurned_ > frameAt_) {
-        const glm::mat3 r = glm::mat3_cast(localRotation);
-        const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
-        frame_.linear = up ? up->linear * local : local;
-        frame_.linearStamp = changeClock;
-    }
-    frame_.origin = up ? up->linear * localPosition + up->origin : localPosition;
-    frameAt_ = changeClock;
-    return frame_;
+bool Transform::turnedSince(uint64_t stamp) const {
+    lookUp();
+    return chainTurned_ > stamp;
 }
 
-const Transform::Placement& Transform::placement() const {
+Transform::WorldFrame Transform::worldFrame() const {
+    // The same products and sums, in the same order, as the 4x4 path: what that path adds besides them are
+    // terms of zero.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
+    if (const Transform* up = above()) {
+        const WorldFrame& u = up->keptFrame();
+        return WorldFrame{u.linear * local, u.linear * localPosition + u.origin};
+    }
+    return WorldFrame{local, localPosition};
+}
+
+glm::vec3 Transform::worldOrigin() const {
+    if (const Transform* up = above()) {
+        const WorldFrame& u = up->keptFrame();
+        return u.linear * localPosition + u.origin;
+    }
+    return localPosition;
+}
+
+Transform::Kept& Transform::kept() const {
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    return *kept_;
+}
+
+// Every later change takes a stamp above the clock read when a kept value is made, so it holds while the
+// chain's latest change is not newer.
+const Transform::WorldFrame& Transform::keptFrame() const {
     const uint64_t latest = lookUp();
-    if (!placement_) placement_ = std::make_unique<Placement>();
-    Placement& p = *placement_;
-    if (p.at != 0 && latest <= p.at) return p;
-    p.toWorld = localToWorld();
-    p.fromWorld = glm::inverse(p.toWorld);
-    p.at = changeClock;
-    return p;
+    Kept& k = kept();
+    if (k.frameAt == 0 || latest > k.frameAt) {
+        k.frame = worldFrame();
+        k.frameAt = changeClock;
+    }
+    return k.frame;
+}
+
+const Transform::Kept& Transform::keptMatrices() const {
+    const uint64_t latest = lookUp();
+    Kept& k = kept();
+    if (k.matrixAt == 0 || latest > k.matrixAt) {
+        k.toWorld = localToWorld();
+        k.fromWorld = glm::inverse(k.toWorld);
+        k.matrixAt = changeClock;
+    }
+    return k;
 }
 
 glm::vec3 Transform::position() const {
-    if (const Transform* up = above()) return glm::vec3(up->placement().toWorld * glm::vec4(localPosition, 1.0f));
+    if (const Transform* up = above()) return glm::vec3(up->keptMatrices().toWorld * glm::vec4(localPosition, 1.0f));
     return localPosition;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
     if (const Transform* up = above())
-        localPosition = glm::vec3(up->placement().fromWorld * glm::vec4(world, 1.0f));
+        localPosition = glm::vec3(up->keptMatrices().fromWorld * glm::vec4(world, 1.0f));
     else
         localPosition = world;
 }

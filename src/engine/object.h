@@ -30,17 +30,15 @@ public:
     glm::vec3 forward() const;
     glm::mat4 localToWorld() const;
     // The world placement as its rotation-and-scale part and its origin: localToWorld()'s upper 3x3 and
-    // translation, composed without 4x4 products and remembered until this transform or one above it
-    // changes, as changedSince sees such a change. Where localToWorld() is finite the values are the same
-    // (a zero may differ in sign); where it is not, some value here is not finite either.
-    // `linearStamp`: the change stamp as of which `linear` last took new values; a cache filled from this
-    // frame at a stamp not older keeps what it drew from `linear` alone (a walk moves only the origin).
+    // translation, composed without 4x4 products from the parent's remembered frame. Where localToWorld() is
+    // finite the values are the same (a zero may differ in sign); where it is not, some value here is not
+    // finite either. worldOrigin() is the origin alone, for a walk that turned nothing.
     struct WorldFrame {
         glm::mat3 linear{1.0f};
         glm::vec3 origin{0.0f};
-        uint64_t linearStamp = 0;
     };
-    const WorldFrame& worldFrame() const;
+    WorldFrame worldFrame() const;
+    glm::vec3 worldOrigin() const;
     // Turns the object so that its forward axis (+z) points at `target`, keeping it upright.
     void LookAt(const glm::vec3& target);
 
@@ -52,6 +50,9 @@ public:
     // so a change is noticed by comparing them with the values the last look saw: a write followed by a
     // write back in between two looks is no change, and a NaN field counts as changed at every look.
     bool changedSince(uint64_t stamp) const;
+    // The same for turns, scales and new parents alone: false means worldFrame().linear is what it was at
+    // `stamp` (only the origin can have moved).
+    bool turnedSince(uint64_t stamp) const;
     static uint64_t ChangeStamp();
     // A look: from BeginLook() to EndLook() no transform is written, so changedSince compares each transform
     // with what it last saw once per look, however many volumes below it ask (their shared parents).
@@ -67,14 +68,19 @@ private:
     // call outside a look) and returns the stamp of the latest change among them.
     uint64_t lookUp() const;
     const Transform* above() const;
-    // This transform's localToWorld() and its inverse, remembered like the world frame, for the world-space
-    // reads and writes of the transforms below it: made the first time a child asks.
-    struct Placement {
+    // What a transform with children remembers for them until it or a transform above it changes, made
+    // the first time a child asks: its world frame, its localToWorld() and that matrix's inverse. Childless
+    // transforms (every walking body) keep none of it and stay small.
+    struct Kept {
+        WorldFrame frame;
+        uint64_t frameAt = 0;  // the change clock when made; 0: never
         glm::mat4 toWorld{1.0f};
         glm::mat4 fromWorld{1.0f};
-        uint64_t at = 0;  // the change clock when made
+        uint64_t matrixAt = 0;
     };
-    const Placement& placement() const;
+    Kept& kept() const;
+    const WorldFrame& keptFrame() const;
+    const Kept& keptMatrices() const;
 
     GameObject* owner_ = nullptr;
     mutable glm::vec3 seenPosition_{0.0f};
@@ -86,9 +92,7 @@ private:
     mutable uint64_t turned_ = 0;  // the stamp of the last change of the rotation, the scale or the parent
     mutable uint64_t chainChanged_ = 0;  // the latest change here or above, as of the last lookUp
     mutable uint64_t chainTurned_ = 0;  // the same for turns, scales and parents
-    mutable uint64_t frameAt_ = 0;  // the change clock when frame_ was composed; 0: never
-    mutable WorldFrame frame_;
-    mutable std::unique_ptr<Placement> placement_;  // only for transforms with children that asked
+    mutable std::unique_ptr<Kept> kept_;
 };
 
 class GameObject {

@@ -183,15 +183,20 @@ void Physics::refresh(uint32_t index, bool force) {
     pairsStale_ = true;
     const uint64_t was = p.stamp;
     p.stamp = Transform::ChangeStamp();
-    const Transform::WorldFrame& frame = t.worldFrame();
-    if (!force && sameFields && frame.linearStamp <= was) {
-        // Only the origin moved (a walk): the extent is the one made last time, and with no new parent
-        // anywhere above, so is the root.
-        p.shape = Volume::carried(p.shape, frame, v.center);
+    if (!force && sameFields && !t.turnedSince(was)) {
+        // Only the origin moved (a walk): the center's offset and the extent are those made last time, and
+        // with no new parent anywhere above, so is the root.
+        WorldShape& s = p.shape;
+        s.center = t.worldOrigin() + p.offset;
+        s.min = s.center - s.halfExtent;
+        s.max = s.center + s.halfExtent;
+        s.valid = finite(s.min) && finite(s.max);
     } else {
         p.center = v.center;
         p.extent = extent;
-        p.shape = v.worldShape();
+        const Transform::WorldFrame frame = t.worldFrame();
+        p.offset = frame.linear * v.center;
+        p.shape = v.shapeIn(frame);
         GameObject* top = &obj;
         while (GameObject* up = top->parent()) top = up;
         p.root = top->id();

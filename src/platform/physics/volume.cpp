@@ -42,8 +42,7 @@ void BoxVolume::Describe(Visitor& v) {
     v.field("layer", layer);
 }
 
-WorldShape BoxVolume::worldShape() const {
-    const Transform::WorldFrame& f = gameObject().transform().worldFrame();
+WorldShape BoxVolume::shapeIn(const Transform::WorldFrame& f) const {
     WorldShape s;
     s.sphere = false;
     s.center = f.origin + f.linear * center;
@@ -65,23 +64,13 @@ void SphereVolume::Describe(Visitor& v) {
     v.field("layer", layer);
 }
 
-WorldShape SphereVolume::worldShape() const {
-    const Transform::WorldFrame& f = gameObject().transform().worldFrame();
+WorldShape SphereVolume::shapeIn(const Transform::WorldFrame& f) const {
     WorldShape s;
     s.sphere = true;
     s.center = f.origin + f.linear * center;
     float scale = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
     s.radius = std::abs(radius) * scale;
     s.halfExtent = glm::vec3(s.radius);
-    s.min = s.center - s.halfExtent;
-    s.max = s.center + s.halfExtent;
-    s.valid = finite(s.min) && finite(s.max);
-    return s;
-}
-
-WorldShape Volume::carried(const WorldShape& was, const Transform::WorldFrame& f, const glm::vec3& center) {
-    WorldShape s = was;
-    s.center = f.origin + f.linear * center;
     s.min = s.center - s.halfExtent;
     s.max = s.center + s.halfExtent;
     s.valid = finite(s.min) && finite(s.max);
