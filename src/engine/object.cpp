@@ -30,7 +30,8 @@ void Transform::BeginLook() { currentLook = ++lookClock; }
 void Transform::EndLook() { currentLook = 0; }
 
 bool Transform::noteChange(ObjectId parent) const {
-    const bool turned = !(localRotation == seenRotation_ && localScale == seenScale_ && parent == seenParent_);
+    const bool turned =
+        !(localRotation == seenRotation_ && localScale == seenScale_ && parent == seenParent_);
     if (!turned && localPosition == seenPosition_) return false;
     seenPosition_ = localPosition;
     seenRotation_ = localRotation;
@@ -116,7 +117,8 @@ const Transform::Kept& Transform::keptMatrices() const {
 }
 
 glm::vec3 Transform::position() const {
-    if (const Transform* up = above()) return glm::vec3(up->keptMatrices().toWorld * glm::vec4(localPosition, 1.0f));
+    if (const Transform* up = above())
+        return glm::vec3(up->keptMatrices().toWorld * glm::vec4(localPosition, 1.0f));
     return localPosition;
 }
 

@@ -165,27 +165,38 @@ TEST_F(PhysicsTest, BoundsKeptThroughWalksFollowEveryTurnScaleAndParent) {
     const std::vector<Step> steps = {
         {"as placed", [] {}},
         {"a walk", [&] { rider.transform().localPosition += glm::vec3(0.5f, 0, 0.25f); }},
-        {"the holder turns as the rider walks", [&] {
+        {"the holder turns as the rider walks",
+         [&] {
              holder.transform().localRotation = quarter;
              rider.transform().localPosition.x += 1.0f;
              ball.transform().localPosition.x += 1.0f;
          }},
         {"another walk", [&] { rider.transform().localPosition.z -= 0.75f; }},
-        {"the holder scales", [&] { holder.transform().localScale = {2, 1, 0.5f}; }},
-        {"the rider turns itself", [&] { rider.transform().localRotation = glm::angleAxis(0.6f, glm::vec3(0, 1, 0)); }},
-        {"a walk of both", [&] {
+        {"the holder scales",
+         [&] {
+             holder.transform().localScale = {2, 1, 0.5f};
+         }},
+        {"the rider turns itself",
+         [&] { rider.transform().localRotation = glm::angleAxis(0.6f, glm::vec3(0, 1, 0)); }},
+        {"a walk of both",
+         [&] {
              rider.transform().localPosition.x -= 2.0f;
              ball.transform().localPosition.z -= 3.0f;
          }},
         {"the top turns", [&] { top.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }},
-        {"the top moves", [&] { top.transform().localPosition = {3, 0, -2}; }},
+        {"the top moves",
+         [&] {
+             top.transform().localPosition = {3, 0, -2};
+         }},
         {"a new parent, turned otherwise", [&] { world.setParent(rider, &post); }},
         {"a walk under it", [&] { rider.transform().localPosition.x += 0.5f; }},
-        {"the volumes' own fields", [&] {
+        {"the volumes' own fields",
+         [&] {
              body.size = {1, 1, 6};
              orb.radius = 2.5f;
          }},
-        {"a last walk", [&] {
+        {"a last walk",
+         [&] {
              rider.transform().localPosition.z += 1.0f;
              ball.transform().localPosition.x += 1.0f;
          }},
@@ -249,25 +260,40 @@ TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Change> changes = {
         {"nothing yet", [](World&, GameObject&, GameObject&, GameObject&) {}},
-        {"the top moves", [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition = {-3, 1, 7}; }},
-        {"the top turns", [](World&, GameObject& t, GameObject&, GameObject&) {
+        {"the top moves",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
+             t.transform().localPosition = {-3, 1, 7};
+         }},
+        {"the top turns",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
              t.transform().localRotation = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)));
          }},
-        {"the middle scales", [](World&, GameObject&, GameObject& m, GameObject&) { m.transform().localScale = {2, 0.5f, 3}; }},
-        {"the low one turns", [](World&, GameObject&, GameObject&, GameObject& l) {
+        {"the middle scales",
+         [](World&, GameObject&, GameObject& m, GameObject&) {
+             m.transform().localScale = {2, 0.5f, 3};
+         }},
+        {"the low one turns",
+         [](World&, GameObject&, GameObject&, GameObject& l) {
              l.transform().localRotation = glm::angleAxis(-1.1f, glm::vec3(0, 1, 0));
          }},
-        {"a write and its undoing", [](World&, GameObject& t, GameObject&, GameObject&) {
+        {"a write and its undoing",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
              const glm::vec3 was = t.transform().localPosition;
              t.transform().localPosition = {100, 100, 100};
              t.transform().localPosition = was;
          }},
-        {"the low one moves to the top", [](World& w, GameObject& t, GameObject&, GameObject& l) { w.setParent(l, &t); }},
-        {"the low one back under the middle", [](World& w, GameObject&, GameObject& m, GameObject& l) { w.setParent(l, &m); }},
-        {"the middle becomes a root", [](World& w, GameObject&, GameObject& m, GameObject&) { w.setParent(m, nullptr); }},
-        {"the middle goes under the top again", [](World& w, GameObject& t, GameObject& m, GameObject&) { w.setParent(m, &t); }},
-        {"the top's position is not a number", [nan](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = nan; }},
-        {"and a number again", [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = 4; }},
+        {"the low one moves to the top",
+         [](World& w, GameObject& t, GameObject&, GameObject& l) { w.setParent(l, &t); }},
+        {"the low one back under the middle",
+         [](World& w, GameObject&, GameObject& m, GameObject& l) { w.setParent(l, &m); }},
+        {"the middle becomes a root",
+         [](World& w, GameObject&, GameObject& m, GameObject&) { w.setParent(m, nullptr); }},
+        {"the middle goes under the top again",
+         [](World& w, GameObject& t, GameObject& m, GameObject&) { w.setParent(m, &t); }},
+        {"the top's position is not a number",
+         [nan](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = nan; }},
+        {"and a number again",
+         [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = 4; }},
     };
     for (bool inLook : {false, true}) {
         World world;
@@ -299,8 +325,10 @@ TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
                     continue;
                 }
                 for (int col = 0; col < 3; ++col)
-                    for (int row = 0; row < 3; ++row) EXPECT_EQ(f.linear[col][row], m[col][row]) << o->name << " " << col << "," << row;
-                for (int row = 0; row < 3; ++row) EXPECT_EQ(f.origin[row], m[3][row]) << o->name << " " << row;
+                    for (int row = 0; row < 3; ++row)
+                        EXPECT_EQ(f.linear[col][row], m[col][row]) << o->name << " " << col << "," << row;
+                for (int row = 0; row < 3; ++row)
+                    EXPECT_EQ(f.origin[row], m[3][row]) << o->name << " " << row;
             }
             if (inLook) Transform::EndLook();
             // World-space writes and reads go through the parent's remembered matrix and its inverse.

@@ -171,9 +171,10 @@ void Physics::refresh(uint32_t index, bool force) {
     Proxy& p = proxies_[index];
     Volume& v = *p.volume;
     GameObject& obj = v.gameObject();
-    if (p.trigger != v.isTrigger || p.layerBit != v.layerBit()) pairsStale_ = true;
+    const uint32_t layerBit = v.layerBit();
+    if (p.trigger != v.isTrigger || p.layerBit != layerBit) pairsStale_ = true;
     p.trigger = v.isTrigger;
-    p.layerBit = v.layerBit();
+    p.layerBit = layerBit;
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
     const Transform& t = obj.transform();
@@ -309,7 +310,9 @@ void Physics::findPairs() {
             const Proxy& q = proxies_[j];
             // Two triggers find each other; the lower slot keeps the pair so it is counted once.
             if (q.trigger && j < i) return;
-            if (q.object == p.object || !touching(p, q) || related(p, q)) return;
+            // Most candidates of the cells around miss by their bounds alone: test those here.
+            if (q.object == p.object || !boundsTouch(p.shape, q.shape) || !touching(p, q) || related(p, q))
+                return;
             found_.push_back(pairKey(i, j));
         };
         if (p.large) {
