@@ -1,5 +1,6 @@
 #include "engine/object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,7 +13,7 @@ namespace lh {
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                   glm::scale(glm::mat4(1.0f), localScale);
-    if (GameObject* p = owner_->parent()) return p->transform().localToWorld() * m;
+    if (const Transform* up = above()) return up->keptMatrices().toWorld * m;
     return m;
 }
 
@@ -29,41 +30,101 @@ void Transform::BeginLook() { currentLook = ++lookClock; }
 void Transform::EndLook() { currentLook = 0; }
 
 bool Transform::noteChange(ObjectId parent) const {
-    if (localPosition == seenPosition_ && localRotation == seenRotation_ && localScale == seenScale_ &&
-        parent == seenParent_)
-        return false;
+    const bool turned =
+        !(localRotation == seenRotation_ && localScale == seenScale_ && parent == seenParent_);
+    if (!turned && localPosition == seenPosition_) return false;
     seenPosition_ = localPosition;
     seenRotation_ = localRotation;
     seenScale_ = localScale;
     seenParent_ = parent;
     changed_ = ++changeClock;
+    if (turned) turned_ = changed_;
     return true;
 }
 
-bool Transform::changedSince(uint64_t stamp) const {
-    // Every level is looked at even after a change is found, so that each one's stamp is current and a
-    // later look by another cache compares against the same history.
-    bool changed = false;
-    for (const Transform* t = this; t;) {
-        GameObject* p = t->owner_->parent();
-        if (currentLook == 0 || t->lookedAt_ != currentLook) {
-            t->noteChange(p ? p->id() : ObjectId{});
-            t->lookedAt_ = currentLook;
-        }
-        if (t->changed_ > stamp) changed = true;
-        t = p ? &p->transform() : nullptr;
+const Transform* Transform::above() const {
+    if (!owner_->parent_.valid()) return nullptr;  // a root, without the look-up
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+uint64_t Transform::lookUp() const {
+    if (currentLook != 0 && lookedAt_ == currentLook) return chainChanged_;
+    // Every level is looked at, the top first, so that each one's stamp is current and a later look by
+    // another cache compares against the same history.
+    const Transform* up = above();
+    const uint64_t upChanged = up ? up->lookUp() : 0;
+    noteChange(up ? up->owner_->id() : ObjectId{});
+    chainChanged_ = std::max(changed_, upChanged);
+    chainTurned_ = up ? std::max(turned_, up->chainTurned_) : turned_;
+    lookedAt_ = currentLook;
+    return chainChanged_;
+}
+
+bool Transform::changedSince(uint64_t stamp) const { return lookUp() > stamp; }
+
+bool Transform::turnedSince(uint64_t stamp) const {
+    lookUp();
+    return chainTurned_ > stamp;
+}
+
+Transform::WorldFrame Transform::worldFrame() const {
+    // The same products and sums, in the same order, as the 4x4 path: what that path adds besides them are
+    // terms of zero.
+    const glm::mat3 r = glm::mat3_cast(localRotation);
+    const glm::mat3 local(r[0] * localScale.x, r[1] * localScale.y, r[2] * localScale.z);
+    if (const Transform* up = above()) {
+        const WorldFrame& u = up->keptFrame();
+        return WorldFrame{u.linear * local, u.linear * localPosition + u.origin};
     }
-    return changed;
+    return WorldFrame{local, localPosition};
+}
+
+glm::vec3 Transform::worldOrigin() const {
+    if (const Transform* up = above()) {
+        const WorldFrame& u = up->keptFrame();
+        return u.linear * localPosition + u.origin;
+    }
+    return localPosition;
+}
+
+Transform::Kept& Transform::kept() const {
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    return *kept_;
+}
+
+// Every later change takes a stamp above the clock read when a kept value is made, so it holds while the
+// chain's latest change is not newer.
+const Transform::WorldFrame& Transform::keptFrame() const {
+    const uint64_t latest = lookUp();
+    Kept& k = kept();
+    if (k.frameAt == 0 || latest > k.frameAt) {
+        k.frame = worldFrame();
+        k.frameAt = changeClock;
+    }
+    return k.frame;
+}
+
+const Transform::Kept& Transform::keptMatrices() const {
+    const uint64_t latest = lookUp();
+    Kept& k = kept();
+    if (k.matrixAt == 0 || latest > k.matrixAt) {
+        k.toWorld = localToWorld();
+        k.fromWorld = glm::inverse(k.toWorld);
+        k.matrixAt = changeClock;
+    }
+    return k;
 }
 
 glm::vec3 Transform::position() const {
-    if (GameObject* p = owner_->parent()) return glm::vec3(p->transform().localToWorld() * glm::vec4(localPosition, 1.0f));
+    if (const Transform* up = above())
+        return glm::vec3(up->keptMatrices().toWorld * glm::vec4(localPosition, 1.0f));
     return localPosition;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
-    if (GameObject* p = owner_->parent())
-        localPosition = glm::vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1.0f));
+    if (const Transform* up = above())
+        localPosition = glm::vec3(up->keptMatrices().fromWorld * glm::vec4(world, 1.0f));
     else
         localPosition = world;
 }

@@ -29,6 +29,16 @@ public:
     void setRotation(const glm::quat& world);
     glm::vec3 forward() const;
     glm::mat4 localToWorld() const;
+    // The world placement as its rotation-and-scale part and its origin: localToWorld()'s upper 3x3 and
+    // translation, composed without 4x4 products from the parent's remembered frame. Where localToWorld() is
+    // finite the values are the same (a zero may differ in sign); where it is not, some value here is not
+    // finite either. worldOrigin() is the origin alone, for a walk that turned nothing.
+    struct WorldFrame {
+        glm::mat3 linear{1.0f};
+        glm::vec3 origin{0.0f};
+    };
+    WorldFrame worldFrame() const;
+    glm::vec3 worldOrigin() const;
     // Turns the object so that its forward axis (+z) points at `target`, keeping it upright.
     void LookAt(const glm::vec3& target);
 
@@ -40,6 +50,9 @@ public:
     // so a change is noticed by comparing them with the values the last look saw: a write followed by a
     // write back in between two looks is no change, and a NaN field counts as changed at every look.
     bool changedSince(uint64_t stamp) const;
+    // The same for turns, scales and new parents alone: false means worldFrame().linear is what it was at
+    // `stamp` (only the origin can have moved).
+    bool turnedSince(uint64_t stamp) const;
     static uint64_t ChangeStamp();
     // A look: from BeginLook() to EndLook() no transform is written, so changedSince compares each transform
     // with what it last saw once per look, however many volumes below it ask (their shared parents).
@@ -51,6 +64,23 @@ private:
     // True (and the seen values and stamp updated) if the local values or the parent differ from the
     // last look.
     bool noteChange(ObjectId parent) const;
+    // Compares this transform and every one above it with what they last saw (once per look; at every
+    // call outside a look) and returns the stamp of the latest change among them.
+    uint64_t lookUp() const;
+    const Transform* above() const;
+    // What a transform with children remembers for them until it or a transform above it changes, made
+    // the first time a child asks: its world frame, its localToWorld() and that matrix's inverse. Childless
+    // transforms (every walking body) keep none of it and stay small.
+    struct Kept {
+        WorldFrame frame;
+        uint64_t frameAt = 0;  // the change clock when made; 0: never
+        glm::mat4 toWorld{1.0f};
+        glm::mat4 fromWorld{1.0f};
+        uint64_t matrixAt = 0;
+    };
+    Kept& kept() const;
+    const WorldFrame& keptFrame() const;
+    const Kept& keptMatrices() const;
 
     GameObject* owner_ = nullptr;
     mutable glm::vec3 seenPosition_{0.0f};
@@ -59,6 +89,10 @@ private:
     mutable ObjectId seenParent_;
     mutable uint64_t changed_ = 0;  // the stamp of the last change seen
     mutable uint64_t lookedAt_ = 0;  // the look in which it was last compared
+    mutable uint64_t turned_ = 0;  // the stamp of the last change of the rotation, the scale or the parent
+    mutable uint64_t chainChanged_ = 0;  // the latest change here or above, as of the last lookUp
+    mutable uint64_t chainTurned_ = 0;  // the same for turns, scales and parents
+    mutable std::unique_ptr<Kept> kept_;
 };
 
 class GameObject {

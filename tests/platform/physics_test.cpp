@@ -145,6 +145,87 @@ TEST_F(PhysicsTest, AVolumeMovedOnlyThroughItsAncestorsOrItsFieldsIsStillSeen) {
     EXPECT_EQ(enters(gate).size(), 3u);
 }
 
+// A volume whose chain only moved keeps the extent made last time and shifts its bounds: after every kind of
+// change, what the rays meet must be the bounds a fresh shape has, for a box and for a sphere.
+TEST_F(PhysicsTest, BoundsKeptThroughWalksFollowEveryTurnScaleAndParent) {
+    GameObject& top = object("top", {0, 0, 0});
+    GameObject& holder = object("holder", {10, 0, 0}, &top);
+    GameObject& post = object("post", {-20, 0, 5});
+    post.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    GameObject& rider = object("rider", {0, 0, 0}, &holder);
+    BoxVolume& body = box(rider, {4, 1, 2}, false);
+    GameObject& ball = object("ball", {0, 10, 30}, &holder);  // above the rider's rays
+    SphereVolume& orb = sphere(ball, 1.0f, false);
+    const glm::quat quarter = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"as placed", [] {}},
+        {"a walk", [&] { rider.transform().localPosition += glm::vec3(0.5f, 0, 0.25f); }},
+        {"the holder turns as the rider walks",
+         [&] {
+             holder.transform().localRotation = quarter;
+             rider.transform().localPosition.x += 1.0f;
+             ball.transform().localPosition.x += 1.0f;
+         }},
+        {"another walk", [&] { rider.transform().localPosition.z -= 0.75f; }},
+        {"the holder scales",
+         [&] {
+             holder.transform().localScale = {2, 1, 0.5f};
+         }},
+        {"the rider turns itself",
+         [&] { rider.transform().localRotation = glm::angleAxis(0.6f, glm::vec3(0, 1, 0)); }},
+        {"a walk of both",
+         [&] {
+             rider.transform().localPosition.x -= 2.0f;
+             ball.transform().localPosition.z -= 3.0f;
+         }},
+        {"the top turns", [&] { top.transform().localRotation = glm::angleAxis(-0.4f, glm::vec3(0, 1, 0)); }},
+        {"the top moves",
+         [&] {
+             top.transform().localPosition = {3, 0, -2};
+         }},
+        {"a new parent, turned otherwise", [&] { world.setParent(rider, &post); }},
+        {"a walk under it", [&] { rider.transform().localPosition.x += 0.5f; }},
+        {"the volumes' own fields",
+         [&] {
+             body.size = {1, 1, 6};
+             orb.radius = 2.5f;
+         }},
+        {"a last walk",
+         [&] {
+             rider.transform().localPosition.z += 1.0f;
+             ball.transform().localPosition.x += 1.0f;
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.apply();
+        frame();
+        for (const Volume* v : {static_cast<const Volume*>(&body), static_cast<const Volume*>(&orb)}) {
+            const WorldShape fresh = v->worldShape();
+            ASSERT_TRUE(fresh.valid);
+            for (int axis : {0, 2}) {
+                glm::vec3 dir(0.0f);
+                dir[axis] = 1.0f;
+                // From either side along the axis through the center: the hit lies on the bounds.
+                for (float side : {-1.0f, 1.0f}) {
+                    const glm::vec3 from = fresh.center + dir * (50.0f * side);
+                    auto hit = physics.Raycast(from, -side * dir, 100.0f);
+                    ASSERT_TRUE(hit) << v->gameObject().name << " axis " << axis << " side " << side;
+                    EXPECT_EQ(hit->object, &v->gameObject());
+                    const float bound = side > 0 ? fresh.max[axis] : fresh.min[axis];
+                    EXPECT_FLOAT_EQ(hit->distance, std::abs(from[axis] - bound))
+                        << v->gameObject().name << " axis " << axis << " side " << side;
+                }
+            }
+        }
+    }
+}
+
 TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
     World world;
     GameObject& top = world.createObject("top");
@@ -166,6 +247,101 @@ TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
     EXPECT_TRUE(low.transform().changedSince(Transform::ChangeStamp()));
     EXPECT_TRUE(low.transform().changedSince(Transform::ChangeStamp()));
     EXPECT_FALSE(mid.transform().changedSince(after));
+}
+
+// The remembered world frame against the 4x4 product, after every kind of change above or at a transform,
+// seen from inside a look (as physics sees it) and outside one (as the game's own queries do); and a
+// world-space write and read after each change, through the parents' remembered matrices.
+TEST(TransformChange, TheWorldFrameFollowsEveryChangeInItsChain) {
+    struct Change {
+        const char* what;
+        std::function<void(World&, GameObject& top, GameObject& mid, GameObject& low)> apply;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Change> changes = {
+        {"nothing yet", [](World&, GameObject&, GameObject&, GameObject&) {}},
+        {"the top moves",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
+             t.transform().localPosition = {-3, 1, 7};
+         }},
+        {"the top turns",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
+             t.transform().localRotation = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 3)));
+         }},
+        {"the middle scales",
+         [](World&, GameObject&, GameObject& m, GameObject&) {
+             m.transform().localScale = {2, 0.5f, 3};
+         }},
+        {"the low one turns",
+         [](World&, GameObject&, GameObject&, GameObject& l) {
+             l.transform().localRotation = glm::angleAxis(-1.1f, glm::vec3(0, 1, 0));
+         }},
+        {"a write and its undoing",
+         [](World&, GameObject& t, GameObject&, GameObject&) {
+             const glm::vec3 was = t.transform().localPosition;
+             t.transform().localPosition = {100, 100, 100};
+             t.transform().localPosition = was;
+         }},
+        {"the low one moves to the top",
+         [](World& w, GameObject& t, GameObject&, GameObject& l) { w.setParent(l, &t); }},
+        {"the low one back under the middle",
+         [](World& w, GameObject&, GameObject& m, GameObject& l) { w.setParent(l, &m); }},
+        {"the middle becomes a root",
+         [](World& w, GameObject&, GameObject& m, GameObject&) { w.setParent(m, nullptr); }},
+        {"the middle goes under the top again",
+         [](World& w, GameObject& t, GameObject& m, GameObject&) { w.setParent(m, &t); }},
+        {"the top's position is not a number",
+         [nan](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = nan; }},
+        {"and a number again",
+         [](World&, GameObject& t, GameObject&, GameObject&) { t.transform().localPosition.x = 4; }},
+    };
+    for (bool inLook : {false, true}) {
+        World world;
+        GameObject& top = world.createObject("top");
+        GameObject& mid = world.createObject("mid", &top);
+        GameObject& low = world.createObject("low", &mid);
+        mid.transform().localPosition = {1, 2, 3};
+        mid.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 0, 1));
+        low.transform().localPosition = {0.5f, -2, 4};
+        low.transform().localScale = {1.5f, 1.5f, 1.5f};
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (inLook ? ", in a look" : ", outside a look"));
+            c.apply(world, top, mid, low);
+            if (inLook) Transform::BeginLook();
+            for (GameObject* o : {&low, &mid, &top}) {
+                const Transform::WorldFrame& f = o->transform().worldFrame();
+                const glm::mat4 m = o->transform().localToWorld();
+                // Where the 4x4 product is finite the values are the same; where it is not, the frame is
+                // not finite either (the volume's shape is then invalid both ways).
+                bool finite = true, frameFinite = true;
+                for (int col = 0; col < 4; ++col)
+                    for (int row = 0; row < 3; ++row) {
+                        const float mine = col < 3 ? f.linear[col][row] : f.origin[row];
+                        finite = finite && std::isfinite(m[col][row]);
+                        frameFinite = frameFinite && std::isfinite(mine);
+                    }
+                if (!finite) {
+                    EXPECT_FALSE(frameFinite) << o->name;
+                    continue;
+                }
+                for (int col = 0; col < 3; ++col)
+                    for (int row = 0; row < 3; ++row)
+                        EXPECT_EQ(f.linear[col][row], m[col][row]) << o->name << " " << col << "," << row;
+                for (int row = 0; row < 3; ++row)
+                    EXPECT_EQ(f.origin[row], m[3][row]) << o->name << " " << row;
+            }
+            if (inLook) Transform::EndLook();
+            // World-space writes and reads go through the parent's remembered matrix and its inverse.
+            if (!std::isfinite(top.transform().localPosition.x)) continue;
+            const glm::vec3 target(2.0f, -1.0f, 5.0f);
+            low.transform().setPosition(target);
+            const glm::vec3 placed = low.transform().worldFrame().origin, read = low.transform().position();
+            for (int row = 0; row < 3; ++row) {
+                EXPECT_NEAR(placed[row], target[row], 1e-4f) << "placed " << row;
+                EXPECT_NEAR(read[row], target[row], 1e-4f) << "read " << row;
+            }
+        }
+    }
 }
 
 TEST_F(PhysicsTest, BodiesInsideEnterAgainWhenAVolumeSwitchesBackOn) {

@@ -171,21 +171,37 @@ void Physics::refresh(uint32_t index, bool force) {
     Proxy& p = proxies_[index];
     Volume& v = *p.volume;
     GameObject& obj = v.gameObject();
-    if (p.trigger != v.isTrigger || p.layerBit != v.layerBit()) pairsStale_ = true;
+    const uint32_t layerBit = v.layerBit();
+    if (p.trigger != v.isTrigger || p.layerBit != layerBit) pairsStale_ = true;
     p.trigger = v.isTrigger;
-    p.layerBit = v.layerBit();
+    p.layerBit = layerBit;
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
-    const bool moved = obj.transform().changedSince(p.stamp);
-    if (!force && !moved && v.center == p.center && extent == p.extent) return;
+    const Transform& t = obj.transform();
+    const bool moved = t.changedSince(p.stamp);
+    const bool sameFields = v.center == p.center && extent == p.extent;
+    if (!force && !moved && sameFields) return;
     pairsStale_ = true;
+    const uint64_t was = p.stamp;
     p.stamp = Transform::ChangeStamp();
-    p.center = v.center;
-    p.extent = extent;
-    p.shape = v.worldShape();
-    GameObject* top = &obj;
-    while (GameObject* up = top->parent()) top = up;
-    p.root = top->id();
+    if (!force && sameFields && !t.turnedSince(was)) {
+        // Only the origin moved (a walk): the center's offset and the extent are those made last time, and
+        // with no new parent anywhere above, so is the root.
+        WorldShape& s = p.shape;
+        s.center = t.worldOrigin() + p.offset;
+        s.min = s.center - s.halfExtent;
+        s.max = s.center + s.halfExtent;
+        s.valid = finite(s.min) && finite(s.max);
+    } else {
+        p.center = v.center;
+        p.extent = extent;
+        const Transform::WorldFrame frame = t.worldFrame();
+        p.offset = frame.linear * v.center;
+        p.shape = v.shapeIn(frame);
+        GameObject* top = &obj;
+        while (GameObject* up = top->parent()) top = up;
+        p.root = top->id();
+    }
     if (!p.shape.valid) {
         unplace(index);
         return;
@@ -294,7 +310,9 @@ void Physics::findPairs() {
             const Proxy& q = proxies_[j];
             // Two triggers find each other; the lower slot keeps the pair so it is counted once.
             if (q.trigger && j < i) return;
-            if (q.object == p.object || !touching(p, q) || related(p, q)) return;
+            // Most candidates of the cells around miss by their bounds alone: test those here.
+            if (q.object == p.object || !boundsTouch(p.shape, q.shape) || !touching(p, q) || related(p, q))
+                return;
             found_.push_back(pairKey(i, j));
         };
         if (p.large) {

@@ -105,6 +105,7 @@ private:
         uint64_t stamp = 0;
         glm::vec3 center{0.0f};
         glm::vec3 extent{0.0f};
+        glm::vec3 offset{0.0f};  // the shape's center less the object's origin, as of the last full shape
         uint32_t layerBit = 1;
         bool trigger = false;
         bool inGrid = false;  // bucketed in the cells below, else in large_ (or nowhere if invalid)

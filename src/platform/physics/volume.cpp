@@ -11,28 +11,6 @@ namespace lh {
 
 namespace {
 
-// The object's frame in world space: the linear part (rotation and scale) and the origin.
-struct Frame {
-    glm::mat3 linear{1.0f};
-    glm::vec3 origin{0.0f};
-};
-
-Frame frameOf(const GameObject& obj) {
-    const Transform& t = obj.transform();
-    Frame f;
-    if (obj.parent() == nullptr) {
-        // Roots are the common case (every enemy): skip the 4x4 product of the general path.
-        glm::mat3 r = glm::mat3_cast(t.localRotation);
-        f.linear = glm::mat3(r[0] * t.localScale.x, r[1] * t.localScale.y, r[2] * t.localScale.z);
-        f.origin = t.localPosition;
-    } else {
-        glm::mat4 m = t.localToWorld();
-        f.linear = glm::mat3(m);
-        f.origin = glm::vec3(m[3]);
-    }
-    return f;
-}
-
 bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -64,8 +42,7 @@ void BoxVolume::Describe(Visitor& v) {
     v.field("layer", layer);
 }
 
-WorldShape BoxVolume::worldShape() const {
-    Frame f = frameOf(gameObject());
+WorldShape BoxVolume::shapeIn(const Transform::WorldFrame& f) const {
     WorldShape s;
     s.sphere = false;
     s.center = f.origin + f.linear * center;
@@ -73,6 +50,7 @@ WorldShape BoxVolume::worldShape() const {
     // Bounds of the turned box: each world axis gathers |row| . half.
     glm::vec3 extent{0.0f};
     for (int col = 0; col < 3; ++col) extent += glm::abs(f.linear[col]) * half[col];
+    s.halfExtent = extent;
     s.min = s.center - extent;
     s.max = s.center + extent;
     s.valid = finite(s.min) && finite(s.max);
@@ -86,15 +64,15 @@ void SphereVolume::Describe(Visitor& v) {
     v.field("layer", layer);
 }
 
-WorldShape SphereVolume::worldShape() const {
-    Frame f = frameOf(gameObject());
+WorldShape SphereVolume::shapeIn(const Transform::WorldFrame& f) const {
     WorldShape s;
     s.sphere = true;
     s.center = f.origin + f.linear * center;
     float scale = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
     s.radius = std::abs(radius) * scale;
-    s.min = s.center - glm::vec3(s.radius);
-    s.max = s.center + glm::vec3(s.radius);
+    s.halfExtent = glm::vec3(s.radius);
+    s.min = s.center - s.halfExtent;
+    s.max = s.center + s.halfExtent;
     s.valid = finite(s.min) && finite(s.max);
     return s;
 }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
+#include "engine/object.h"
 
 namespace lh {
 
@@ -26,6 +27,7 @@ struct WorldShape {
     float radius = 0.0f;  // spheres only
     glm::vec3 min{0.0f};  // bounds; for a box, the box itself
     glm::vec3 max{0.0f};
+    glm::vec3 halfExtent{0.0f};  // the bounds' half size about the center, as they were made from it
 };
 
 class Volume : public Component {
@@ -39,7 +41,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    virtual WorldShape worldShape() const = 0;
+    WorldShape worldShape() const { return shapeIn(transform().worldFrame()); }
+    // The shape placed by `frame` (its object's world frame). The center goes to frame.origin plus
+    // frame.linear * center, summed in that order, so a caller that keeps the second term can move the
+    // shape with the origin alone.
+    virtual WorldShape shapeIn(const Transform::WorldFrame& frame) const = 0;
     // The shape's own fields besides `center` (a box's size, a sphere's radius), so that a cached world
     // shape can tell they changed.
     virtual glm::vec3 extentFields() const = 0;
@@ -69,7 +75,7 @@ public:
     glm::vec3 size{1.0f};  // edge lengths before scaling; negative values count as their magnitude
 
     void Describe(Visitor& v) override;
-    WorldShape worldShape() const override;
+    WorldShape shapeIn(const Transform::WorldFrame& frame) const override;
     glm::vec3 extentFields() const override { return size; }
 };
 
@@ -80,7 +86,7 @@ public:
     float radius = 0.5f;  // before scaling; a negative radius counts as its magnitude
 
     void Describe(Visitor& v) override;
-    WorldShape worldShape() const override;
+    WorldShape shapeIn(const Transform::WorldFrame& frame) const override;
     glm::vec3 extentFields() const override { return glm::vec3(radius, 0.0f, 0.0f); }
 };
 
