@@ -511,40 +511,91 @@ void World::startRoutine(Component& owner, Routine r) {
         h.destroy();  // an inactive object cannot run routines
         return;
     }
-    routines_.push_back({owner.selfRef(), h, false});
-    size_t index = routines_.size() - 1;
+    // Linked before it first runs: its first segment may already stop its owner's routines.
+    const uint32_t index = static_cast<uint32_t>(routines_.size());
+    RoutineEntry e{owner.selfRef(), h, false};
+    e.nextOfOwner = owner.routineWorld_ == this ? owner.routineHead_ : kNoRoutine;
+    routines_.push_back(e);
+    owner.routineWorld_ = this;
+    owner.routineHead_ = index;
     ++running_;
     h.resume();
     --running_;
-    if (h.done()) {
-        routines_[index].stopped = true;
-        routinesStopped_ = true;
+    if (routines_[index].stopped) {
+        // stopped by its own first segment
+    } else if (h.done()) {
+        markStopped(index);
     } else {
         noteWait(routines_[index]);
     }
     sweepRoutines();
 }
 
+void World::markStopped(size_t index) {
+    routines_[index].stopped = true;
+    stoppedRoutines_.push_back(static_cast<uint32_t>(index));
+    routinesStopped_ = true;
+}
+
 void World::stopRoutines(Component& owner) {
-    RefBase self = owner.selfRef();
-    for (auto& e : routines_)
-        if (e.owner == self && !e.stopped) {
-            e.stopped = true;
-            routinesStopped_ = true;
+    const RefBase self = owner.selfRef();
+    if (owner.routineWorld_ == this) {
+        for (uint32_t i = owner.routineHead_; i != kNoRoutine; i = routines_[i].nextOfOwner) {
+            assert(i < routines_.size() && routines_[i].owner == self);
+            if (!routines_[i].stopped) markStopped(i);
         }
+        // Every entry of the chain is stopped now and goes at the next compaction.
+        owner.routineHead_ = kNoRoutine;
+    } else if (owner.routineWorld_) {
+        // Its newest routine was started while another world was current: look through them all.
+        for (size_t i = 0; i < routines_.size(); ++i)
+            if (routines_[i].owner == self && !routines_[i].stopped) markStopped(i);
+    }
     sweepRoutines();
 }
 
 void World::sweepRoutines() {
     if (!routinesStopped_ || running_ > 0 || inRoutinePhase_) return;
     routinesStopped_ = false;
-    for (auto& e : routines_)
-        if (e.stopped && e.handle) {
-            e.handle.destroy();
-            e.handle = {};
-        }
+    // Destroyed in the order they run (a routine's locals end with its frame), each once.
+    std::sort(stoppedRoutines_.begin(), stoppedRoutines_.end());
+    for (uint32_t i : stoppedRoutines_) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle) continue;
+        e.handle.destroy();
+        e.handle = {};
+        ++deadRoutines_;
+    }
+    stoppedRoutines_.clear();
+    // The holes are passed over until they are most of the list: compacting renumbers every entry.
+    if (deadRoutines_ > 32 && deadRoutines_ * 2 > routines_.size()) compactRoutines();
+}
+
+Component* World::componentIn(const RefBase& r) const {
+    GameObject* o = resolve(r.id);
+    if (!o || r.slot < 0 || static_cast<size_t>(r.slot) >= o->components_.size()) return nullptr;
+    return o->components_[r.slot].get();
+}
+
+void World::compactRoutines() {
+    // Owners still there lose their chains (some owners' entries are all going), then the kept entries are
+    // chained again, newest first. An entry whose owner is gone was stopped before the owner was freed.
+    for (const RoutineEntry& e : routines_)
+        if (Component* c = componentIn(e.owner); c && c->routineWorld_ == this) c->routineHead_ = kNoRoutine;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
                     routines_.end());
+    deadRoutines_ = 0;
+    for (uint32_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& e = routines_[i];
+        Component* c = componentIn(e.owner);
+        if (!c) {
+            e.nextOfOwner = kNoRoutine;
+            continue;
+        }
+        e.nextOfOwner = c->routineWorld_ == this ? c->routineHead_ : kNoRoutine;
+        c->routineWorld_ = this;
+        c->routineHead_ = i;
+    }
 }
 
 void World::noteWait(RoutineEntry& e) {
@@ -579,8 +630,7 @@ void World::runRoutines() {
         const WaitKind kind = routines_[i].kind;
         Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
         if (!c || !c->gameObject().activeInHierarchy()) {
-            routines_[i].stopped = true;
-            routinesStopped_ = true;
+            markStopped(i);
             continue;
         }
         if (kind == WaitKind::Until && !conditionHolds(routines_[i])) continue;
@@ -589,9 +639,10 @@ void World::runRoutines() {
         ++running_;
         h.resume();
         --running_;
-        if (h.done()) {
-            routines_[i].stopped = true;
-            routinesStopped_ = true;
+        if (routines_[i].stopped) {
+            // it stopped its owner's routines, itself among them
+        } else if (h.done()) {
+            markStopped(i);
         } else {
             noteWait(routines_[i]);
         }

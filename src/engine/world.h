@@ -147,6 +147,9 @@ private:
         RefBase owner;
         Routine::Handle handle;
         bool stopped = false;
+        // The owner's next entry, older than this one (Component::routineHead_ starts the chain); kept
+        // right by every compaction, which is the only thing that moves entries.
+        uint32_t nextOfOwner = kNoRoutine;
         // A copy of the clock or frame wait the routine last suspended on, so the many routines still
         // waiting are passed over without reading their frames (spread over the heap).
         WaitKind kind = WaitKind::None;
@@ -179,7 +182,11 @@ private:
     // True while the entry's copied wait on the clock or frame count has not run out.
     bool stillWaiting(const RoutineEntry& e) const;
     static void noteWait(RoutineEntry& e);
+    void markStopped(size_t index);
     void sweepRoutines();
+    void compactRoutines();
+    // The component of a handle in this world (not the current one); nullptr when it is gone.
+    Component* componentIn(const RefBase& r) const;
     void compactOrder();
     void buildScene(int index);
 
@@ -198,7 +205,9 @@ private:
     std::shared_ptr<const std::vector<System*>> systemsSnapshot();
     bool updateDirty_ = false;
     bool staleUpdates_ = false;
-    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineEntry> routines_;  // in the order they run; holes (no handle) until compacted
+    std::vector<uint32_t> stoppedRoutines_;  // entries stopped whose handles are not yet destroyed
+    size_t deadRoutines_ = 0;              // entries whose handle is destroyed, not yet compacted away
     int running_ = 0;  // routines executing right now; handles are destroyed only when none is
     std::vector<InvokeEntry> invokes_;
     std::vector<System*> systems_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,96 @@ TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
     t->StopAllRoutines();
     frames(120);
     EXPECT_EQ(t->ticks, 1);
+}
+
+// Routines that say which one ran, each frame (Loop), once (Once), or once and then stop every routine of
+// their owner, themselves included (Stopper: the -1 must never show).
+std::vector<int> g_ran;
+class Looper : public Component {
+    LH_COMPONENT(Looper)
+public:
+    Routine Loop(int id) {
+        for (;;) {
+            co_await NextFrame();
+            g_ran.push_back(id);
+        }
+    }
+    Routine Once(int id) {
+        co_await NextFrame();
+        g_ran.push_back(id);
+    }
+    Routine Stopper(int id) {
+        co_await NextFrame();
+        g_ran.push_back(id);
+        StopAllRoutines();
+        co_await NextFrame();
+        g_ran.push_back(-1);
+    }
+};
+
+// Many owners start, finish and stop routines in a seeded mix, and some owners are deactivated or destroyed
+// and replaced: each frame the routines still running must run in the order they were started, and a stop
+// must end exactly its owner's routines, also those started long before (entries are compacted meanwhile).
+TEST_F(WorldTest, StoppingRoutinesEndsExactlyTheOwnersAndKeepsTheOrderOfTheRest) {
+    enum Kind { kLoop, kOnce, kStopper };
+    struct Started {
+        int owner, id;
+        Kind kind;
+        bool live = true;
+    };
+    constexpr int kOwners = 12;
+    std::vector<Looper*> owners;
+    for (int k = 0; k < kOwners; ++k) owners.push_back(w.createObject("owner").AddComponent<Looper>());
+    w.awakePending();
+    std::vector<Started> model;
+    auto stopOwner = [&](int k) {
+        for (Started& s : model)
+            if (s.owner == k) s.live = false;
+    };
+    std::mt19937 rng(20);
+    int nextId = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int k = static_cast<int>(rng() % kOwners);
+        const unsigned op = rng() % 20;
+        Looper& o = *owners[k];
+        bool destroyed = false;
+        if (op < 6) {
+            o.StartRoutine(o.Loop(nextId));
+            model.push_back({k, nextId++, kLoop});
+        } else if (op < 12) {
+            o.StartRoutine(o.Once(nextId));
+            model.push_back({k, nextId++, kOnce});
+        } else if (op < 14) {
+            o.StartRoutine(o.Stopper(nextId));
+            model.push_back({k, nextId++, kStopper});
+        } else if (op < 17) {
+            o.StopAllRoutines();
+            stopOwner(k);
+        } else if (op < 19) {
+            o.gameObject().SetActive(false);
+            o.gameObject().SetActive(true);
+            stopOwner(k);
+        } else {
+            w.Destroy(o.gameObject());  // its routines run once more: the object goes at the frame's end
+            destroyed = true;
+        }
+
+        std::vector<int> expected;
+        for (Started& s : model) {
+            if (!s.live) continue;
+            expected.push_back(s.id);
+            if (s.kind == kOnce) s.live = false;
+            if (s.kind == kStopper) stopOwner(s.owner);
+        }
+        g_ran.clear();
+        frames(1);
+        ASSERT_EQ(g_ran, expected) << "round " << round;
+        if (destroyed) {
+            stopOwner(k);
+            owners[k] = w.createObject("owner").AddComponent<Looper>();
+            w.awakePending();
+        }
+    }
 }
 
 TEST_F(WorldTest, InvokeCallsAnOperationByNameAfterGameDelay) {
