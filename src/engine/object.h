@@ -125,6 +125,13 @@ private:
 // Every change that can change an object's activeInHierarchy calls this; it ends every cached answer.
 void HierarchyChanged();
 
+inline Component* resolveComponent(ObjectId id, int32_t slot) {
+    GameObject* o = resolveObject(id);
+    // A negative slot turns into one past any object's component count.
+    if (!o || static_cast<uint32_t>(slot) >= o->components().size()) return nullptr;
+    return o->components()[static_cast<uint32_t>(slot)].get();
+}
+
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
     return static_cast<T*>(addComponentRaw(std::make_unique<T>(std::forward<A>(args)...)));

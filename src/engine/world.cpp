@@ -42,41 +42,32 @@ private:
 };
 }  // namespace
 
-GameObject* resolveObject(ObjectId id) { return g_current ? g_current->resolve(id) : nullptr; }
-
-Component* resolveComponent(ObjectId id, int32_t slot) {
-    if (!id.valid() || !g_current) return nullptr;
-    GameObject* o = g_current->resolve(id);
-    if (!o || slot < 0 || static_cast<size_t>(slot) >= o->components().size()) return nullptr;
-    return o->components()[slot].get();
-}
-
 World& world() {
     assert(g_current && "no current world");
     return *g_current;
 }
 
 World* World::current() { return g_current; }
-void World::makeCurrent() {
-    g_current = this;
+void World::makeCurrent() { setCurrent(this); }
+
+// The table is the world's own member, so pointing at it reads nothing of a world that may be gone.
+void World::setCurrent(World* w) {
+    g_current = w;
+    detail::currentSlots = w ? &w->slotTable_ : &detail::kNoSlots;
     HierarchyChanged();
 }
 
-World::World() : previous_(g_current) {
-    g_current = this;
-    HierarchyChanged();
-}
+World::World() : previous_(g_current) { setCurrent(this); }
 
 World::~World() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
     World* self = g_current;
-    g_current = this;  // components' destructors may resolve handles
-    HierarchyChanged();
+    setCurrent(this);  // components' destructors may resolve handles
     slots_.clear();
-    g_current = (self == this) ? previous_ : self;
-    HierarchyChanged();
+    slotsMoved();
+    setCurrent((self == this) ? previous_ : self);
 }
 
 // ---------------------------------------------------------------- objects
@@ -97,6 +88,7 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool asTem
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        slotsMoved();
     }
     Slot& s = slots_[index];
     s.obj.reset(new GameObject());

@@ -139,10 +139,7 @@ public:
     GameObject* resolve(ObjectId id) const;
 
 private:
-    struct Slot {
-        std::unique_ptr<GameObject> obj;
-        uint32_t generation = 1;
-    };
+    using Slot = detail::ObjectSlot;
     struct RoutineEntry {
         RefBase owner;
         Routine::Handle handle;
@@ -191,6 +188,9 @@ private:
     void buildScene(int index);
 
     std::vector<Slot> slots_;
+    detail::SlotTable slotTable_;  // slots_ as handles read it, while this world is current
+    void slotsMoved() { slotTable_ = {slots_.data(), static_cast<uint32_t>(slots_.size())}; }
+    static void setCurrent(World* w);
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;  // creation order (may hold stale ids until compacted)
     std::vector<ObjectId> pendingAwake_;

@@ -153,6 +153,37 @@ TEST_F(WorldTest, HandleReadsAbsentAfterDestroyAtEndOfFrame) {
     EXPECT_FALSE(obj);
 }
 
+// Handles read the current world's slot list without a call: the list they read must follow it as it grows
+// (and moves) and as another world becomes current and goes.
+TEST_F(WorldTest, HandlesFollowTheSlotListAsItGrowsAndAsWorldsComeAndGo) {
+    GameObject& first = w.createObject("first");
+    Ref<GameObject> firstRef = &first;
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < 1000; ++i) refs.push_back(&w.createObject("o" + std::to_string(i)));
+    EXPECT_EQ(firstRef.get(), &first);
+    Probe* last = refs.back()->AddComponent<Probe>();
+    Ref<Probe> lastProbe = last;
+    EXPECT_EQ(lastProbe.get(), last);
+    EXPECT_EQ(resolveComponent(refs.back().id, 1), nullptr) << "past the object's components";
+    EXPECT_EQ(resolveComponent(refs.back().id, -1), nullptr);
+    GameObject* lastObject = refs.back().get();
+    {
+        World other;
+        GameObject& stranger = other.createObject("stranger");
+        EXPECT_FALSE(refs.back()) << "past the end of the other world's slots";
+        EXPECT_FALSE(lastProbe);
+        EXPECT_EQ(Ref<GameObject>(&stranger).get(), &stranger);
+    }
+    EXPECT_EQ(refs.back().get(), lastObject);
+    EXPECT_EQ(lastProbe.get(), last);
+    w.Destroy(*refs.back());
+    frames(1);
+    EXPECT_FALSE(lastProbe);
+    GameObject& reused = w.createObject("reused");
+    EXPECT_EQ(reused.id().index, lastProbe.id.index);
+    EXPECT_FALSE(lastProbe) << "a new object in the slot is not the old handle's";
+}
+
 TEST_F(WorldTest, DelayedDestroyWaitsGameTime) {
     Probe& p = probe("x", "x");
     w.awakePending();
