@@ -87,6 +87,7 @@ private:
     // world are found there by a scan.
     const World* routineWorld_ = nullptr;
     uint32_t routineHead_ = kNoRoutine;
+    int32_t updatePos_ = -1;  // its entry in the world's list of per-frame steps; -1: none
 };
 
 template <class T>

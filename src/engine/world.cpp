@@ -118,8 +118,9 @@ void World::componentAdded(GameObject& obj, Component& c) {
     c.seq_ = nextSeq_++;
     c.execOrder_ = ClassRegistry::instance().orderOf(c.className());
     if (c.wantsUpdate() && !obj.isTemplate()) {
-        updateList_.push_back(c.selfRef());
-        updatesNow_.reset();
+        UpdateList& list = updatesForWrite();
+        c.updatePos_ = static_cast<int32_t>(list.size());
+        list.push_back({&c, c.selfRef()});
         updateDirty_ = true;
     }
     // A component added at run time to a live, active object starts its life at once.
@@ -305,6 +306,21 @@ void World::freeTree(GameObject& obj) {
     for (GameObject* o : objs) {
         for (System* s : systems_) s->onObjectDestroyed(*o);
     }
+    for (GameObject* o : objs)
+        for (const auto& c : o->components_) {
+            if (c->updatePos_ < 0) continue;
+            UpdateList& list = updatesForWrite();
+            size_t pos = static_cast<size_t>(c->updatePos_);
+            if (pos >= list.size() || list[pos].component != c.get()) {  // listed by another world
+                pos = std::find_if(list.begin(), list.end(),
+                                   [&](const UpdateEntry& e) { return e.component == c.get(); }) -
+                      list.begin();
+                if (pos == list.size()) continue;
+            }
+            list[pos].component = nullptr;
+            c->updatePos_ = -1;
+            ++updateHoles_;
+        }
     if (GameObject* p = resolve(obj.parent_)) {
         auto& v = p->children_;
         v.erase(std::remove(v.begin(), v.end(), obj.id_), v.end());
@@ -318,6 +334,7 @@ void World::freeTree(GameObject& obj) {
         freeSlots_.push_back(index);
         ++staleInOrder_;
     }
+    ++freed_;
     HierarchyChanged();  // handles to the freed objects no longer resolve
 }
 
@@ -356,13 +373,6 @@ void World::flushDestroys() {
     }
     sweepRoutines();
     if (staleInOrder_ > 64 && staleInOrder_ * 2 > order_.size()) compactOrder();
-    if (updateDirty_ || staleUpdates_) {
-        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
-                                         [](const RefBase& r) { return !resolveComponent(r.id, r.slot); }),
-                          updateList_.end());
-        updatesNow_.reset();
-        staleUpdates_ = false;
-    }
 }
 
 void World::compactOrder() {
@@ -469,27 +479,38 @@ void World::runStarts() {
     }
 }
 
-void World::runUpdates() {
-    if (updateDirty_) {
-        std::vector<Component*> cs;
-        for (const RefBase& r : updateList_)
-            if (Component* c = resolveComponent(r.id, r.slot)) cs.push_back(c);
-        sortByOrder(cs);
-        updateList_.clear();
-        for (Component* c : cs) updateList_.push_back(c->selfRef());
-        updatesNow_.reset();
-        updateDirty_ = false;
+World::UpdateList& World::updatesForWrite() {
+    if (updates_.use_count() > 1) updates_ = std::make_shared<UpdateList>(*updates_);
+    return *updates_;
+}
+
+void World::sortUpdates() {
+    std::vector<Component*> cs;
+    for (const UpdateEntry& e : *updates_)
+        if (e.component) cs.push_back(e.component);
+    sortByOrder(cs);
+    auto list = std::make_shared<UpdateList>();
+    list->reserve(cs.size());
+    for (Component* c : cs) {
+        c->updatePos_ = static_cast<int32_t>(list->size());
+        list->push_back({c, c->selfRef()});
     }
-    if (!updatesNow_) updatesNow_ = std::make_shared<const std::vector<RefBase>>(updateList_);
-    const std::shared_ptr<const std::vector<RefBase>> list = updatesNow_;
-    for (const RefBase& r : *list) {
-        Component* c = resolveComponent(r.id, r.slot);
-        if (!c) {
-            staleUpdates_ = true;
-            continue;
-        }
+    updates_ = std::move(list);
+    updateHoles_ = 0;
+    updateDirty_ = false;
+}
+
+void World::runUpdates() {
+    // Holes are passed over until they are a quarter of the list: packing renumbers every entry.
+    if (updateDirty_ || (updateHoles_ > 16 && updateHoles_ * 4 > updates_->size())) sortUpdates();
+    const std::shared_ptr<const UpdateList> walk = updates_;
+    const uint64_t freedBefore = freed_;
+    for (const UpdateEntry& e : *walk) {
+        Component* c = e.component;
+        if (!c) continue;
+        if (freed_ != freedBefore && componentIn(e.ref) != c) continue;  // freed by a nested step
         // An object whose destroy was requested this frame still runs it; it goes at the end of the frame.
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
         c->OnUpdate();
     }
 }

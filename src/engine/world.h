@@ -197,14 +197,25 @@ private:
     std::vector<ObjectId> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<RefBase> pendingStart_;
-    std::vector<RefBase> updateList_;  // components with a per-frame step, in execution order
-    // What a phase walks: copies of systems_ and updateList_ taken when a phase starts after a change, so a
-    // system or component added or removed during a phase waits for the next one (also in a nested step).
-    std::shared_ptr<const std::vector<RefBase>> updatesNow_;
+    // A component with a per-frame step. Its pointer is read without a look-up: a free takes the entry out
+    // of the list (Component::updatePos_) before the component goes.
+    struct UpdateEntry {
+        Component* component;  // nullptr: a hole left by a free, until the list is packed
+        RefBase ref;
+    };
+    using UpdateList = std::vector<UpdateEntry>;
+    // In execution order once sorted (updateDirty_: appended since). A walk holds the list it started with:
+    // a change made meanwhile goes to a copy (updatesForWrite), so a component added or removed during a
+    // phase waits for the next one, also in a nested step. Only a nested step can free a component the
+    // walk still names; the walk then asks each entry's handle.
+    std::shared_ptr<UpdateList> updates_ = std::make_shared<UpdateList>();
+    UpdateList& updatesForWrite();
+    void sortUpdates();  // execution order, without holes; every entry's position noted
+    size_t updateHoles_ = 0;
+    bool updateDirty_ = false;
+    uint64_t freed_ = 0;  // counts the frees of object trees
     std::shared_ptr<const std::vector<System*>> systemsNow_;
     std::shared_ptr<const std::vector<System*>> systemsSnapshot();
-    bool updateDirty_ = false;
-    bool staleUpdates_ = false;
     std::vector<RoutineEntry> routines_;  // in the order they run; holes (no handle) until compacted
     std::vector<uint32_t> stoppedRoutines_;  // entries stopped whose handles are not yet destroyed
     size_t deadRoutines_ = 0;              // entries whose handle is destroyed, not yet compacted away

@@ -1,9 +1,11 @@
 // The runtime's lifecycle, handles, routines, cloning and scene reloads, driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world.h"
@@ -249,9 +251,106 @@ TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
     EXPECT_EQ(t->ticks, 1);
 }
 
+// Which steps and routines ran, in order.
+std::vector<int> g_ran;
+
+// A per-frame step that says which one ran; an armed one destroys its victim and runs a whole frame from
+// inside its own step.
+class Stepper : public Component {
+    LH_COMPONENT(Stepper)
+public:
+    int id = 0;
+    GameObject* victim = nullptr;
+    void OnUpdate() override {
+        g_ran.push_back(id);
+        if (victim) {
+            world().Destroy(*std::exchange(victim, nullptr));
+            world().step(kStep);
+        }
+    }
+};
+class EarlyStepper : public Stepper {
+    LH_COMPONENT(EarlyStepper)
+};
+
+// Components come, go, are switched off and on and their objects hidden and shown, in a seeded mix: each
+// frame the steps that run are exactly those of the active and enabled ones, in execution order, then in
+// creation order; a component whose destroy was asked still steps in that frame.
+TEST_F(WorldTest, PerFrameStepsFollowCreationDestroysAndSwitchesInExecutionOrder) {
+    ClassRegistry::instance().setOrder<EarlyStepper>(-5);
+    struct Made {
+        Stepper* c;
+        int id;
+        bool early;
+        bool live = true;
+    };
+    std::vector<Made> made;
+    std::mt19937 rng(7);
+    int nextId = 0;
+    auto make = [&] {
+        const bool early = rng() % 3 == 0;
+        GameObject& o = w.createObject("s");
+        Stepper* c = early ? o.AddComponent<EarlyStepper>() : o.AddComponent<Stepper>();
+        c->id = nextId;
+        made.push_back({c, nextId++, early});
+    };
+    for (int i = 0; i < 20; ++i) make();
+    w.awakePending();
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Made*> live;
+        for (Made& m : made)
+            if (m.live) live.push_back(&m);
+        const unsigned op = rng() % 10;
+        Made* destroyed = nullptr;
+        if (op < 3 || live.size() < 4) {
+            for (unsigned n = 1 + rng() % 3; n > 0; --n) make();
+            w.awakePending();
+        } else if (op < 6) {
+            destroyed = live[rng() % live.size()];
+            w.Destroy(destroyed->c->gameObject());
+        } else if (op < 8) {
+            Stepper* c = live[rng() % live.size()]->c;
+            c->SetEnabled(!c->enabled());
+        } else {
+            GameObject& o = live[rng() % live.size()]->c->gameObject();
+            o.SetActive(!o.activeSelf());
+        }
+        std::vector<const Made*> order;
+        for (const Made& m : made)
+            if (m.live && m.c->enabled() && m.c->gameObject().activeSelf()) order.push_back(&m);
+        std::stable_sort(order.begin(), order.end(), [](const Made* a, const Made* b) { return a->early && !b->early; });
+        std::vector<int> expected;
+        for (const Made* m : order) expected.push_back(m->id);
+        g_ran.clear();
+        frames(1);
+        ASSERT_EQ(g_ran, expected) << "round " << round;
+        if (destroyed) destroyed->live = false;
+    }
+}
+
+// A frame run from inside a step frees an object the outer frame's walk still lists: the outer walk must pass
+// over it rather than step a freed component.
+TEST_F(WorldTest, AFrameInsideAStepFreesWhatTheOuterFrameHasNotReachedYet) {
+    ClassRegistry::instance().setOrder<EarlyStepper>(-5);
+    Stepper* a = w.createObject("a").AddComponent<EarlyStepper>();
+    Stepper* b = w.createObject("b").AddComponent<Stepper>();
+    a->id = 1;
+    b->id = 2;
+    w.awakePending();
+    frames(1);
+    Ref<Stepper> bRef = b;
+    a->victim = &b->gameObject();
+    g_ran.clear();
+    frames(1);
+    EXPECT_EQ(g_ran, (std::vector<int>{1, 1, 2})) << "the outer frame, the inner one, and no more of b";
+    EXPECT_FALSE(bRef);
+    g_ran.clear();
+    frames(1);
+    EXPECT_EQ(g_ran, (std::vector<int>{1}));
+}
+
 // Routines that say which one ran, each frame (Loop), once (Once), or once and then stop every routine of
 // their owner, themselves included (Stopper: the -1 must never show).
-std::vector<int> g_ran;
 class Looper : public Component {
     LH_COMPONENT(Looper)
 public:
