@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <unordered_map>
 
 namespace lh {
@@ -526,7 +527,9 @@ void World::startRoutine(Component& owner, Routine r) {
     }
     // Linked before it first runs: its first segment may already stop its owner's routines.
     const uint32_t index = static_cast<uint32_t>(routines_.size());
-    RoutineEntry e{owner.selfRef(), h, false};
+    RoutineEntry e;
+    e.owner = owner.selfRef();
+    e.handle = h;
     e.nextOfOwner = owner.routineWorld_ == this ? owner.routineHead_ : kNoRoutine;
     routines_.push_back(e);
     owner.routineWorld_ = this;
@@ -614,17 +617,19 @@ void World::compactRoutines() {
 void World::noteWait(RoutineEntry& e) {
     const RoutineWait& w = e.handle.promise().wait;
     e.kind = w.kind;
-    e.until = w.until;
-    e.frame = w.frame;
+    switch (w.kind) {
+        case WaitKind::GameSeconds: e.clock = kGameClock, e.due = w.until; break;
+        case WaitKind::RealSeconds: e.clock = kRealClock, e.due = w.until; break;
+        case WaitKind::Frames: e.clock = kFrameClock, e.due = static_cast<double>(w.frame); break;
+        default: e.clock = kAlwaysDue, e.due = 0; break;
+    }
 }
 
-bool World::stillWaiting(const RoutineEntry& e) const {
-    switch (e.kind) {
-        case WaitKind::GameSeconds: return !(time_.time + kTimeEpsilon >= e.until);
-        case WaitKind::RealSeconds: return !(time_.unscaledTime + kTimeEpsilon >= e.until);
-        case WaitKind::Frames: return !(time_.frameCount >= e.frame);
-        default: return false;
-    }
+void World::readClocks(double (&now)[kClocks]) const {
+    now[kGameClock] = time_.time + kTimeEpsilon;
+    now[kRealClock] = time_.unscaledTime + kTimeEpsilon;
+    now[kFrameClock] = static_cast<double>(time_.frameCount);  // exact: frame counts stay far below 2^53
+    now[kAlwaysDue] = std::numeric_limits<double>::infinity();
 }
 
 bool World::conditionHolds(const RoutineEntry& e) const {
@@ -635,11 +640,13 @@ bool World::conditionHolds(const RoutineEntry& e) const {
 void World::runRoutines() {
     inRoutinePhase_ = true;
     size_t count = routines_.size();  // routines started during this phase already ran to their first wait
+    double now[kClocks];
+    readClocks(now);
     for (size_t i = 0; i < count; ++i) {
         if (routines_[i].stopped) continue;
         // A wait on the clock or the frame count is a comparison: the many routines still waiting skip the
         // owner's look-up. A condition is only asked while its owner is there.
-        if (stillWaiting(routines_[i])) continue;
+        if (!(now[routines_[i].clock] >= routines_[i].due)) continue;
         const WaitKind kind = routines_[i].kind;
         Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
         if (!c || !c->gameObject().activeInHierarchy()) {
@@ -659,6 +666,7 @@ void World::runRoutines() {
         } else {
             noteWait(routines_[i]);
         }
+        readClocks(now);  // a routine may have run a whole frame
     }
     inRoutinePhase_ = false;
     sweepRoutines();

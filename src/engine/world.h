@@ -140,18 +140,20 @@ public:
 
 private:
     using Slot = detail::ObjectSlot;
+    // The clocks a copied wait runs on, as runRoutines reads them; kAlwaysDue for no wait and conditions.
+    enum RoutineClock : uint8_t { kGameClock, kRealClock, kFrameClock, kAlwaysDue, kClocks };
     struct RoutineEntry {
         RefBase owner;
-        Routine::Handle handle;
-        bool stopped = false;
         // The owner's next entry, older than this one (Component::routineHead_ starts the chain); kept
         // right by every compaction, which is the only thing that moves entries.
         uint32_t nextOfOwner = kNoRoutine;
-        // A copy of the clock or frame wait the routine last suspended on, so the many routines still
-        // waiting are passed over without reading their frames (spread over the heap).
+        Routine::Handle handle;
+        // A copy of the wait the routine last suspended on, so the many routines still waiting are passed
+        // over without reading their frames (spread over the heap): due once the clock reaches `due`.
+        double due = 0;
         WaitKind kind = WaitKind::None;
-        double until = 0;
-        long long frame = 0;
+        RoutineClock clock = kAlwaysDue;
+        bool stopped = false;
     };
     struct InvokeEntry {
         RefBase owner;
@@ -176,8 +178,8 @@ private:
     void collectTree(GameObject& obj, std::vector<GameObject*>& out);
     // A routine waiting on a condition: the condition holds now (no condition holds at once).
     bool conditionHolds(const RoutineEntry& e) const;
-    // True while the entry's copied wait on the clock or frame count has not run out.
-    bool stillWaiting(const RoutineEntry& e) const;
+    // Each clock's reading for the copied waits (the time ones with the rounding margin).
+    void readClocks(double (&now)[kClocks]) const;
     static void noteWait(RoutineEntry& e);
     void markStopped(size_t index);
     void sweepRoutines();

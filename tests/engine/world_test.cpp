@@ -234,6 +234,55 @@ INSTANTIATE_TEST_SUITE_P(Scales, RoutineScale,
                                            RoutineCase{2.0f, 30, 1}, RoutineCase{2.0f, 300, 10},
                                            RoutineCase{0.0f, 600, 0}));
 
+// One wait of each kind; `done` turns true when the routine is past it.
+class Waiter : public Component {
+    LH_COMPONENT(Waiter)
+public:
+    bool done = false;
+    bool open = false;  // the condition of the Until wait
+    Routine Wait(WaitKind kind, double amount) {
+        switch (kind) {
+            case WaitKind::GameSeconds: co_await WaitSeconds(amount); break;
+            case WaitKind::RealSeconds: co_await WaitRealSeconds(amount); break;
+            case WaitKind::Frames: co_await NextFrame{static_cast<int>(amount)}; break;
+            default: co_await WaitUntil{[this] { return open; }}; break;
+        }
+        done = true;
+    }
+};
+
+struct WaitCase {
+    WaitKind kind;
+    double amount;
+    float timeScale;
+    int framesToEnd;  // the frame in which the routine goes past its wait (counted from its start)
+};
+
+class RoutineWaits : public WorldTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// Each kind of wait runs on its own clock: game seconds stand still at time scale 0, real seconds and
+// frames do not, a condition is asked every frame.
+TEST_P(RoutineWaits, EachWaitEndsOnItsOwnClock) {
+    const WaitCase& c = GetParam();
+    Waiter* wt = w.createObject("w").AddComponent<Waiter>();
+    w.awakePending();
+    w.time().timeScale = c.timeScale;
+    wt->StartRoutine(wt->Wait(c.kind, c.amount));
+    for (int frame = 1; frame <= c.framesToEnd; ++frame) {
+        if (c.kind == WaitKind::Until && frame == c.framesToEnd) wt->open = true;
+        EXPECT_FALSE(wt->done) << "before frame " << frame;
+        frames(1);
+    }
+    EXPECT_TRUE(wt->done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, RoutineWaits,
+                         ::testing::Values(WaitCase{WaitKind::GameSeconds, 1.0, 0.5f, 120},
+                                           WaitCase{WaitKind::RealSeconds, 1.0, 0.0f, 60},
+                                           WaitCase{WaitKind::RealSeconds, 0.5, 3.0f, 30},
+                                           WaitCase{WaitKind::Frames, 3, 0.0f, 3},
+                                           WaitCase{WaitKind::Until, 0, 0.0f, 5}));
+
 TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
     GameObject& o = w.createObject("t");
     Ticker* t = o.AddComponent<Ticker>();
