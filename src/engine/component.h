@@ -3,6 +3,7 @@
 // Copying a component (template cloning) copies its fields, never its runtime state.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,9 @@ namespace lh {
 class GameObject;
 class Transform;
 class World;
+
+// No routine entry: the end of a component's chain of routines.
+inline constexpr uint32_t kNoRoutine = ~0u;
 
 class Component {
 public:
@@ -78,6 +82,12 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     long long seq_ = 0;           // creation order, for ties in the execution order
     int execOrder_ = 0;           // from the execution-order table
+    // Its newest routine entry in routineWorld_, chained to the older ones there, so that stopping its
+    // routines visits only its own entries (none ever started: nothing to visit). Entries left in another
+    // world are found there by a scan.
+    const World* routineWorld_ = nullptr;
+    uint32_t routineHead_ = kNoRoutine;
+    int32_t updatePos_ = -1;  // its entry in the world's list of per-frame steps; -1: none
 };
 
 template <class T>

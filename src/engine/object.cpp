@@ -155,15 +155,7 @@ void Transform::LookAt(const glm::vec3& target) {
 
 // ---------------------------------------------------------------- GameObject
 
-namespace {
-// Starts at 1, so an object's epoch of 0 is never current. The engine runs its worlds on one thread.
-uint64_t hierarchyEpoch = 1;
-}  // namespace
-
-void HierarchyChanged() { ++hierarchyEpoch; }
-
-bool GameObject::activeInHierarchy() const {
-    if (activeEpoch_ == hierarchyEpoch) return activeCached_;
+bool GameObject::activeInHierarchyWalk() const {
     bool active = true;
     for (const GameObject* o = this; o; o = o->parent())
         if (!o->active_) {
@@ -171,7 +163,7 @@ bool GameObject::activeInHierarchy() const {
             break;
         }
     activeCached_ = active;
-    activeEpoch_ = hierarchyEpoch;
+    activeEpoch_ = detail::hierarchyEpoch;
     return active;
 }
 

@@ -154,10 +154,27 @@ private:
     long long serial_ = 0;
     mutable uint64_t activeEpoch_ = 0;  // the hierarchy epoch activeCached_ was computed in; 0: never
     mutable bool activeCached_ = false;
+    bool activeInHierarchyWalk() const;  // fills the cache
 };
 
+namespace detail {
+// Starts at 1, so an object's epoch of 0 is never current. The engine runs its worlds on one thread.
+inline uint64_t hierarchyEpoch = 1;
+}  // namespace detail
+
 // Every change that can change an object's activeInHierarchy calls this; it ends every cached answer.
-void HierarchyChanged();
+inline void HierarchyChanged() { ++detail::hierarchyEpoch; }
+
+inline bool GameObject::activeInHierarchy() const {
+    return activeEpoch_ == detail::hierarchyEpoch ? activeCached_ : activeInHierarchyWalk();
+}
+
+inline Component* resolveComponent(ObjectId id, int32_t slot) {
+    GameObject* o = resolveObject(id);
+    // A negative slot turns into one past any object's component count.
+    if (!o || static_cast<uint32_t>(slot) >= o->components().size()) return nullptr;
+    return o->components()[static_cast<uint32_t>(slot)].get();
+}
 
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {

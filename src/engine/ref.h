@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace lh {
 
@@ -20,10 +21,32 @@ struct ObjectId {
     friend bool operator==(ObjectId, ObjectId) = default;
 };
 
-// Resolves an id in the current world; nullptr when the object is gone.
-GameObject* resolveObject(ObjectId id);
-// The component in slot `slot` of that object; nullptr when either is gone.
-Component* resolveComponent(ObjectId id, int32_t slot);
+namespace detail {
+// One object slot of a world: its object (none once freed) and the generation a live handle carries.
+struct ObjectSlot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t generation = 1;
+};
+// A world's slots as handles read them; the world keeps it in step with its slot list.
+struct SlotTable {
+    const ObjectSlot* slots = nullptr;
+    uint32_t size = 0;
+};
+inline constexpr SlotTable kNoSlots{};
+// The current world's table (kNoSlots without a world), so that a handle resolves without a call.
+inline const SlotTable* currentSlots = &kNoSlots;
+}  // namespace detail
+
+// Resolves an id in the current world; nullptr when the object is gone. The empty id's index is past
+// every table's end.
+inline GameObject* resolveObject(ObjectId id) {
+    const detail::SlotTable& t = *detail::currentSlots;
+    if (id.index >= t.size) return nullptr;
+    const detail::ObjectSlot& s = t.slots[id.index];
+    return s.generation == id.generation ? s.obj.get() : nullptr;
+}
+// The component in slot `slot` of that object; nullptr when either is gone. Defined with GameObject.
+inline Component* resolveComponent(ObjectId id, int32_t slot);
 
 // Type-erased handle. slot < 0 means the handle names the object itself.
 struct RefBase {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 #include <unordered_map>
 
 namespace lh {
@@ -42,41 +43,32 @@ private:
 };
 }  // namespace
 
-GameObject* resolveObject(ObjectId id) { return g_current ? g_current->resolve(id) : nullptr; }
-
-Component* resolveComponent(ObjectId id, int32_t slot) {
-    if (!id.valid() || !g_current) return nullptr;
-    GameObject* o = g_current->resolve(id);
-    if (!o || slot < 0 || static_cast<size_t>(slot) >= o->components().size()) return nullptr;
-    return o->components()[slot].get();
-}
-
 World& world() {
     assert(g_current && "no current world");
     return *g_current;
 }
 
 World* World::current() { return g_current; }
-void World::makeCurrent() {
-    g_current = this;
+void World::makeCurrent() { setCurrent(this); }
+
+// The table is the world's own member, so pointing at it reads nothing of a world that may be gone.
+void World::setCurrent(World* w) {
+    g_current = w;
+    detail::currentSlots = w ? &w->slotTable_ : &detail::kNoSlots;
     HierarchyChanged();
 }
 
-World::World() : previous_(g_current) {
-    g_current = this;
-    HierarchyChanged();
-}
+World::World() : previous_(g_current) { setCurrent(this); }
 
 World::~World() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
     World* self = g_current;
-    g_current = this;  // components' destructors may resolve handles
-    HierarchyChanged();
+    setCurrent(this);  // components' destructors may resolve handles
     slots_.clear();
-    g_current = (self == this) ? previous_ : self;
-    HierarchyChanged();
+    slotsMoved();
+    setCurrent((self == this) ? previous_ : self);
 }
 
 // ---------------------------------------------------------------- objects
@@ -97,6 +89,7 @@ GameObject& World::createObject(std::string name, GameObject* parent, bool asTem
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        slotsMoved();
     }
     Slot& s = slots_[index];
     s.obj.reset(new GameObject());
@@ -126,8 +119,9 @@ void World::componentAdded(GameObject& obj, Component& c) {
     c.seq_ = nextSeq_++;
     c.execOrder_ = ClassRegistry::instance().orderOf(c.className());
     if (c.wantsUpdate() && !obj.isTemplate()) {
-        updateList_.push_back(c.selfRef());
-        updatesNow_.reset();
+        UpdateList& list = updatesForWrite();
+        c.updatePos_ = static_cast<int32_t>(list.size());
+        list.push_back({&c, c.selfRef()});
         updateDirty_ = true;
     }
     // A component added at run time to a live, active object starts its life at once.
@@ -313,6 +307,21 @@ void World::freeTree(GameObject& obj) {
     for (GameObject* o : objs) {
         for (System* s : systems_) s->onObjectDestroyed(*o);
     }
+    for (GameObject* o : objs)
+        for (const auto& c : o->components_) {
+            if (c->updatePos_ < 0) continue;
+            UpdateList& list = updatesForWrite();
+            size_t pos = static_cast<size_t>(c->updatePos_);
+            if (pos >= list.size() || list[pos].component != c.get()) {  // listed by another world
+                pos = std::find_if(list.begin(), list.end(),
+                                   [&](const UpdateEntry& e) { return e.component == c.get(); }) -
+                      list.begin();
+                if (pos == list.size()) continue;
+            }
+            list[pos].component = nullptr;
+            c->updatePos_ = -1;
+            ++updateHoles_;
+        }
     if (GameObject* p = resolve(obj.parent_)) {
         auto& v = p->children_;
         v.erase(std::remove(v.begin(), v.end(), obj.id_), v.end());
@@ -326,6 +335,7 @@ void World::freeTree(GameObject& obj) {
         freeSlots_.push_back(index);
         ++staleInOrder_;
     }
+    ++freed_;
     HierarchyChanged();  // handles to the freed objects no longer resolve
 }
 
@@ -364,13 +374,6 @@ void World::flushDestroys() {
     }
     sweepRoutines();
     if (staleInOrder_ > 64 && staleInOrder_ * 2 > order_.size()) compactOrder();
-    if (updateDirty_ || staleUpdates_) {
-        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
-                                         [](const RefBase& r) { return !resolveComponent(r.id, r.slot); }),
-                          updateList_.end());
-        updatesNow_.reset();
-        staleUpdates_ = false;
-    }
 }
 
 void World::compactOrder() {
@@ -477,27 +480,38 @@ void World::runStarts() {
     }
 }
 
-void World::runUpdates() {
-    if (updateDirty_) {
-        std::vector<Component*> cs;
-        for (const RefBase& r : updateList_)
-            if (Component* c = resolveComponent(r.id, r.slot)) cs.push_back(c);
-        sortByOrder(cs);
-        updateList_.clear();
-        for (Component* c : cs) updateList_.push_back(c->selfRef());
-        updatesNow_.reset();
-        updateDirty_ = false;
+World::UpdateList& World::updatesForWrite() {
+    if (updates_.use_count() > 1) updates_ = std::make_shared<UpdateList>(*updates_);
+    return *updates_;
+}
+
+void World::sortUpdates() {
+    std::vector<Component*> cs;
+    for (const UpdateEntry& e : *updates_)
+        if (e.component) cs.push_back(e.component);
+    sortByOrder(cs);
+    auto list = std::make_shared<UpdateList>();
+    list->reserve(cs.size());
+    for (Component* c : cs) {
+        c->updatePos_ = static_cast<int32_t>(list->size());
+        list->push_back({c, c->selfRef()});
     }
-    if (!updatesNow_) updatesNow_ = std::make_shared<const std::vector<RefBase>>(updateList_);
-    const std::shared_ptr<const std::vector<RefBase>> list = updatesNow_;
-    for (const RefBase& r : *list) {
-        Component* c = resolveComponent(r.id, r.slot);
-        if (!c) {
-            staleUpdates_ = true;
-            continue;
-        }
+    updates_ = std::move(list);
+    updateHoles_ = 0;
+    updateDirty_ = false;
+}
+
+void World::runUpdates() {
+    // Holes are passed over until they are a quarter of the list: packing renumbers every entry.
+    if (updateDirty_ || (updateHoles_ > 16 && updateHoles_ * 4 > updates_->size())) sortUpdates();
+    const std::shared_ptr<const UpdateList> walk = updates_;
+    const uint64_t freedBefore = freed_;
+    for (const UpdateEntry& e : *walk) {
+        Component* c = e.component;
+        if (!c) continue;
+        if (freed_ != freedBefore && componentIn(e.ref) != c) continue;  // freed by a nested step
         // An object whose destroy was requested this frame still runs it; it goes at the end of the frame.
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        if (!c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
         c->OnUpdate();
     }
 }
@@ -511,56 +525,111 @@ void World::startRoutine(Component& owner, Routine r) {
         h.destroy();  // an inactive object cannot run routines
         return;
     }
-    routines_.push_back({owner.selfRef(), h, false});
-    size_t index = routines_.size() - 1;
+    // Linked before it first runs: its first segment may already stop its owner's routines.
+    const uint32_t index = static_cast<uint32_t>(routines_.size());
+    RoutineEntry e;
+    e.owner = owner.selfRef();
+    e.handle = h;
+    e.nextOfOwner = owner.routineWorld_ == this ? owner.routineHead_ : kNoRoutine;
+    routines_.push_back(e);
+    owner.routineWorld_ = this;
+    owner.routineHead_ = index;
     ++running_;
     h.resume();
     --running_;
-    if (h.done()) {
-        routines_[index].stopped = true;
-        routinesStopped_ = true;
+    if (routines_[index].stopped) {
+        // stopped by its own first segment
+    } else if (h.done()) {
+        markStopped(index);
     } else {
         noteWait(routines_[index]);
     }
     sweepRoutines();
 }
 
+void World::markStopped(size_t index) {
+    routines_[index].stopped = true;
+    stoppedRoutines_.push_back(static_cast<uint32_t>(index));
+    routinesStopped_ = true;
+}
+
 void World::stopRoutines(Component& owner) {
-    RefBase self = owner.selfRef();
-    for (auto& e : routines_)
-        if (e.owner == self && !e.stopped) {
-            e.stopped = true;
-            routinesStopped_ = true;
+    const RefBase self = owner.selfRef();
+    if (owner.routineWorld_ == this) {
+        for (uint32_t i = owner.routineHead_; i != kNoRoutine; i = routines_[i].nextOfOwner) {
+            assert(i < routines_.size() && routines_[i].owner == self);
+            if (!routines_[i].stopped) markStopped(i);
         }
+        // Every entry of the chain is stopped now and goes at the next compaction.
+        owner.routineHead_ = kNoRoutine;
+    } else if (owner.routineWorld_) {
+        // Its newest routine was started while another world was current: look through them all.
+        for (size_t i = 0; i < routines_.size(); ++i)
+            if (routines_[i].owner == self && !routines_[i].stopped) markStopped(i);
+    }
     sweepRoutines();
 }
 
 void World::sweepRoutines() {
     if (!routinesStopped_ || running_ > 0 || inRoutinePhase_) return;
     routinesStopped_ = false;
-    for (auto& e : routines_)
-        if (e.stopped && e.handle) {
-            e.handle.destroy();
-            e.handle = {};
-        }
+    // Destroyed in the order they run (a routine's locals end with its frame), each once.
+    std::sort(stoppedRoutines_.begin(), stoppedRoutines_.end());
+    for (uint32_t i : stoppedRoutines_) {
+        RoutineEntry& e = routines_[i];
+        if (!e.handle) continue;
+        e.handle.destroy();
+        e.handle = {};
+        ++deadRoutines_;
+    }
+    stoppedRoutines_.clear();
+    // The holes are passed over until they are most of the list: compacting renumbers every entry.
+    if (deadRoutines_ > 32 && deadRoutines_ * 2 > routines_.size()) compactRoutines();
+}
+
+Component* World::componentIn(const RefBase& r) const {
+    GameObject* o = resolve(r.id);
+    if (!o || r.slot < 0 || static_cast<size_t>(r.slot) >= o->components_.size()) return nullptr;
+    return o->components_[r.slot].get();
+}
+
+void World::compactRoutines() {
+    // Owners still there lose their chains (some owners' entries are all going), then the kept entries are
+    // chained again, newest first. An entry whose owner is gone was stopped before the owner was freed.
+    for (const RoutineEntry& e : routines_)
+        if (Component* c = componentIn(e.owner); c && c->routineWorld_ == this) c->routineHead_ = kNoRoutine;
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
                     routines_.end());
+    deadRoutines_ = 0;
+    for (uint32_t i = 0; i < routines_.size(); ++i) {
+        RoutineEntry& e = routines_[i];
+        Component* c = componentIn(e.owner);
+        if (!c) {
+            e.nextOfOwner = kNoRoutine;
+            continue;
+        }
+        e.nextOfOwner = c->routineWorld_ == this ? c->routineHead_ : kNoRoutine;
+        c->routineWorld_ = this;
+        c->routineHead_ = i;
+    }
 }
 
 void World::noteWait(RoutineEntry& e) {
     const RoutineWait& w = e.handle.promise().wait;
     e.kind = w.kind;
-    e.until = w.until;
-    e.frame = w.frame;
+    switch (w.kind) {
+        case WaitKind::GameSeconds: e.clock = kGameClock, e.due = w.until; break;
+        case WaitKind::RealSeconds: e.clock = kRealClock, e.due = w.until; break;
+        case WaitKind::Frames: e.clock = kFrameClock, e.due = static_cast<double>(w.frame); break;
+        default: e.clock = kAlwaysDue, e.due = 0; break;
+    }
 }
 
-bool World::stillWaiting(const RoutineEntry& e) const {
-    switch (e.kind) {
-        case WaitKind::GameSeconds: return !(time_.time + kTimeEpsilon >= e.until);
-        case WaitKind::RealSeconds: return !(time_.unscaledTime + kTimeEpsilon >= e.until);
-        case WaitKind::Frames: return !(time_.frameCount >= e.frame);
-        default: return false;
-    }
+void World::readClocks(double (&now)[kClocks]) const {
+    now[kGameClock] = time_.time + kTimeEpsilon;
+    now[kRealClock] = time_.unscaledTime + kTimeEpsilon;
+    now[kFrameClock] = static_cast<double>(time_.frameCount);  // exact: frame counts stay far below 2^53
+    now[kAlwaysDue] = std::numeric_limits<double>::infinity();
 }
 
 bool World::conditionHolds(const RoutineEntry& e) const {
@@ -571,16 +640,17 @@ bool World::conditionHolds(const RoutineEntry& e) const {
 void World::runRoutines() {
     inRoutinePhase_ = true;
     size_t count = routines_.size();  // routines started during this phase already ran to their first wait
+    double now[kClocks];
+    readClocks(now);
     for (size_t i = 0; i < count; ++i) {
         if (routines_[i].stopped) continue;
         // A wait on the clock or the frame count is a comparison: the many routines still waiting skip the
         // owner's look-up. A condition is only asked while its owner is there.
-        if (stillWaiting(routines_[i])) continue;
+        if (!(now[routines_[i].clock] >= routines_[i].due)) continue;
         const WaitKind kind = routines_[i].kind;
         Component* c = resolveComponent(routines_[i].owner.id, routines_[i].owner.slot);
         if (!c || !c->gameObject().activeInHierarchy()) {
-            routines_[i].stopped = true;
-            routinesStopped_ = true;
+            markStopped(i);
             continue;
         }
         if (kind == WaitKind::Until && !conditionHolds(routines_[i])) continue;
@@ -589,12 +659,14 @@ void World::runRoutines() {
         ++running_;
         h.resume();
         --running_;
-        if (h.done()) {
-            routines_[i].stopped = true;
-            routinesStopped_ = true;
+        if (routines_[i].stopped) {
+            // it stopped its owner's routines, itself among them
+        } else if (h.done()) {
+            markStopped(i);
         } else {
             noteWait(routines_[i]);
         }
+        readClocks(now);  // a routine may have run a whole frame
     }
     inRoutinePhase_ = false;
     sweepRoutines();

@@ -139,19 +139,21 @@ public:
     GameObject* resolve(ObjectId id) const;
 
 private:
-    struct Slot {
-        std::unique_ptr<GameObject> obj;
-        uint32_t generation = 1;
-    };
+    using Slot = detail::ObjectSlot;
+    // The clocks a copied wait runs on, as runRoutines reads them; kAlwaysDue for no wait and conditions.
+    enum RoutineClock : uint8_t { kGameClock, kRealClock, kFrameClock, kAlwaysDue, kClocks };
     struct RoutineEntry {
         RefBase owner;
+        // The owner's next entry, older than this one (Component::routineHead_ starts the chain); kept
+        // right by every compaction, which is the only thing that moves entries.
+        uint32_t nextOfOwner = kNoRoutine;
         Routine::Handle handle;
-        bool stopped = false;
-        // A copy of the clock or frame wait the routine last suspended on, so the many routines still
-        // waiting are passed over without reading their frames (spread over the heap).
+        // A copy of the wait the routine last suspended on, so the many routines still waiting are passed
+        // over without reading their frames (spread over the heap): due once the clock reaches `due`.
+        double due = 0;
         WaitKind kind = WaitKind::None;
-        double until = 0;
-        long long frame = 0;
+        RoutineClock clock = kAlwaysDue;
+        bool stopped = false;
     };
     struct InvokeEntry {
         RefBase owner;
@@ -176,29 +178,49 @@ private:
     void collectTree(GameObject& obj, std::vector<GameObject*>& out);
     // A routine waiting on a condition: the condition holds now (no condition holds at once).
     bool conditionHolds(const RoutineEntry& e) const;
-    // True while the entry's copied wait on the clock or frame count has not run out.
-    bool stillWaiting(const RoutineEntry& e) const;
+    // Each clock's reading for the copied waits (the time ones with the rounding margin).
+    void readClocks(double (&now)[kClocks]) const;
     static void noteWait(RoutineEntry& e);
+    void markStopped(size_t index);
     void sweepRoutines();
+    void compactRoutines();
+    // The component of a handle in this world (not the current one); nullptr when it is gone.
+    Component* componentIn(const RefBase& r) const;
     void compactOrder();
     void buildScene(int index);
 
     std::vector<Slot> slots_;
+    detail::SlotTable slotTable_;  // slots_ as handles read it, while this world is current
+    void slotsMoved() { slotTable_ = {slots_.data(), static_cast<uint32_t>(slots_.size())}; }
+    static void setCurrent(World* w);
     std::vector<uint32_t> freeSlots_;
     std::vector<ObjectId> order_;  // creation order (may hold stale ids until compacted)
     std::vector<ObjectId> pendingAwake_;
     std::vector<ObjectId> pendingDestroy_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<RefBase> pendingStart_;
-    std::vector<RefBase> updateList_;  // components with a per-frame step, in execution order
-    // What a phase walks: copies of systems_ and updateList_ taken when a phase starts after a change, so a
-    // system or component added or removed during a phase waits for the next one (also in a nested step).
-    std::shared_ptr<const std::vector<RefBase>> updatesNow_;
+    // A component with a per-frame step. Its pointer is read without a look-up: a free takes the entry out
+    // of the list (Component::updatePos_) before the component goes.
+    struct UpdateEntry {
+        Component* component;  // nullptr: a hole left by a free, until the list is packed
+        RefBase ref;
+    };
+    using UpdateList = std::vector<UpdateEntry>;
+    // In execution order once sorted (updateDirty_: appended since). A walk holds the list it started with:
+    // a change made meanwhile goes to a copy (updatesForWrite), so a component added or removed during a
+    // phase waits for the next one, also in a nested step. Only a nested step can free a component the
+    // walk still names; the walk then asks each entry's handle.
+    std::shared_ptr<UpdateList> updates_ = std::make_shared<UpdateList>();
+    UpdateList& updatesForWrite();
+    void sortUpdates();  // execution order, without holes; every entry's position noted
+    size_t updateHoles_ = 0;
+    bool updateDirty_ = false;
+    uint64_t freed_ = 0;  // counts the frees of object trees
     std::shared_ptr<const std::vector<System*>> systemsNow_;
     std::shared_ptr<const std::vector<System*>> systemsSnapshot();
-    bool updateDirty_ = false;
-    bool staleUpdates_ = false;
-    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineEntry> routines_;  // in the order they run; holes (no handle) until compacted
+    std::vector<uint32_t> stoppedRoutines_;  // entries stopped whose handles are not yet destroyed
+    size_t deadRoutines_ = 0;              // entries whose handle is destroyed, not yet compacted away
     int running_ = 0;  // routines executing right now; handles are destroyed only when none is
     std::vector<InvokeEntry> invokes_;
     std::vector<System*> systems_;

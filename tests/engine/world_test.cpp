@@ -1,8 +1,11 @@
 // The runtime's lifecycle, handles, routines, cloning and scene reloads, driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/world.h"
@@ -152,6 +155,37 @@ TEST_F(WorldTest, HandleReadsAbsentAfterDestroyAtEndOfFrame) {
     EXPECT_FALSE(obj);
 }
 
+// Handles read the current world's slot list without a call: the list they read must follow it as it grows
+// (and moves) and as another world becomes current and goes.
+TEST_F(WorldTest, HandlesFollowTheSlotListAsItGrowsAndAsWorldsComeAndGo) {
+    GameObject& first = w.createObject("first");
+    Ref<GameObject> firstRef = &first;
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < 1000; ++i) refs.push_back(&w.createObject("o" + std::to_string(i)));
+    EXPECT_EQ(firstRef.get(), &first);
+    Probe* last = refs.back()->AddComponent<Probe>();
+    Ref<Probe> lastProbe = last;
+    EXPECT_EQ(lastProbe.get(), last);
+    EXPECT_EQ(resolveComponent(refs.back().id, 1), nullptr) << "past the object's components";
+    EXPECT_EQ(resolveComponent(refs.back().id, -1), nullptr);
+    GameObject* lastObject = refs.back().get();
+    {
+        World other;
+        GameObject& stranger = other.createObject("stranger");
+        EXPECT_FALSE(refs.back()) << "past the end of the other world's slots";
+        EXPECT_FALSE(lastProbe);
+        EXPECT_EQ(Ref<GameObject>(&stranger).get(), &stranger);
+    }
+    EXPECT_EQ(refs.back().get(), lastObject);
+    EXPECT_EQ(lastProbe.get(), last);
+    w.Destroy(*refs.back());
+    frames(1);
+    EXPECT_FALSE(lastProbe);
+    GameObject& reused = w.createObject("reused");
+    EXPECT_EQ(reused.id().index, lastProbe.id.index);
+    EXPECT_FALSE(lastProbe) << "a new object in the slot is not the old handle's";
+}
+
 TEST_F(WorldTest, DelayedDestroyWaitsGameTime) {
     Probe& p = probe("x", "x");
     w.awakePending();
@@ -200,6 +234,55 @@ INSTANTIATE_TEST_SUITE_P(Scales, RoutineScale,
                                            RoutineCase{2.0f, 30, 1}, RoutineCase{2.0f, 300, 10},
                                            RoutineCase{0.0f, 600, 0}));
 
+// One wait of each kind; `done` turns true when the routine is past it.
+class Waiter : public Component {
+    LH_COMPONENT(Waiter)
+public:
+    bool done = false;
+    bool open = false;  // the condition of the Until wait
+    Routine Wait(WaitKind kind, double amount) {
+        switch (kind) {
+            case WaitKind::GameSeconds: co_await WaitSeconds(amount); break;
+            case WaitKind::RealSeconds: co_await WaitRealSeconds(amount); break;
+            case WaitKind::Frames: co_await NextFrame{static_cast<int>(amount)}; break;
+            default: co_await WaitUntil{[this] { return open; }}; break;
+        }
+        done = true;
+    }
+};
+
+struct WaitCase {
+    WaitKind kind;
+    double amount;
+    float timeScale;
+    int framesToEnd;  // the frame in which the routine goes past its wait (counted from its start)
+};
+
+class RoutineWaits : public WorldTest, public ::testing::WithParamInterface<WaitCase> {};
+
+// Each kind of wait runs on its own clock: game seconds stand still at time scale 0, real seconds and
+// frames do not, a condition is asked every frame.
+TEST_P(RoutineWaits, EachWaitEndsOnItsOwnClock) {
+    const WaitCase& c = GetParam();
+    Waiter* wt = w.createObject("w").AddComponent<Waiter>();
+    w.awakePending();
+    w.time().timeScale = c.timeScale;
+    wt->StartRoutine(wt->Wait(c.kind, c.amount));
+    for (int frame = 1; frame <= c.framesToEnd; ++frame) {
+        if (c.kind == WaitKind::Until && frame == c.framesToEnd) wt->open = true;
+        EXPECT_FALSE(wt->done) << "before frame " << frame;
+        frames(1);
+    }
+    EXPECT_TRUE(wt->done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, RoutineWaits,
+                         ::testing::Values(WaitCase{WaitKind::GameSeconds, 1.0, 0.5f, 120},
+                                           WaitCase{WaitKind::RealSeconds, 1.0, 0.0f, 60},
+                                           WaitCase{WaitKind::RealSeconds, 0.5, 3.0f, 30},
+                                           WaitCase{WaitKind::Frames, 3, 0.0f, 3},
+                                           WaitCase{WaitKind::Until, 0, 0.0f, 5}));
+
 TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
     GameObject& o = w.createObject("t");
     Ticker* t = o.AddComponent<Ticker>();
@@ -215,6 +298,193 @@ TEST_F(WorldTest, RoutinesEndWithDeactivationAndStop) {
     t->StopAllRoutines();
     frames(120);
     EXPECT_EQ(t->ticks, 1);
+}
+
+// Which steps and routines ran, in order.
+std::vector<int> g_ran;
+
+// A per-frame step that says which one ran; an armed one destroys its victim and runs a whole frame from
+// inside its own step.
+class Stepper : public Component {
+    LH_COMPONENT(Stepper)
+public:
+    int id = 0;
+    GameObject* victim = nullptr;
+    void OnUpdate() override {
+        g_ran.push_back(id);
+        if (victim) {
+            world().Destroy(*std::exchange(victim, nullptr));
+            world().step(kStep);
+        }
+    }
+};
+class EarlyStepper : public Stepper {
+    LH_COMPONENT(EarlyStepper)
+};
+
+// Components come, go, are switched off and on and their objects hidden and shown, in a seeded mix: each
+// frame the steps that run are exactly those of the active and enabled ones, in execution order, then in
+// creation order; a component whose destroy was asked still steps in that frame.
+TEST_F(WorldTest, PerFrameStepsFollowCreationDestroysAndSwitchesInExecutionOrder) {
+    ClassRegistry::instance().setOrder<EarlyStepper>(-5);
+    struct Made {
+        Stepper* c;
+        int id;
+        bool early;
+        bool live = true;
+    };
+    std::vector<Made> made;
+    std::mt19937 rng(7);
+    int nextId = 0;
+    auto make = [&] {
+        const bool early = rng() % 3 == 0;
+        GameObject& o = w.createObject("s");
+        Stepper* c = early ? o.AddComponent<EarlyStepper>() : o.AddComponent<Stepper>();
+        c->id = nextId;
+        made.push_back({c, nextId++, early});
+    };
+    for (int i = 0; i < 20; ++i) make();
+    w.awakePending();
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Made*> live;
+        for (Made& m : made)
+            if (m.live) live.push_back(&m);
+        const unsigned op = rng() % 10;
+        Made* destroyed = nullptr;
+        if (op < 3 || live.size() < 4) {
+            for (unsigned n = 1 + rng() % 3; n > 0; --n) make();
+            w.awakePending();
+        } else if (op < 6) {
+            destroyed = live[rng() % live.size()];
+            w.Destroy(destroyed->c->gameObject());
+        } else if (op < 8) {
+            Stepper* c = live[rng() % live.size()]->c;
+            c->SetEnabled(!c->enabled());
+        } else {
+            GameObject& o = live[rng() % live.size()]->c->gameObject();
+            o.SetActive(!o.activeSelf());
+        }
+        std::vector<const Made*> order;
+        for (const Made& m : made)
+            if (m.live && m.c->enabled() && m.c->gameObject().activeSelf()) order.push_back(&m);
+        std::stable_sort(order.begin(), order.end(), [](const Made* a, const Made* b) { return a->early && !b->early; });
+        std::vector<int> expected;
+        for (const Made* m : order) expected.push_back(m->id);
+        g_ran.clear();
+        frames(1);
+        ASSERT_EQ(g_ran, expected) << "round " << round;
+        if (destroyed) destroyed->live = false;
+    }
+}
+
+// A frame run from inside a step frees an object the outer frame's walk still lists: the outer walk must pass
+// over it rather than step a freed component.
+TEST_F(WorldTest, AFrameInsideAStepFreesWhatTheOuterFrameHasNotReachedYet) {
+    ClassRegistry::instance().setOrder<EarlyStepper>(-5);
+    Stepper* a = w.createObject("a").AddComponent<EarlyStepper>();
+    Stepper* b = w.createObject("b").AddComponent<Stepper>();
+    a->id = 1;
+    b->id = 2;
+    w.awakePending();
+    frames(1);
+    Ref<Stepper> bRef = b;
+    a->victim = &b->gameObject();
+    g_ran.clear();
+    frames(1);
+    EXPECT_EQ(g_ran, (std::vector<int>{1, 1, 2})) << "the outer frame, the inner one, and no more of b";
+    EXPECT_FALSE(bRef);
+    g_ran.clear();
+    frames(1);
+    EXPECT_EQ(g_ran, (std::vector<int>{1}));
+}
+
+// Routines that say which one ran, each frame (Loop), once (Once), or once and then stop every routine of
+// their owner, themselves included (Stopper: the -1 must never show).
+class Looper : public Component {
+    LH_COMPONENT(Looper)
+public:
+    Routine Loop(int id) {
+        for (;;) {
+            co_await NextFrame();
+            g_ran.push_back(id);
+        }
+    }
+    Routine Once(int id) {
+        co_await NextFrame();
+        g_ran.push_back(id);
+    }
+    Routine Stopper(int id) {
+        co_await NextFrame();
+        g_ran.push_back(id);
+        StopAllRoutines();
+        co_await NextFrame();
+        g_ran.push_back(-1);
+    }
+};
+
+// Many owners start, finish and stop routines in a seeded mix, and some owners are deactivated or destroyed
+// and replaced: each frame the routines still running must run in the order they were started, and a stop
+// must end exactly its owner's routines, also those started long before (entries are compacted meanwhile).
+TEST_F(WorldTest, StoppingRoutinesEndsExactlyTheOwnersAndKeepsTheOrderOfTheRest) {
+    enum Kind { kLoop, kOnce, kStopper };
+    struct Started {
+        int owner, id;
+        Kind kind;
+        bool live = true;
+    };
+    constexpr int kOwners = 12;
+    std::vector<Looper*> owners;
+    for (int k = 0; k < kOwners; ++k) owners.push_back(w.createObject("owner").AddComponent<Looper>());
+    w.awakePending();
+    std::vector<Started> model;
+    auto stopOwner = [&](int k) {
+        for (Started& s : model)
+            if (s.owner == k) s.live = false;
+    };
+    std::mt19937 rng(20);
+    int nextId = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int k = static_cast<int>(rng() % kOwners);
+        const unsigned op = rng() % 20;
+        Looper& o = *owners[k];
+        bool destroyed = false;
+        if (op < 6) {
+            o.StartRoutine(o.Loop(nextId));
+            model.push_back({k, nextId++, kLoop});
+        } else if (op < 12) {
+            o.StartRoutine(o.Once(nextId));
+            model.push_back({k, nextId++, kOnce});
+        } else if (op < 14) {
+            o.StartRoutine(o.Stopper(nextId));
+            model.push_back({k, nextId++, kStopper});
+        } else if (op < 17) {
+            o.StopAllRoutines();
+            stopOwner(k);
+        } else if (op < 19) {
+            o.gameObject().SetActive(false);
+            o.gameObject().SetActive(true);
+            stopOwner(k);
+        } else {
+            w.Destroy(o.gameObject());  // its routines run once more: the object goes at the frame's end
+            destroyed = true;
+        }
+
+        std::vector<int> expected;
+        for (Started& s : model) {
+            if (!s.live) continue;
+            expected.push_back(s.id);
+            if (s.kind == kOnce) s.live = false;
+            if (s.kind == kStopper) stopOwner(s.owner);
+        }
+        g_ran.clear();
+        frames(1);
+        ASSERT_EQ(g_ran, expected) << "round " << round;
+        if (destroyed) {
+            stopOwner(k);
+            owners[k] = w.createObject("owner").AddComponent<Looper>();
+            w.awakePending();
+        }
+    }
 }
 
 TEST_F(WorldTest, InvokeCallsAnOperationByNameAfterGameDelay) {
