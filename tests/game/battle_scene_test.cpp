@@ -95,6 +95,23 @@ protected:
         RegisterGameClasses();
         ClassRegistry::instance().resetAllStatics();
     }
+
+    // Builds `scene` into the world as the game reads a file, with a memory store and a seeded random, and
+    // plays its first frame.
+    void load(const json& scene) {
+        auto parsed = SceneFile::Parse(scene.dump());
+        ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
+        auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
+        w.setService<Store>(&store);
+        w.setService<Random>(&random);
+        w.setSceneBuilder(SceneBuilderFor(file));
+        w.loadSceneNow(0);
+        w.step(1.0 / 60);
+    }
+
+    MemoryStore store;
+    Random random{0};
+    World w;
 };
 
 }  // namespace
@@ -160,20 +177,10 @@ TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
 }
 
 TEST_F(BattleSceneTest, ALoadedSceneRunsItsWavesAndContinuesThroughItsOwnReload) {
-    auto parsed = SceneFile::Parse(spawnerScene().dump());
-    ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
-    auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
-
-    MemoryStore store;
-    Random random(0);
-    World w;
     Physics physics;
     physics.attach(w);
-    w.setService<Store>(&store);
-    w.setService<Random>(&random);
-    w.setSceneBuilder(SceneBuilderFor(file));
-    w.loadSceneNow(0);
-    w.step(1.0 / 60);
+    load(spawnerScene());
+    if (HasFatalFailure()) return;
 
     Spawn* spawn = w.FindObjectOfType<Spawn>();
     ASSERT_NE(spawn, nullptr);
@@ -200,17 +207,8 @@ TEST_F(BattleSceneTest, ALoadedSceneRunsItsWavesAndContinuesThroughItsOwnReload)
 }
 
 TEST_F(BattleSceneTest, AGroupFromTheFileFillsTheSpawnersCloneAndGoesWithItsLastEnemy) {
-    auto parsed = SceneFile::Parse(groupScene({{"count", 3}, {"perRank", 2}, {"spacing", 1.5}}).dump());
-    ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
-    auto file = std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)));
-    MemoryStore store;
-    Random random(0);
-    World w;
-    w.setService<Store>(&store);
-    w.setService<Random>(&random);
-    w.setSceneBuilder(SceneBuilderFor(file));
-    w.loadSceneNow(0);
-    w.step(1.0 / 60);
+    load(groupScene({{"count", 3}, {"perRank", 2}, {"spacing", 1.5}}));
+    if (HasFatalFailure()) return;
 
     Spawn* spawn = w.FindObjectOfType<Spawn>();
     ASSERT_NE(spawn, nullptr);
