@@ -7,6 +7,9 @@ rm -rf "$work" && mkdir -p "$work"
 fail() { echo "play-command: $*"; for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $f"; cat "$f"; }; done; exit 1; }
 printf '{"format": 1, "objects": [\n' >"$work/broken.json"
 export SDL_AUDIODRIVER=dummy
+# Under the sanitizers: SDL unloads the GL driver as the program ends, and what the driver kept until then
+# reads as leaked from an unknown module. Memory errors are still caught; leaks are checked everywhere else.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # name | environment | arguments after `play`
 cases=(
