@@ -18,6 +18,15 @@ class GameObject;
 class Transform;
 class World;
 
+// A component's runtime state, held as a member: a copy of the component (a clone) starts from a fresh T
+// rather than the original's, and assigning a component leaves it alone.
+template <class T>
+struct NotCopied : T {
+    NotCopied() = default;
+    NotCopied(const NotCopied&) : T() {}
+    NotCopied& operator=(const NotCopied&) { return *this; }
+};
+
 // No routine entry: the end of a component's chain of routines.
 inline constexpr uint32_t kNoRoutine = ~0u;
 

@@ -44,11 +44,8 @@ private:
     // with it. A copy (a clone) starts empty and finds its own.
     struct OwnAgent {
         NavMeshAgent* agent = nullptr;
-        OwnAgent() = default;
-        OwnAgent(const OwnAgent&) {}
-        OwnAgent& operator=(const OwnAgent&) { return *this; }
     };
-    mutable OwnAgent ownAgent_;
+    mutable NotCopied<OwnAgent> ownAgent_;
 };
 
 }  // namespace lh

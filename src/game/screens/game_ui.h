@@ -83,11 +83,8 @@ private:
         bool shown = false;
         int count = 0;
         std::string text;
-        ShownKills() = default;
-        ShownKills(const ShownKills&) {}
-        ShownKills& operator=(const ShownKills&) { return *this; }
     };
-    ShownKills kills_;
+    NotCopied<ShownKills> kills_;
 };
 
 }  // namespace lh

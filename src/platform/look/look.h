@@ -94,11 +94,8 @@ private:
         CompiledLook look;
         size_t partCount = 0;
         bool valid = false;
-        Cache() = default;
-        Cache(const Cache&) {}
-        Cache& operator=(const Cache&) { return *this; }
     };
-    mutable Cache cache_;
+    mutable NotCopied<Cache> cache_;
 };
 
 // Builds the compiled form (exposed for tests and tools).

@@ -140,11 +140,8 @@ private:
         double accumulator = 0.0;  // fraction of a particle owed by the rate
         int bursts = 0;
         long long emitted = 0;
-        Runtime() = default;
-        Runtime(const Runtime&) {}
-        Runtime& operator=(const Runtime&) { return *this; }
     };
-    Runtime rt_;
+    NotCopied<Runtime> rt_;
 };
 
 class ClassRegistry;

@@ -60,11 +60,8 @@ private:
     struct Link {
         Physics* physics = nullptr;
         uint32_t proxy = 0;
-        Link() = default;
-        Link(const Link&) {}
-        Link& operator=(const Link&) { return *this; }
     };
-    Link link_;
+    NotCopied<Link> link_;
 };
 
 // An axis-aligned box in the object's frame. A turned object gets the world-aligned box that holds the
