@@ -134,6 +134,22 @@ std::string readable(std::string_view text, size_t max) {
     return escape(text.substr(0, head)) + "..." + escape(text.substr(tail));
 }
 
+namespace {
+
+// The quote that closes the string opened at `open` (a quote), skipping escaped ones; nullptr when the text
+// ends first.
+const char* closingQuote(const char* open, const char* end) {
+    for (const char* q = open;;) {
+        q = static_cast<const char*>(std::memchr(q + 1, '"', static_cast<size_t>(end - q - 1)));
+        if (!q) return nullptr;
+        size_t backslashes = 0;
+        for (const char* b = q - 1; b > open && *b == '\\'; --b) ++backslashes;
+        if (backslashes % 2 == 0) return q;  // not escaped: the string ends here
+    }
+}
+
+}  // namespace
+
 std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
     // One pass over a file of megabytes at every load: strings are skipped a quote at a time, and the line
     // and column are counted only for the bracket that goes too deep.
@@ -143,14 +159,8 @@ std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
     for (const char* p = begin; p < end; ++p) {
         const char c = *p;
         if (c == '"') {
-            const char* const open = p;
-            for (;;) {
-                p = static_cast<const char*>(std::memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
-                if (!p) return std::nullopt;  // an unclosed string holds no more brackets
-                size_t backslashes = 0;
-                for (const char* b = p - 1; b > open && *b == '\\'; --b) ++backslashes;
-                if (backslashes % 2 == 0) break;  // not escaped: the string ends here
-            }
+            p = closingQuote(p, end);
+            if (!p) return std::nullopt;  // an unclosed string holds no more brackets
         } else if (c == '[' || c == '{') {
             if (++depth > maxDepth) {
                 const std::string_view before(begin, static_cast<size_t>(p - begin));
@@ -200,14 +210,7 @@ std::string squeezeLayout(std::string_view text) {
             if (w != first && p < end && classOf(w[-1]) == kToken && classOf(*p) == kToken) *w++ = ' ';
         } else if (k == kQuote) {
             const char* const open = p;
-            const char* close = p;
-            for (;;) {
-                close = static_cast<const char*>(std::memchr(close + 1, '"', static_cast<size_t>(end - close - 1)));
-                if (!close) break;
-                size_t backslashes = 0;
-                for (const char* b = close - 1; b > open && *b == '\\'; --b) ++backslashes;
-                if (backslashes % 2 == 0) break;  // not escaped: the string ends here
-            }
+            const char* const close = closingQuote(open, end);
             p = close ? close + 1 : end;  // an unclosed string runs to the end
             std::memcpy(w, open, static_cast<size_t>(p - open));
             w += p - open;
