@@ -3,7 +3,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: play test build configure deps bench perf-report asan fuzz soak clean crash-long web serve web-deps
+# make format: .clang-format applied to every C++ file (CI's ctest fails on an unformatted tree).
+.PHONY: format play test build configure deps bench perf-report asan fuzz soak clean crash-long web serve web-deps
 
 deps:
 	@bash scripts/install-deps
@@ -20,6 +21,9 @@ play: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+format: deps
+	@bash scripts/format
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done
