@@ -131,7 +131,8 @@ void BM_ThousandExpects(benchmark::State& state) {
         for (int i = 0; i < 1000; ++i) {
             std::string error;
             DumpContext ctx = b.context();
-            benchmark::DoNotOptimize(DumpAt(b.world, ctx, kPaths[static_cast<size_t>(i) % kPaths.size()], error));
+            benchmark::DoNotOptimize(
+                DumpAt(b.world, ctx, kPaths[static_cast<size_t>(i) % kPaths.size()], error));
         }
     }
 }

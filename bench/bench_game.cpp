@@ -39,11 +39,11 @@ using namespace lh;
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-constexpr int kTopUp = 30;             // frames between untimed top-ups of the crowd
-constexpr int kEpisode = 3600;         // a minute of play, then a fresh run: the spawner's own clones add up
-constexpr int kBaseHealth = 1 << 30;   // the base outlasts any measurement
-constexpr float kLaneX[] = {-3.5f, 3.5f};  // the two lanes' middle lines
-constexpr float kLaneSpread = 2.0f;        // either side of a lane's middle line
+constexpr int kTopUp = 30;            // frames between untimed top-ups of the crowd
+constexpr int kEpisode = 3600;        // a minute of play, then a fresh run: the spawner's own clones add up
+constexpr int kBaseHealth = 1 << 30;  // the base outlasts any measurement
+constexpr float kLaneX[] = {-3.5f, 3.5f};            // the two lanes' middle lines
+constexpr float kLaneSpread = 2.0f;                  // either side of a lane's middle line
 constexpr float kNearest = 4.0f, kFarthest = 34.0f;  // along z, where the clones stand (the base is at -3)
 const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
@@ -172,7 +172,8 @@ void BM_GameFrame(benchmark::State& state) {
     int sinceTopUp = 0, episodeFrames = 0;
     refills -= game->spawnedByBench;
     const auto endEpisode = [&] {
-        if (const MainBuild* base = game->world->FindObjectOfType<MainBuild>()) baseHits += kBaseHealth - base->health;
+        if (const MainBuild* base = game->world->FindObjectOfType<MainBuild>())
+            baseHits += kBaseHealth - base->health;
         refills += game->spawnedByBench;
     };
     for (auto _ : state) {
@@ -244,7 +245,13 @@ void BM_IdleDefeat(benchmark::State& state) {
     state.counters["enemies_left"] = static_cast<double>(game->liveEnemies());
 }
 
-BENCHMARK(BM_GameFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GameFrame)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_IdleMenu)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_IdleDefeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

@@ -1,5 +1,5 @@
-// One frame of the window's drawing with 50, 500, 1000 and 5000 enemy-like figures on the field (eight parts each,
-// walking, with blob shadows) under a game-like HUD: labels, icon buttons and a bar. Two measures:
+// One frame of the window's drawing with 50, 500, 1000 and 5000 enemy-like figures on the field (eight parts
+// each, walking, with blob shadows) under a game-like HUD: labels, icon buttons and a bar. Two measures:
 // - BM_FramePrepare: our CPU work alone, gathering instances and building the UI geometry;
 // - BM_FrameRender: the whole frame through OpenGL to completion (glFinish), wall time. With Mesa's software
 //   rasteriser (llvmpipe, the offscreen driver here) that includes the pixel work on its threads.
@@ -136,24 +136,30 @@ struct Bench {
         const char* icons[] = {"coin", "gem"};
         for (int i = 0; i < 2; ++i) {
             widget(&top, "Icon", {0, 0.5f, 0}, {0, 0.5f, 0}, {80.0f + 400.0f * i, 0, 0}, {90, 90, 0})
-                .AddComponent<Image>()->sprite = icons[i];
+                .AddComponent<Image>()
+                ->sprite = icons[i];
             widget(&top, "Amount", {0, 0.5f, 0}, {0, 0.5f, 0}, {260.0f + 400.0f * i, 0, 0}, {260, 100, 0})
-                .AddComponent<Text>()->text = "12500 <color=#8FFF00>+50</color>";
+                .AddComponent<Text>()
+                ->text = "12500 <color=#8FFF00>+50</color>";
         }
         GameObject& pause = widget(&top, "Pause", {1, 0.5f, 0}, {1, 0.5f, 0}, {-90, 0, 0}, {120, 120, 0});
         pause.AddComponent<Image>()->sprite = "pause";
         pause.AddComponent<Button>();
-        auto* bar = widget(&canvas, "Wave", {0.1f, 0, 0}, {0.9f, 0, 0}, {0, 230, 0}, {0, 40, 0}).AddComponent<ProgressBar>();
+        auto* bar = widget(&canvas, "Wave", {0.1f, 0, 0}, {0.9f, 0, 0}, {0, 230, 0}, {0, 40, 0})
+                        .AddComponent<ProgressBar>();
         bar->SetValue(0.6f);
-        widget(&canvas, "Level", {0.5f, 0, 0}, {0.5f, 0, 0}, {0, 300, 0}, {600, 80, 0}).AddComponent<Text>()->text =
-            "Level 12 - 34/50";
+        widget(&canvas, "Level", {0.5f, 0, 0}, {0.5f, 0, 0}, {0, 300, 0}, {600, 80, 0})
+            .AddComponent<Text>()
+            ->text = "Level 12 - 34/50";
         const char* spells[] = {"heal", "turret", "bomber", "slow", "firerain"};
         for (int i = 0; i < 5; ++i) {
-            GameObject& s = widget(&canvas, "Spell", {0.1f + 0.2f * i, 1, 0}, {0.1f + 0.2f * i, 1, 0}, {0, -130, 0},
-                                   {160, 160, 0});
+            GameObject& s = widget(&canvas, "Spell", {0.1f + 0.2f * i, 1, 0}, {0.1f + 0.2f * i, 1, 0},
+                                   {0, -130, 0}, {160, 160, 0});
             s.AddComponent<Image>()->sprite = spells[i];
             s.AddComponent<Button>();
-            widget(&s, "Charges", {1, 1, 0}, {1, 1, 0}, {-20, -20, 0}, {60, 60, 0}).AddComponent<Text>()->text = "3";
+            widget(&s, "Charges", {1, 1, 0}, {1, 1, 0}, {-20, -20, 0}, {60, 60, 0})
+                .AddComponent<Text>()
+                ->text = "3";
         }
         world->awakePending();
         world->step(1.0 / 60.0);
@@ -198,6 +204,12 @@ void BM_FrameRender(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FramePrepare)->Arg(50)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameRender)->Arg(50)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameRender)
+    ->Arg(50)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,8 +1,8 @@
 // What one saved-state write costs on the game thread: our store (WAL, synchronous=NORMAL, background
 // checkpoints) against SQLite's defaults (DELETE journal, synchronous=FULL), against bare SQLite in our
 // mode (WAL, synchronous=NORMAL) and against rewriting a whole preferences file per change; and what a
-// frame costs whose writes land in one transaction. Each write is timed on its own, so the worst one shows whether
-// a checkpoint or a sync ever lands on the game thread. Runs in a temp folder (LANEHOLD_BENCH_DIR or
+// frame costs whose writes land in one transaction. Each write is timed on its own, so the worst one shows
+// whether a checkpoint or a sync ever lands on the game thread. Runs in a temp folder (LANEHOLD_BENCH_DIR or
 // $TMPDIR).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -110,7 +110,8 @@ void OursWrites(benchmark::State& state, const char* name, Write write) {
     {
         lh::SqliteStore store(dir, log);
         for (const std::string& k : keys) store.setInt(k, 0);
-        timeWrites(state, [&](int i) { write(store, keys, i); }, us);
+        timeWrites(
+            state, [&](int i) { write(store, keys, i); }, us);
     }
     for (const lh::LogLine& line : log.lines()) std::fprintf(stderr, "store log: %s\n", line.text.c_str());
     report(state, name, us);
@@ -130,7 +131,8 @@ void SqliteWrites(benchmark::State& state, const char* name, const std::string& 
     sqlite3_open((dir / "save.db").c_str(), &db);
     sqlite3_exec(
         db,
-        (pragmas + "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID")
+        (pragmas +
+         "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID")
             .c_str(),
         nullptr, nullptr, nullptr);
     sqlite3_stmt* set = nullptr;
@@ -197,17 +199,25 @@ void BM_StoreWrite_WholeFileRewrite(benchmark::State& state) {
 void BM_StoreFrame_Ours(benchmark::State& state) {
     const int writesPerFrame = static_cast<int>(state.range(0));
     const std::string name = "frame_" + std::to_string(writesPerFrame);
-    OursWrites(state, name.c_str(), [writesPerFrame](lh::SqliteStore& store, const std::vector<std::string>& keys, int i) {
-        lh::Store::Transaction frame(store);
-        for (int w = 0; w < writesPerFrame; ++w) store.setInt(keys[static_cast<size_t>(i * 7 + w * 13) % kKeys], i);
-    });
+    OursWrites(state, name.c_str(),
+               [writesPerFrame](lh::SqliteStore& store, const std::vector<std::string>& keys, int i) {
+                   lh::Store::Transaction frame(store);
+                   for (int w = 0; w < writesPerFrame; ++w)
+                       store.setInt(keys[static_cast<size_t>(i * 7 + w * 13) % kKeys], i);
+               });
 }
 
 BENCHMARK(BM_StoreWrite_Ours)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_SqliteDefaults)->Iterations(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_SqliteWalNormal)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreWrite_WholeFileRewrite)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreFrame_Ours)->Arg(0)->Arg(1)->Arg(4)->Arg(16)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFrame_Ours)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 
 void printSummary() {
     auto find = [](const char* name) -> const Stats* {
@@ -228,11 +238,12 @@ void printSummary() {
         }
     }
     std::printf("\nstore frame, all writes of one frame in one transaction (microseconds per frame)\n");
-    std::printf("  %-34s %8s %10s %10s %10s %10s\n", "writes per frame", "frames", "median", "p99", "worst", "mean");
+    std::printf("  %-34s %8s %10s %10s %10s %10s\n", "writes per frame", "frames", "median", "p99", "worst",
+                "mean");
     for (int n : {0, 1, 4, 16}) {
         if (const Stats* s = find(("frame_" + std::to_string(n)).c_str())) {
-            std::printf("  %-34d %8d %10.2f %10.2f %10.2f %10.2f\n", n, s->writes, s->medianUs, s->p99Us, s->maxUs,
-                        s->meanUs);
+            std::printf("  %-34d %8d %10.2f %10.2f %10.2f %10.2f\n", n, s->writes, s->medianUs, s->p99Us,
+                        s->maxUs, s->meanUs);
             if (ours && n > 0)
                 std::printf("  %-34s %.2f us per write, against %.2f us for a write on its own\n", "",
                             s->meanUs / n, ours->meanUs);

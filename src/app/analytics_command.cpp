@@ -39,18 +39,24 @@ int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
         std::map<std::pair<std::string, std::string>, int> counts;
         for (const auto& e : events) {
             const auto& p = e["params"];
-            std::string placement = p.contains("placement") && p["placement"].is_string() ? p["placement"].get<std::string>() : "";
+            std::string placement = p.contains("placement") && p["placement"].is_string()
+                                        ? p["placement"].get<std::string>()
+                                        : "";
             ++counts[{e["name"].get<std::string>(), placement}];
         }
-        std::cout << std::left << std::setw(24) << "event" << std::setw(24) << "placement" << "count\n";
+        std::cout << std::left << std::setw(24) << "event" << std::setw(24) << "placement"
+                  << "count\n";
         for (const auto& [key, n] : counts)
-            std::cout << std::setw(24) << key.first << std::setw(24) << (key.second.empty() ? "-" : key.second) << n << "\n";
+            std::cout << std::setw(24) << key.first << std::setw(24)
+                      << (key.second.empty() ? "-" : key.second) << n << "\n";
     } else {
-        std::cout << std::left << std::setw(27) << "time" << std::setw(20) << "event" << "parameters\n";
+        std::cout << std::left << std::setw(27) << "time" << std::setw(20) << "event"
+                  << "parameters\n";
         for (const auto& e : events) {
-            std::string time = e.contains("time") && e["time"].is_string() ? e["time"].get<std::string>() : "";
-            std::cout << std::setw(27) << time << std::setw(20) << e["name"].get<std::string>() << paramsText(e["params"])
-                      << "\n";
+            std::string time =
+                e.contains("time") && e["time"].is_string() ? e["time"].get<std::string>() : "";
+            std::cout << std::setw(27) << time << std::setw(20) << e["name"].get<std::string>()
+                      << paramsText(e["params"]) << "\n";
         }
     }
     if (skipped > 0) std::cerr << "lanehold analytics: skipped " << skipped << " unreadable line(s)\n";

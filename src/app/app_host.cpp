@@ -44,7 +44,8 @@ bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error) {
     return true;
 }
 
-AppHost::AppHost(AppOptions options, SceneBuilder scene) : options_(std::move(options)), scene_(std::move(scene)) {
+AppHost::AppHost(AppOptions options, SceneBuilder scene)
+    : options_(std::move(options)), scene_(std::move(scene)) {
     // The command checked the folder (PrepareDataDir); a folder that cannot be made costs the log file and
     // the save their place on disk, not the run.
     std::error_code ec;
@@ -158,7 +159,9 @@ void AppHost::noteAnalytics(const nlohmann::ordered_json& event) {
     if (analyticsSeen.size() > kKeptAnalytics) analyticsSeen.pop_front();
 }
 
-std::string AppHost::runId() const { return "run-" + std::to_string(options_.seed) + "-" + std::to_string(launches_); }
+std::string AppHost::runId() const {
+    return "run-" + std::to_string(options_.seed) + "-" + std::to_string(launches_);
+}
 
 void AppHost::closeRun() {
     world_.reset();

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
 
 #include "app/ads_setup.h"
 #include "engine/world.h"
@@ -79,7 +79,8 @@ public:
     // Called at each launch before the scene loads: the platform world of the run hooks in here and returns
     // what it owns, which lives until the run ends (after its world).
     std::function<std::shared_ptr<void>(AppHost&)> onLaunch;
-    // Settings of the platform layers that hold across launches (the script's `social fail on`, `screen WxH`).
+    // Settings of the platform layers that hold across launches (the script's `social fail on`, `screen
+    // WxH`).
     bool socialFail = false;
     glm::ivec2 headlessScreen{0, 0};  // pixels; 0 keeps the Screen's default
     // Told of every analytics line of every app run, the text analytics.jsonl gets (a page's console).

@@ -25,18 +25,25 @@
 namespace lh {
 
 bool ParseBotKind(const std::string& word, BotKind& out) {
-    if (word == "idle") out = BotKind::Idle;
-    else if (word == "greedy") out = BotKind::Greedy;
-    else if (word == "tapper") out = BotKind::Tapper;
-    else return false;
+    if (word == "idle")
+        out = BotKind::Idle;
+    else if (word == "greedy")
+        out = BotKind::Greedy;
+    else if (word == "tapper")
+        out = BotKind::Tapper;
+    else
+        return false;
     return true;
 }
 
 const char* BotKindName(BotKind kind) {
     switch (kind) {
-        case BotKind::Idle: return "idle";
-        case BotKind::Greedy: return "greedy";
-        case BotKind::Tapper: return "tapper";
+        case BotKind::Idle:
+            return "idle";
+        case BotKind::Greedy:
+            return "greedy";
+        case BotKind::Tapper:
+            return "tapper";
     }
     return "?";
 }
@@ -95,7 +102,10 @@ constexpr const char* kSpells[] = {"FireRain", "Bomber", "Slow", "Turret", "Heal
 class Player {
 public:
     Player(AppHost& app, const BotOptions& o, const std::function<void(int)>& progress)
-        : app_(app), o_(o), progress_(progress), total_(static_cast<long long>(o.minutes) * kFramesPerMinute) {}
+        : app_(app),
+          o_(o),
+          progress_(progress),
+          total_(static_cast<long long>(o.minutes) * kFramesPerMinute) {}
 
     SimRunResult play() {
         // A returning player's save: the guided tutorial is done.
@@ -173,7 +183,8 @@ private:
             s.kills = kills_;
             s.losses = losses_;
             s.firstRunSeconds = (losses_ > 0 ? firstRunFrames_ : frame_ - runStart_) * kFrameStep;
-            s.buyWaitMax = std::max(buyWaitMax_, waitingSince_ >= 0 ? (frame_ - waitingSince_) * kFrameStep : 0.0);
+            s.buyWaitMax =
+                std::max(buyWaitMax_, waitingSince_ >= 0 ? (frame_ - waitingSince_) * kFrameStep : 0.0);
             samples_.push_back(s);
             if (progress_) progress_(s.minute);
         }
@@ -348,8 +359,10 @@ private:
             if (!press(opener) || !visible(panel)) continue;
             // One unit a lane a visit, so that both lanes grow.
             const bool canPay = visible(panel + "/BuyUnit") && affordable(panel + "/BuyUnit");
-            if (canPay) press(panel + "/BuyUnit");
-            else if (watchesAds()) watchAd(panel + "/AdsUnit");
+            if (canPay)
+                press(panel + "/BuyUnit");
+            else if (watchesAds())
+                watchAd(panel + "/AdsUnit");
             shortOfMoney = shortOfMoney || !canPay;
             const std::string idle = panel + "/Line" + std::to_string(line) + "Panel/Idle";
             if (watchesAds()) watchAd(idle + "/FreeUpgrade");
@@ -358,9 +371,12 @@ private:
             if (visible(panel)) press(panel + "/Close");
         }
         const std::string towers = std::string(kDefenders) + "/TowersPanel";
-        if ((money() >= 2000 || watchesAds()) && press(std::string(kDefenders) + "/TowersButton") && visible(towers)) {
-            if (affordable(towers + "/BuyTower")) press(towers + "/BuyTower");
-            else if (watchesAds()) watchAd(towers + "/AdsTower");
+        if ((money() >= 2000 || watchesAds()) && press(std::string(kDefenders) + "/TowersButton") &&
+            visible(towers)) {
+            if (affordable(towers + "/BuyTower"))
+                press(towers + "/BuyTower");
+            else if (watchesAds())
+                watchAd(towers + "/AdsTower");
             if (visible(towers)) press(towers + "/Close");
         }
         // The upgrade window, every tenth visit (it stops the battle while it is open).

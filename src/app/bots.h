@@ -22,15 +22,16 @@ const char* BotKindName(BotKind kind);
 // One minute of play, the totals as they stand at its end.
 struct SimSample {
     int minute = 0;
-    int level = 0;           // of the run being played
-    int bestLevel = 0;       // the highest any run reached so far
-    int firstRunLevel = 0;   // where the first run ended (or stands, while it lasts)
+    int level = 0;          // of the run being played
+    int bestLevel = 0;      // the highest any run reached so far
+    int firstRunLevel = 0;  // where the first run ended (or stands, while it lasts)
     long long money = 0;
-    long long earned = 0;    // every rise of the wallet's money after the first frame (the starting capital is not counted)
-    long long spent = 0;     // every fall of it: purchases
+    long long earned =
+        0;  // every rise of the wallet's money after the first frame (the starting capital is not counted)
+    long long spent = 0;  // every fall of it: purchases
     long long kills = 0;
     int losses = 0;
-    double buyWaitMax = 0;   // seconds: the longest wait for a purchase after a lost run's restart
+    double buyWaitMax = 0;       // seconds: the longest wait for a purchase after a lost run's restart
     double firstRunSeconds = 0;  // how long the first run lasted (or has lasted so far)
 };
 
@@ -49,6 +50,7 @@ struct BotOptions {
 
 // Plays one seed in `app` (a fresh data folder): launches, plays `minutes` of 60 fps frames with restarts
 // after every defeat, and quits. `progress` is told each finished minute.
-SimRunResult PlayBot(AppHost& app, const BotOptions& options, const std::function<void(int minute)>& progress);
+SimRunResult PlayBot(AppHost& app, const BotOptions& options,
+                     const std::function<void(int minute)>& progress);
 
 }  // namespace lh

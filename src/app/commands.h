@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/bots.h"
-
 #include "platform/ads/ad_account.h"
 
 namespace lh {
@@ -32,7 +31,7 @@ struct SimOptions {
     int shard = 1;       // this is the shard-th ...
     int shardCount = 1;  // ... of shardCount slices of the seeds
     bool noAds = false;
-    bool hash = false;   // print each seed's state hash at its end
+    bool hash = false;      // print each seed's state hash at its end
     bool keepData = false;  // leave each seed's data folder (save, log, analytics) in place when it ends
     std::string csv, plot, scene, dataDir;
     std::string tables;  // a folder of designer tables to play instead of the built scene
@@ -49,7 +48,7 @@ struct PlayOptions {
     int height = 1170;
     bool fullscreen = false;
     bool vsync = true;
-    int frameCap = 60;  // 30, 60 or 120
+    int frameCap = 60;     // 30, 60 or 120
     bool verbose = false;  // informational log lines on stderr too
     AdAccountFlags adAccount;
 };

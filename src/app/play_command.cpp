@@ -35,7 +35,8 @@ const auto kProgramStart = std::chrono::steady_clock::now();
 // "first frame shown"). One write a line: the scene's step ends on its own thread.
 void ReportStartStep(const std::string& step) {
     if (!std::getenv("LANEHOLD_START_TIMING")) return;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
     std::cerr << ("lanehold: " + step + " " + std::to_string(ms) + " ms after start\n") << std::flush;
 }
 
@@ -62,7 +63,8 @@ void progressBar(std::ostream& out, double done, double total, bool live) {
     constexpr int kWidth = 30;
     int filled = static_cast<int>(std::lround(std::clamp(done / total, 0.0, 1.0) * kWidth));
     char line[96];
-    std::snprintf(line, sizeof line, "[%s%s] %4.1f/%.0f s", std::string(static_cast<size_t>(filled), '#').c_str(),
+    std::snprintf(line, sizeof line, "[%s%s] %4.1f/%.0f s",
+                  std::string(static_cast<size_t>(filled), '#').c_str(),
                   std::string(static_cast<size_t>(kWidth - filled), '.').c_str(), done, total);
     out << (live ? "\r" : "") << line << std::flush;
 }
@@ -81,7 +83,8 @@ int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
     const int frames = static_cast<int>(kHeadlessSeconds / ScriptRunner::kFrameStep + 0.5);
     for (int i = 0; i < frames && app.running(); ++i) {
         app.frame(ScriptRunner::kFrameStep);
-        if (live && i % 30 == 29) progressBar(std::cout, (i + 1) * ScriptRunner::kFrameStep, kHeadlessSeconds, true);
+        if (live && i % 30 == 29)
+            progressBar(std::cout, (i + 1) * ScriptRunner::kFrameStep, kHeadlessSeconds, true);
         if (app.quitRequested()) break;
     }
     World* w = app.world();
@@ -90,8 +93,8 @@ int PlayHeadless(std::shared_ptr<GameScene> scene, const PlayOptions& options) {
     std::cout << "\n";
     size_t objects = w ? w->objects().size() : 0;
     size_t looks = w ? w->FindObjectsOfType<Look>().size() : 0;
-    std::cout << "played " << played << " frames (" << (w ? w->time().time : 0.0) << " s of game time); " << objects
-              << " objects in the scene, " << looks << " with a look\n";
+    std::cout << "played " << played << " frames (" << (w ? w->time().time : 0.0) << " s of game time); "
+              << objects << " objects in the scene, " << looks << " with a look\n";
     app.quit();
     return 0;
 }
@@ -116,11 +119,11 @@ bool envIs(const char* name, std::initializer_list<const char*> values) {
     return false;
 }
 
-
 // The user's cache folder for what the window bakes once (the font atlas): $XDG_CACHE_HOME/lanehold, else
 // ~/.cache/lanehold; none when neither is known.
 std::filesystem::path UserCacheDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "lanehold";
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "lanehold";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".cache" / "lanehold";
     return {};
@@ -199,7 +202,8 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
 
 #ifdef __linux__
     // Without a display server to talk to, say so before SDL probes them all and prints its own complaints.
-    if (!screenshot && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    if (!screenshot && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
         return PlayHeadlessInstead(loading, o, "no display found");
     }
 #endif

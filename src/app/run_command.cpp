@@ -69,10 +69,13 @@ int RunScript(const RunOptions& options) {
     return code;
 }
 
-int Play(const PlayOptions& options) { return PlayGame(options, ScriptQueries()); }
+int Play(const PlayOptions& options) {
+    return PlayGame(options, ScriptQueries());
+}
 
 const char* ScriptHelp() {
-    static const std::string text = std::string(R"(Script language: one command a line; # starts a comment.
+    static const std::string text =
+        std::string(R"(Script language: one command a line; # starts a comment.
 App runs:
   launch                  start a new app run (class-wide values reset) and load scene 0
   quit                    the app quits normally: its quit events run, the store is closed
@@ -80,8 +83,7 @@ App runs:
   scene FILE              the scene of the next launches: FILE beside the script, @NAME in the game's
                           assets (scene @scene-director.json), or default
   screen WxH | default    the headless screen of the next launches, in pixels (default )") +
-                                            std::to_string(Screen::kDefaultWidth) + "x" +
-                                            std::to_string(Screen::kDefaultHeight) + R"()
+        std::to_string(Screen::kDefaultWidth) + "x" + std::to_string(Screen::kDefaultHeight) + R"()
 Time:
   frames N                N frames of 1/60 s real time
   wait S                  round(S*60) frames
@@ -91,7 +93,7 @@ Touch:
   touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS component is drawn
   press PATH              a tap at the centre of the UI object at PATH; an error when it is hidden
                           Fingers land as in the window: one near a control smaller than )" +
-                          std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"txt( dp is led onto it.
+        std::to_string(static_cast<int>(Ui::kMinTargetDp)) + R"txt( dp is led onto it.
 Calls and keys:
   call CLASS.OP [ARG...]  invoke a public operation on the single object of CLASS, with its arguments
   call CLASS[N].OP [ARG...]  ... on its N-th instance in scene order (from 0)

@@ -1,7 +1,6 @@
 #include "app/scene_setup.h"
 
 #include "app/ads_setup.h"
-
 #include "game/game.h"
 #include "platform/platform_run.h"
 #include "scene/scene_file.h"

@@ -4,15 +4,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <nlohmann/json.hpp>
 
 #include "app/app_host.h"
 
 namespace lh {
 
-// The scene file to play: the given one, else assets/scene.json of this build's source tree or beside the binary.
+// The scene file to play: the given one, else assets/scene.json of this build's source tree or beside the
+// binary.
 std::filesystem::path ResolveScenePath(const std::string& given);
 
 // A validated scene, ready to build a world for every load of scene 0.

@@ -23,7 +23,9 @@ bool parseCount(const std::string& s, int& out) {
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
 }
 
-AdService* adsOf(AppHost& app) { return app.world() ? app.world()->service<AdService>() : nullptr; }
+AdService* adsOf(AppHost& app) {
+    return app.world() ? app.world()->service<AdService>() : nullptr;
+}
 
 std::optional<std::string> adCommand(AppHost& app, const std::vector<std::string>& w) {
     const char* usage = "usage: ad complete|close|fail-display (ends the ad on screen)";

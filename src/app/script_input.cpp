@@ -129,7 +129,8 @@ ScriptRunner::Result ScriptRunner::cmdTouch(const std::vector<std::string>& w) {
     if (w.size() < 2 || w.size() > 3) return fail("usage: touch CLASS [FRAMES]");
     if (!app_.running()) return needRunning("touch");
     int n = 1;
-    if (w.size() == 3 && !parseCount(w[2], n)) return fail("touch FRAMES must be a whole number of at least 1");
+    if (w.size() == 3 && !parseCount(w[2], n))
+        return fail("touch FRAMES must be a whole number of at least 1");
     std::string error;
     auto p = TouchPointOf(*app_.world(), w[1], error);
     if (!p) return fail(error);

@@ -56,7 +56,8 @@ ScriptRunner::StateQueries ScriptQueries() {
         error = p.error;
         return p.value;
     };
-    q.compare = [](const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected) {
+    q.compare = [](const nlohmann::ordered_json& actual, const std::string& op,
+                   const nlohmann::ordered_json& expected) {
         auto o = ParseCompareOp(op);
         return o && Compare(actual, *o, expected);
     };

@@ -47,11 +47,15 @@ bool isName(const std::string& s) {
 }
 
 // The clock stays within the years a saved date-time text can hold.
-constexpr double kClockMin = 0.0;                // 1970-01-01 00:00:00 UTC
-constexpr double kClockMax = 253402300799.0;     // 9999-12-31 23:59:59 UTC
+constexpr double kClockMin = 0.0;             // 1970-01-01 00:00:00 UTC
+constexpr double kClockMax = 253402300799.0;  // 9999-12-31 23:59:59 UTC
 
-bool isQuoted(const std::string& s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
-std::string unquote(const std::string& s) { return isQuoted(s) ? s.substr(1, s.size() - 2) : s; }
+bool isQuoted(const std::string& s) {
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"';
+}
+std::string unquote(const std::string& s) {
+    return isQuoted(s) ? s.substr(1, s.size() - 2) : s;
+}
 
 // "Class.Op" or "Class[N].Op".
 struct CallTarget {
@@ -74,7 +78,8 @@ bool parseCallTarget(const std::string& s, CallTarget& t, std::string& error) {
         return true;
     }
     long long n = 0;
-    if (head.back() != ']' || !parseInt(head.substr(br + 1, head.size() - br - 2), n) || n < 0 || n > INT_MAX) {
+    if (head.back() != ']' || !parseInt(head.substr(br + 1, head.size() - br - 2), n) || n < 0 ||
+        n > INT_MAX) {
         error = "bad instance index in '" + s + "': a whole number from 0 to " + std::to_string(INT_MAX);
         return false;
     }
@@ -85,11 +90,16 @@ bool parseCallTarget(const std::string& s, CallTarget& t, std::string& error) {
 
 const char* argKindText(ArgKind k) {
     switch (k) {
-        case ArgKind::Int: return "integer";
-        case ArgKind::Float: return "number";
-        case ArgKind::Bool: return "true/false";
-        case ArgKind::String: return "text";
-        case ArgKind::None: break;
+        case ArgKind::Int:
+            return "integer";
+        case ArgKind::Float:
+            return "number";
+        case ArgKind::Bool:
+            return "true/false";
+        case ArgKind::String:
+            return "text";
+        case ArgKind::None:
+            break;
     }
     return "none";
 }
@@ -204,14 +214,16 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
     if (cmd == "frames") {
         long long n = 0;
         if (argc != 1 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
-            return fail("usage: frames N (a whole number of frames from 0 to " + std::to_string(kMaxCount) + ")");
+            return fail("usage: frames N (a whole number of frames from 0 to " + std::to_string(kMaxCount) +
+                        ")");
         return cmdFrames(n);
     }
     if (cmd == "wait") {
         double s = 0;
         const double most = static_cast<double>(kMaxCount) / 60.0;
         if (argc != 1 || !parseDouble(w[1], s) || s < 0 || s * 60.0 > static_cast<double>(kMaxCount))
-            return fail("usage: wait SECONDS (from 0 to " + std::to_string(static_cast<long long>(most)) + ")");
+            return fail("usage: wait SECONDS (from 0 to " + std::to_string(static_cast<long long>(most)) +
+                        ")");
         return cmdFrames(std::llround(s * 60.0));
     }
     if (cmd == "let") return cmdLet(w);
@@ -228,7 +240,8 @@ ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
     if (cmd == "press") return cmdPress(w);
     if (cmd == "key") return cmdKey(w);
     if (cmd == "social") {
-        if (argc != 2 || w[1] != "fail" || (w[2] != "on" && w[2] != "off")) return fail("usage: social fail on|off");
+        if (argc != 2 || w[1] != "fail" || (w[2] != "on" && w[2] != "off"))
+            return fail("usage: social fail on|off");
         app_.socialFail = (w[2] == "on");
         return Result::Ok;
     }
@@ -279,8 +292,8 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
     Component* target = nullptr;
     if (t.index >= 0) {
         if (static_cast<size_t>(t.index) >= found.size())
-            return fail(t.className + "[" + std::to_string(t.index) + "]: only " + std::to_string(found.size()) +
-                        " in the scene");
+            return fail(t.className + "[" + std::to_string(t.index) + "]: only " +
+                        std::to_string(found.size()) + " in the scene");
         target = found[t.index];
     } else {
         if (found.size() > 1)
@@ -290,11 +303,12 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
     }
     auto op = World::findOp(*target, t.op);
     if (!op) return fail("class '" + t.className + "' has no operation '" + t.op + "'");
-    const std::string name = t.className + (t.index >= 0 ? "[" + std::to_string(t.index) + "]" : "") + "." + t.op;
+    const std::string name =
+        t.className + (t.index >= 0 ? "[" + std::to_string(t.index) + "]" : "") + "." + t.op;
     const size_t given = w.size() - 2, wanted = op->args.size();
     if (given != wanted)
-        return fail(name + " takes " + std::to_string(wanted) + " argument(s) (" + argKindsText(op->args) + "), got " +
-                    std::to_string(given));
+        return fail(name + " takes " + std::to_string(wanted) + " argument(s) (" + argKindsText(op->args) +
+                    "), got " + std::to_string(given));
     // The game would run a created component only: one whose object has never been active is not there yet.
     if (!target->created())
         return fail(name + ": the " + t.className + " on '" + target->gameObject().name +
@@ -321,8 +335,12 @@ ScriptRunner::Result ScriptRunner::cmdCall(const std::vector<std::string>& w) {
                 if (a != "true" && a != "false") return fail("'" + a + "' is not true or false");
                 args.emplace_back(a == "true");
                 break;
-            case ArgKind::String: args.emplace_back(unquote(a)); break;
-            case ArgKind::None: args.emplace_back(); break;
+            case ArgKind::String:
+                args.emplace_back(unquote(a));
+                break;
+            case ArgKind::None:
+                args.emplace_back();
+                break;
         }
     }
     // A call stands for one player action between frames: its writes land together, as a frame's do.
@@ -387,11 +405,16 @@ ScriptRunner::Result ScriptRunner::cmdClock(const std::vector<std::string>& w) {
 ScriptRunner::Result ScriptRunner::cmdApp(const std::vector<std::string>& w) {
     if (w.size() != 2) return fail("usage: app pause|resume|focus|blur");
     if (!app_.running()) return needRunning("app");
-    if (w[1] == "pause") app_.pause(true);
-    else if (w[1] == "resume") app_.pause(false);
-    else if (w[1] == "focus") app_.focus(true);
-    else if (w[1] == "blur") app_.focus(false);
-    else return fail("usage: app pause|resume|focus|blur");
+    if (w[1] == "pause")
+        app_.pause(true);
+    else if (w[1] == "resume")
+        app_.pause(false);
+    else if (w[1] == "focus")
+        app_.focus(true);
+    else if (w[1] == "blur")
+        app_.focus(false);
+    else
+        return fail("usage: app pause|resume|focus|blur");
     return Result::Ok;
 }
 
@@ -423,7 +446,8 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     std::string error;
     nlohmann::ordered_json expected;
     if (!valueOf(w[3], expected, error)) return fail(error);
-    if (w[1][0] == '$') return fail("'" + w[1] + "' is a value, not a path: write it on the right of " + w[2]);
+    if (w[1][0] == '$')
+        return fail("'" + w[1] + "' is a value, not a path: write it on the right of " + w[2]);
     std::string path;
     if (!expandPath(w[1], path, error)) return fail(error);
     nlohmann::ordered_json actual = q_.at(app_, path, error);
@@ -431,14 +455,16 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
     err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
          << "  path:     " << w[1] << "\n"
-         << "  expected: " << w[2] << " " << JsonText(expected) << (w[3][0] == '$' ? "  (" + w[3] + ")" : "") << "\n"
+         << "  expected: " << w[2] << " " << JsonText(expected) << (w[3][0] == '$' ? "  (" + w[3] + ")" : "")
+         << "\n"
          << "  actual:   " << JsonText(actual) << "\n";
     return Result::ExpectFailed;
 }
 
 ScriptRunner::Result ScriptRunner::cmdLet(const std::vector<std::string>& w) {
     if (w.size() != 3) return fail("usage: let NAME PATH");
-    if (!isName(w[1])) return fail("'" + w[1] + "' is no name: letters, digits and _, not starting with a digit");
+    if (!isName(w[1]))
+        return fail("'" + w[1] + "' is no name: letters, digits and _, not starting with a digit");
     std::string error, path;
     if (!expandPath(w[2], path, error)) return fail(error);
     nlohmann::ordered_json value = q_.at(app_, path, error);
@@ -455,11 +481,13 @@ bool ScriptRunner::expandPath(const std::string& word, std::string& out, std::st
             continue;
         }
         size_t end = i + 1;
-        while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+        while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+            ++end;
         const std::string name = word.substr(i + 1, end - i - 1);
         auto it = vars_.find(name);
         if (name.empty() || it == vars_.end()) {
-            error = "unknown name '$" + name + "' in the path '" + word + "': set it first with 'let " + name + " PATH'";
+            error = "unknown name '$" + name + "' in the path '" + word + "': set it first with 'let " +
+                    name + " PATH'";
             return false;
         }
         if (it->second.is_string()) {
@@ -467,7 +495,8 @@ bool ScriptRunner::expandPath(const std::string& word, std::string& out, std::st
         } else if (it->second.is_number_integer()) {
             out += JsonText(it->second);
         } else {
-            error = "'$" + name + "' in the path '" + word + "' is " + JsonText(it->second) + ": only whole numbers and texts go into a path";
+            error = "'$" + name + "' in the path '" + word + "' is " + JsonText(it->second) +
+                    ": only whole numbers and texts go into a path";
             return false;
         }
         i = end;
@@ -481,7 +510,8 @@ bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out,
         return error.empty();
     }
     size_t end = 1;
-    while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+    while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_'))
+        ++end;
     const std::string name = word.substr(1, end - 1);
     auto it = vars_.find(name);
     if (!isName(name) || it == vars_.end()) {
@@ -507,7 +537,8 @@ bool ScriptRunner::valueOf(const std::string& word, nlohmann::ordered_json& out,
     double d = 0;
     if (base.is_number_integer() && parseInt(offset, n)) {
         long long b = base.get<long long>(), r = 0;
-        if (base.is_number_unsigned() && base.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+        if (base.is_number_unsigned() &&
+            base.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
             error = "'" + word + "': $" + name + " is too large to add to";
             return false;
         }
@@ -560,8 +591,8 @@ ScriptRunner::Result ScriptRunner::cmdScreen(const std::vector<std::string>& w) 
     }
     auto x = w[1].find_first_of("xX");
     long long width = 0, height = 0;
-    if (x == std::string::npos || !parseInt(w[1].substr(0, x), width) || !parseInt(w[1].substr(x + 1), height) ||
-        width < 1 || height < 1 || width > 16384 || height > 16384)
+    if (x == std::string::npos || !parseInt(w[1].substr(0, x), width) ||
+        !parseInt(w[1].substr(x + 1), height) || width < 1 || height < 1 || width > 16384 || height > 16384)
         return fail(usage);
     app_.headlessScreen = {static_cast<int>(width), static_cast<int>(height)};
     return Result::Ok;

@@ -27,7 +27,8 @@ public:
         // Parses an expected value literal; sets `error` when it is none.
         std::function<nlohmann::ordered_json(const std::string& literal, std::string& error)> literal;
         // OP is one of == != < <= > >= contains.
-        std::function<bool(const nlohmann::ordered_json& actual, const std::string& op, const nlohmann::ordered_json& expected)>
+        std::function<bool(const nlohmann::ordered_json& actual, const std::string& op,
+                           const nlohmann::ordered_json& expected)>
             compare;
         // Reads and validates a scene file for the following launches; an empty builder and `error` when the
         // file cannot be played. "" names the default scene.

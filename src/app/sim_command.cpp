@@ -103,8 +103,9 @@ private:
         if (!tty_) return;
         constexpr int kWidth = 30;
         const int filled = total_ > 0 ? static_cast<int>(kWidth * done_ / total_) : kWidth;
-        std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << runsDone_ << "/"
-                  << runs_ << " seeds, " << done_ << "/" << total_ << " minutes" << std::flush;
+        std::cerr << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] "
+                  << runsDone_ << "/" << runs_ << " seeds, " << done_ << "/" << total_ << " minutes"
+                  << std::flush;
     }
     long long total_, done_ = 0;
     int runs_, runsDone_ = 0;
@@ -117,7 +118,8 @@ bool GenerateScene(const std::string& tables, const std::filesystem::path& out, 
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     const std::filesystem::path gen = self.parent_path() / "scenegen";
     if (ec || !std::filesystem::exists(gen)) {
-        why = "--tables needs the scene generator beside lanehold (" + gen.string() + "): build the 'scenegen' target";
+        why = "--tables needs the scene generator beside lanehold (" + gen.string() +
+              "): build the 'scenegen' target";
         return false;
     }
     std::cout.flush();
@@ -128,7 +130,8 @@ bool GenerateScene(const std::string& tables, const std::filesystem::path& out, 
     }
     if (pid == 0) {
         const std::string g = gen.string(), o = out.string();
-        ::execl(g.c_str(), g.c_str(), "--tables", tables.c_str(), "--out", o.c_str(), static_cast<char*>(nullptr));
+        ::execl(g.c_str(), g.c_str(), "--tables", tables.c_str(), "--out", o.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -144,19 +147,22 @@ int simulate(const SimOptions& o);
 }  // namespace
 
 int Simulate(const SimOptions& o) {
-    if (o.runs < 1 || o.minutes < 1 || o.jobs < 1 || o.shardCount < 1 || o.shard < 1 || o.shard > o.shardCount) {
+    if (o.runs < 1 || o.minutes < 1 || o.jobs < 1 || o.shardCount < 1 || o.shard < 1 ||
+        o.shard > o.shardCount) {
         std::cerr << "lanehold sim: --runs, --minutes and --jobs need at least 1, --shard K/N 1 <= K <= N\n";
         return 2;
     }
     if (o.seed > std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(o.runs - 1)) {
-        std::cerr << "lanehold sim: --seed " << o.seed << " with --runs " << o.runs << " runs past the largest seed\n";
+        std::cerr << "lanehold sim: --seed " << o.seed << " with --runs " << o.runs
+                  << " runs past the largest seed\n";
         return 2;
     }
     // Edited tables: the scene generator beside this executable writes their scene for this run.
     SimOptions opts = o;
     std::filesystem::path tableScene;
     if (!o.tables.empty()) {
-        tableScene = std::filesystem::temp_directory_path() / ("lanehold-sim-tables-" + std::to_string(::getpid()) + ".json");
+        tableScene = std::filesystem::temp_directory_path() /
+                     ("lanehold-sim-tables-" + std::to_string(::getpid()) + ".json");
         std::string why;
         if (!GenerateScene(o.tables, tableScene, why)) {
             std::cerr << "lanehold sim: " << why << "\n";
@@ -189,13 +195,15 @@ int simulate(const SimOptions& o) {
     }
     // The seeds of this shard: every N-th of seed .. seed+runs-1, from the K-th on.
     std::vector<uint64_t> seeds;
-    for (int i = o.shard - 1; i < o.runs; i += o.shardCount) seeds.push_back(o.seed + static_cast<uint64_t>(i));
+    for (int i = o.shard - 1; i < o.runs; i += o.shardCount)
+        seeds.push_back(o.seed + static_cast<uint64_t>(i));
     // Kept folders go straight under --data-dir, where the player asked for them; the others under a
     // folder of this process's own, removed at the end.
-    const std::filesystem::path base =
-        o.keepData ? std::filesystem::path(o.dataDir)
-                   : (o.dataDir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(o.dataDir)) /
-                         ("lanehold-sim-" + std::to_string(::getpid()));
+    const std::filesystem::path base = o.keepData
+                                           ? std::filesystem::path(o.dataDir)
+                                           : (o.dataDir.empty() ? std::filesystem::temp_directory_path()
+                                                                : std::filesystem::path(o.dataDir)) /
+                                                 ("lanehold-sim-" + std::to_string(::getpid()));
 
     SimTable table;
     std::map<uint64_t, std::string> hashes;
@@ -284,7 +292,8 @@ int simulate(const SimOptions& o) {
         }
         for (Worker& wk : workers) {
             int status = 0;
-            if (::waitpid(wk.pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) broken = true;
+            if (::waitpid(wk.pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                broken = true;
         }
     }
     progress.finish();
@@ -295,8 +304,11 @@ int simulate(const SimOptions& o) {
                   << " seeds came back\n";
         return 2;
     }
-    std::cout << "bot " << BotKindName(o.bot) << ", " << o.minutes << " minutes a seed, " << seeds.size() << " seeds"
-              << (o.shardCount > 1 ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shardCount) + ")" : "")
+    std::cout << "bot " << BotKindName(o.bot) << ", " << o.minutes << " minutes a seed, " << seeds.size()
+              << " seeds"
+              << (o.shardCount > 1
+                      ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shardCount) + ")"
+                      : "")
               << "\n";
     table.printSummary(std::cout);
     for (const auto& [seed, hash] : hashes) std::cout << "hash seed " << seed << ": " << hash << "\n";

@@ -16,8 +16,9 @@ const char* SimTable::kHeader =
 
 namespace {
 
-constexpr const char* kColumns[] = {"seed",  "minute", "level",  "best_level", "first_run_level", "first_run_s",
-                                    "money", "earned", "spent",  "kills",      "losses",          "buy_wait_max_s"};
+constexpr const char* kColumns[] = {"seed",        "minute",        "level",  "best_level", "first_run_level",
+                                    "first_run_s", "money",         "earned", "spent",      "kills",
+                                    "losses",      "buy_wait_max_s"};
 constexpr int kColumnCount = 12;
 
 template <class T>
@@ -61,14 +62,22 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
     }
     uint64_t seed = 0;
     SimSample s;
-    bool ok[kColumnCount] = {
-        parseWhole(cells[0], seed),        parseWhole(cells[1], s.minute),     parseWhole(cells[2], s.level),
-        parseWhole(cells[3], s.bestLevel), parseWhole(cells[4], s.firstRunLevel), parseReal(cells[5], s.firstRunSeconds),
-        parseWhole(cells[6], s.money),     parseWhole(cells[7], s.earned),     parseWhole(cells[8], s.spent),
-        parseWhole(cells[9], s.kills),     parseWhole(cells[10], s.losses),    parseReal(cells[11], s.buyWaitMax)};
+    bool ok[kColumnCount] = {parseWhole(cells[0], seed),
+                             parseWhole(cells[1], s.minute),
+                             parseWhole(cells[2], s.level),
+                             parseWhole(cells[3], s.bestLevel),
+                             parseWhole(cells[4], s.firstRunLevel),
+                             parseReal(cells[5], s.firstRunSeconds),
+                             parseWhole(cells[6], s.money),
+                             parseWhole(cells[7], s.earned),
+                             parseWhole(cells[8], s.spent),
+                             parseWhole(cells[9], s.kills),
+                             parseWhole(cells[10], s.losses),
+                             parseReal(cells[11], s.buyWaitMax)};
     for (int c = 0; c < kColumnCount; ++c)
         if (!ok[c]) {
-            error = "column " + std::to_string(c + 1) + " (" + kColumns[c] + "): '" + cells[c] + "' is not a number";
+            error = "column " + std::to_string(c + 1) + " (" + kColumns[c] + "): '" + cells[c] +
+                    "' is not a number";
             return false;
         }
     if (s.minute < 1) {
@@ -79,8 +88,8 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
     auto at = std::lower_bound(list.begin(), list.end(), s.minute,
                                [](const SimSample& a, int m) { return a.minute < m; });
     if (at != list.end() && at->minute == s.minute) {
-        error = "column 2 (minute): seed " + std::to_string(seed) + " has minute " + std::to_string(s.minute) +
-                " twice (a shard given twice?)";
+        error = "column 2 (minute): seed " + std::to_string(seed) + " has minute " +
+                std::to_string(s.minute) + " twice (a shard given twice?)";
         return false;
     }
     list.insert(at, s);
@@ -100,7 +109,8 @@ bool SimTable::readCsv(const std::string& file, std::string& error) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (lineNo == 1) {
             if (line != kHeader) {
-                error = file + ":1:1: the header is not lanehold sim's: expected '" + std::string(kHeader) + "'";
+                error =
+                    file + ":1:1: the header is not lanehold sim's: expected '" + std::string(kHeader) + "'";
                 return false;
             }
             continue;
@@ -140,14 +150,16 @@ void SimTable::printSummary(std::ostream& out) const {
         const SimSample& last = list.back();
         long long peak = 0;
         for (const SimSample& s : list) peak = std::max(peak, s.money);
-        rows.push_back({std::to_string(seed),
-                        {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel), double(last.losses),
-                         double(last.kills), double(last.earned), double(last.spent), double(peak), last.buyWaitMax}});
+        rows.push_back(
+            {std::to_string(seed),
+             {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel), double(last.losses),
+              double(last.kills), double(last.earned), double(last.spent), double(peak), last.buyWaitMax}});
     }
     auto line = [&out](const std::string& name, const double* v) {
         char buf[256];
-        std::snprintf(buf, sizeof buf, "%-8s %9.0f %9s %6.0f %6.0f %8.0f %10.0f %10.0f %10.0f %8.0f\n", name.c_str(), v[0],
-                      minutesText(v[1]).c_str(), v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+        std::snprintf(buf, sizeof buf, "%-8s %9.0f %9s %6.0f %6.0f %8.0f %10.0f %10.0f %10.0f %8.0f\n",
+                      name.c_str(), v[0], minutesText(v[1]).c_str(), v[2], v[3], v[4], v[5], v[6], v[7],
+                      v[8]);
         out << buf;
     };
     out << "seed     first lvl first run   best   lost    kills     earned      spent peak money buy wait\n";
@@ -173,8 +185,9 @@ void SimTable::writeCsv(std::ostream& out) const {
         for (const SimSample& s : list) {
             char buf[256];
             std::snprintf(buf, sizeof buf, "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f\n",
-                          static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
-                          s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax);
+                          static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel,
+                          s.firstRunLevel, s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses,
+                          s.buyWaitMax);
             out << buf;
         }
 }
@@ -195,7 +208,8 @@ void SimTable::writePlot(std::ostream& out) const {
     };
     const double height = kTop + 2 * kPanelH + kGap + 40;
     out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kW << "\" height=\"" << height
-        << "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+        << "\" font-family=\"sans-serif\" font-size=\"12\">\n<rect width=\"100%\" height=\"100%\" "
+           "fill=\"white\"/>\n";
     out << "<text x=\"" << kLeft << "\" y=\"18\" font-size=\"14\">" << bySeed_.size()
         << " seeds: each seed thin, the median bold; x: minutes of play</text>\n";
     const double plotW = kW - kLeft - kRight;
@@ -217,16 +231,17 @@ void SimTable::writePlot(std::ostream& out) const {
         const int ticks = mantissa == 2.0 ? 4 : 5;
         auto X = [&](double minute) { return kLeft + plotW * minute / minutes; };
         auto Y = [&](double v) { return y0 + kPanelH - kPanelH * v / axis; };
-        out << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" font-weight=\"bold\">" << se.title << "</text>\n";
+        out << "<text x=\"" << kLeft << "\" y=\"" << y0 - 6 << "\" font-weight=\"bold\">" << se.title
+            << "</text>\n";
         out << "<rect x=\"" << kLeft << "\" y=\"" << y0 << "\" width=\"" << plotW << "\" height=\"" << kPanelH
             << "\" fill=\"none\" stroke=\"#888\"/>\n";
         for (int t = 0; t <= ticks; ++t) {
             const double v = axis * t / ticks;
             char label[32];
             std::snprintf(label, sizeof label, "%g", v);
-            out << "<line x1=\"" << kLeft - 4 << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << Y(v) << "\" y2=\"" << Y(v)
-                << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\"" << Y(v) + 4
-                << "\" text-anchor=\"end\">" << label << "</text>\n";
+            out << "<line x1=\"" << kLeft - 4 << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << Y(v)
+                << "\" y2=\"" << Y(v) << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\""
+                << Y(v) + 4 << "\" text-anchor=\"end\">" << label << "</text>\n";
         }
         const int step = std::max(1, minutes / 6);
         for (int m = 0; m <= minutes; m += step)
@@ -235,7 +250,8 @@ void SimTable::writePlot(std::ostream& out) const {
         for (const auto& [seed, list] : bySeed_) {
             out << "<path fill=\"none\" stroke=\"" << se.colour << "\" stroke-opacity=\"0.3\" d=\"";
             char op = 'M';
-            for (const SimSample& s : list) out << std::exchange(op, 'L') << X(s.minute) << "," << Y(se.value(s)) << " ";
+            for (const SimSample& s : list)
+                out << std::exchange(op, 'L') << X(s.minute) << "," << Y(se.value(s)) << " ";
             out << "\"/>\n";
         }
         out << "<path fill=\"none\" stroke=\"" << se.colour << "\" stroke-width=\"3\" d=\"";

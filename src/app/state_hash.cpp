@@ -25,10 +25,20 @@ struct Fnv {
 void hashValue(Fnv& f, const nlohmann::ordered_json& v) {
     using T = nlohmann::ordered_json::value_t;
     switch (v.type()) {
-        case T::null: f.tag('n'); break;
-        case T::boolean: f.tag(v.get<bool>() ? 't' : 'f'); break;
-        case T::number_integer: f.tag('i'); f.add(std::to_string(v.get<long long>())); break;
-        case T::number_unsigned: f.tag('i'); f.add(std::to_string(v.get<unsigned long long>())); break;
+        case T::null:
+            f.tag('n');
+            break;
+        case T::boolean:
+            f.tag(v.get<bool>() ? 't' : 'f');
+            break;
+        case T::number_integer:
+            f.tag('i');
+            f.add(std::to_string(v.get<long long>()));
+            break;
+        case T::number_unsigned:
+            f.tag('i');
+            f.add(std::to_string(v.get<unsigned long long>()));
+            break;
         case T::number_float: {
             double d = v.get<double>();
             if (d == 0.0) d = 0.0;  // -0 reads as 0
@@ -41,7 +51,12 @@ void hashValue(Fnv& f, const nlohmann::ordered_json& v) {
             f.add(buf, std::char_traits<char>::length(buf));
             break;
         }
-        case T::string: f.tag('s'); f.add(std::to_string(v.get_ref<const std::string&>().size())); f.tag(':'); f.add(v.get_ref<const std::string&>()); break;
+        case T::string:
+            f.tag('s');
+            f.add(std::to_string(v.get_ref<const std::string&>().size()));
+            f.tag(':');
+            f.add(v.get_ref<const std::string&>());
+            break;
         case T::array:
             f.tag('[');
             for (const auto& e : v) hashValue(f, e);
@@ -58,7 +73,9 @@ void hashValue(Fnv& f, const nlohmann::ordered_json& v) {
             f.tag('}');
             break;
         case T::binary:
-        case T::discarded: f.tag('?'); break;
+        case T::discarded:
+            f.tag('?');
+            break;
     }
 }
 

@@ -1,12 +1,12 @@
-// The state hash of `lanehold run --hash` and `lanehold sim --hash`: 16 hex digits over the state dump (frame,
-// times, clock, store, class-wide values, objects, platform), so that two plays can be compared bit for bit.
-// It reads object ids and names, never addresses, and writes every number in one fixed form (integers in
-// decimal, floats rounded to 9 significant digits with -0 read as 0), so builds that print floats
-// differently, or that run under sanitizers, give the same hash for the same state.
+// The state hash of `lanehold run --hash` and `lanehold sim --hash`: 16 hex digits over the state dump
+// (frame, times, clock, store, class-wide values, objects, platform), so that two plays can be compared bit
+// for bit. It reads object ids and names, never addresses, and writes every number in one fixed form
+// (integers in decimal, floats rounded to 9 significant digits with -0 read as 0), so builds that print
+// floats differently, or that run under sanitizers, give the same hash for the same state.
 #pragma once
 
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/app_host.h"
 

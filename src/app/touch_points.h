@@ -17,9 +17,11 @@ class World;
 // with one sentence in `error` when there is none or no such class.
 GameObject* FirstLiveObjectOf(World& world, const std::string& className, std::string& error);
 
-// The centre of the control at `path`; nullopt with one sentence in `error` when there is nothing of it to press.
+// The centre of the control at `path`; nullopt with one sentence in `error` when there is nothing of it to
+// press.
 std::optional<glm::vec2> PressPointOf(World& world, const std::string& path, std::string& error);
-// Where the first live object with a component of class `className` shows; nullopt and `error` when none does.
+// Where the first live object with a component of class `className` shows; nullopt and `error` when none
+// does.
 std::optional<glm::vec2> TouchPointOf(World& world, const std::string& className, std::string& error);
 
 }  // namespace lh

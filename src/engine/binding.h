@@ -11,9 +11,9 @@
 namespace lh {
 
 struct Binding {
-    std::string call;           // "Class.Operation"
-    OpArg arg;                  // at most one argument
-    Ref<GameObject> target;     // optional: the object whose component is called
+    std::string call;        // "Class.Operation"
+    OpArg arg;               // at most one argument
+    Ref<GameObject> target;  // optional: the object whose component is called
 
     std::string_view className() const;
     std::string_view operation() const;

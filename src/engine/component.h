@@ -104,22 +104,25 @@ RefKind refKindOf() {
     if constexpr (std::is_same_v<T, GameObject>) {
         return RefKind{};
     } else {
-        return RefKind{T::kClassName, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }};
+        return RefKind{T::kClassName,
+                       [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }};
     }
 }
 
 }  // namespace lh
 
 // Put LH_COMPONENT(ClassName) at the top of every component class body.
-#define LH_COMPONENT(T)                                                                        \
-public:                                                                                        \
-    static constexpr const char* kClassName = #T;                                              \
-    const char* className() const override { return kClassName; }                              \
-    std::unique_ptr<::lh::Component> cloneComponent() const override {                         \
-        return std::make_unique<T>(*this);                                                     \
-    }                                                                                          \
-    bool wantsUpdate() const override {                                                        \
-        return !std::is_same_v<decltype(&T::OnUpdate), void (::lh::Component::*)()>;           \
-    }                                                                                          \
-                                                                                               \
+#define LH_COMPONENT(T)                                                              \
+public:                                                                              \
+    static constexpr const char* kClassName = #T;                                    \
+    const char* className() const override {                                         \
+        return kClassName;                                                           \
+    }                                                                                \
+    std::unique_ptr<::lh::Component> cloneComponent() const override {               \
+        return std::make_unique<T>(*this);                                           \
+    }                                                                                \
+    bool wantsUpdate() const override {                                              \
+        return !std::is_same_v<decltype(&T::OnUpdate), void (::lh::Component::*)()>; \
+    }                                                                                \
+                                                                                     \
 private:

@@ -21,15 +21,15 @@ class Visitor;
 
 // Constraints the scene loader checks; `note` explains a size rule in the load error.
 struct FieldInfo {
-    bool required = false;     // the scene file must give a value
-    size_t minSize = 0;        // lists and tables: at least this many entries
+    bool required = false;  // the scene file must give a value
+    size_t minSize = 0;     // lists and tables: at least this many entries
     const char* note = nullptr;
-    bool hidden = false;       // runtime state: dumped, but not read from the scene file
+    bool hidden = false;  // runtime state: dumped, but not read from the scene file
 };
 
 // What a reference field may point at: an object, or a component of a class.
 struct RefKind {
-    const char* className = nullptr;          // nullptr for a plain object reference
+    const char* className = nullptr;  // nullptr for a plain object reference
     bool (*accepts)(const Component*) = nullptr;
 };
 
@@ -56,7 +56,8 @@ struct OpInfo {
     // What a binding or a delayed call may pass: the kind of the one argument, None for an operation of
     // none. An operation of several is reached with all of them (scripts), never by a binding.
     ArgKind arg = ArgKind::None;
-    // Arguments missing at the end, or of another kind, read as 0, 0.0, false or "" (an int passes as a float).
+    // Arguments missing at the end, or of another kind, read as 0, 0.0, false or "" (an int passes as a
+    // float).
     std::function<void(Component&, const std::vector<OpArg>&)> call;
 
     void invoke(Component& c, const OpArg& one) const { call(c, std::vector<OpArg>{one}); }
@@ -68,7 +69,9 @@ template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
 template <class T>
-concept Describable = requires(T& t, Visitor& v) { t.Describe(v); };
+concept Describable = requires(T& t, Visitor& v) {
+    t.Describe(v);
+};
 
 template <class T>
 concept RefField = std::is_base_of_v<RefBase, T>;
@@ -143,11 +146,16 @@ struct RefTarget<InterfaceRef<I>> {
 template <class A>
 ArgKind argKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else static_assert(sizeof(A) == 0, "operation arguments are ints, floats, bools or strings");
+    if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else
+        static_assert(sizeof(A) == 0, "operation arguments are ints, floats, bools or strings");
 }
 
 template <class D>
@@ -211,7 +219,9 @@ public:
     void visitList(std::string_view, ListView& list, const FieldInfo&) override {
         for (size_t i = 0; i < list.size(); ++i) list.visitElement(i, *this);
     }
-    void visitRecord(std::string_view, RecordView& record, const FieldInfo&) override { record.describe(*this); }
+    void visitRecord(std::string_view, RecordView& record, const FieldInfo&) override {
+        record.describe(*this);
+    }
 };
 
 }  // namespace lh

@@ -25,9 +25,15 @@ uint64_t lookClock = 0;
 uint64_t currentLook = 0;  // 0 outside a look
 }  // namespace
 
-uint64_t Transform::ChangeStamp() { return changeClock; }
-void Transform::BeginLook() { currentLook = ++lookClock; }
-void Transform::EndLook() { currentLook = 0; }
+uint64_t Transform::ChangeStamp() {
+    return changeClock;
+}
+void Transform::BeginLook() {
+    currentLook = ++lookClock;
+}
+void Transform::EndLook() {
+    currentLook = 0;
+}
 
 bool Transform::noteChange(ObjectId parent) const {
     const bool turned =
@@ -61,7 +67,9 @@ uint64_t Transform::lookUp() const {
     return chainChanged_;
 }
 
-bool Transform::changedSince(uint64_t stamp) const { return lookUp() > stamp; }
+bool Transform::changedSince(uint64_t stamp) const {
+    return lookUp() > stamp;
+}
 
 bool Transform::turnedSince(uint64_t stamp) const {
     lookUp();
@@ -141,7 +149,9 @@ void Transform::setRotation(const glm::quat& world) {
         localRotation = world;
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0.0f, 0.0f, 1.0f); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+}
 
 void Transform::LookAt(const glm::vec3& target) {
     glm::vec3 d = target - position();
@@ -175,9 +185,13 @@ void GameObject::SetActive(bool on) {
     if (World* w = World::current()) w->activationChanged(*this, was);
 }
 
-GameObject* GameObject::parent() const { return resolveObject(parent_); }
+GameObject* GameObject::parent() const {
+    return resolveObject(parent_);
+}
 
-GameObject* GameObject::child(size_t i) const { return i < children_.size() ? resolveObject(children_[i]) : nullptr; }
+GameObject* GameObject::child(size_t i) const {
+    return i < children_.size() ? resolveObject(children_[i]) : nullptr;
+}
 
 GameObject* GameObject::FindChild(std::string_view childName) const {
     for (ObjectId id : children_)
@@ -196,10 +210,16 @@ Component* GameObject::addComponentRaw(std::unique_ptr<Component> c) {
 
 // ---------------------------------------------------------------- Component
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return lh::world(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+World& Component::world() const {
+    return lh::world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -215,12 +235,22 @@ void Component::SetEnabled(bool on) {
     }
 }
 
-RefBase Component::selfRef() const { return RefBase{owner_ ? owner_->id() : ObjectId{}, slot_}; }
+RefBase Component::selfRef() const {
+    return RefBase{owner_ ? owner_->id() : ObjectId{}, slot_};
+}
 
-void Component::StartRoutine(Routine r) { lh::world().startRoutine(*this, std::move(r)); }
-void Component::StopAllRoutines() { lh::world().stopRoutines(*this); }
-void Component::Invoke(std::string_view op, float delay) { lh::world().invoke(*this, op, delay); }
-void Component::CancelInvoke() { lh::world().cancelInvokes(*this); }
+void Component::StartRoutine(Routine r) {
+    lh::world().startRoutine(*this, std::move(r));
+}
+void Component::StopAllRoutines() {
+    lh::world().stopRoutines(*this);
+}
+void Component::Invoke(std::string_view op, float delay) {
+    lh::world().invoke(*this, op, delay);
+}
+void Component::CancelInvoke() {
+    lh::world().cancelInvokes(*this);
+}
 
 // ---------------------------------------------------------------- awaitables
 

@@ -2,9 +2,9 @@
 // Objects are created, cloned and destroyed only through the World, which owns them.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,11 +87,11 @@ private:
     mutable glm::quat seenRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 seenScale_{1.0f};
     mutable ObjectId seenParent_;
-    mutable uint64_t changed_ = 0;  // the stamp of the last change seen
+    mutable uint64_t changed_ = 0;   // the stamp of the last change seen
     mutable uint64_t lookedAt_ = 0;  // the look in which it was last compared
-    mutable uint64_t turned_ = 0;  // the stamp of the last change of the rotation, the scale or the parent
+    mutable uint64_t turned_ = 0;    // the stamp of the last change of the rotation, the scale or the parent
     mutable uint64_t chainChanged_ = 0;  // the latest change here or above, as of the last lookUp
-    mutable uint64_t chainTurned_ = 0;  // the same for turns, scales and parents
+    mutable uint64_t chainTurned_ = 0;   // the same for turns, scales and parents
     mutable std::unique_ptr<Kept> kept_;
 };
 
@@ -163,7 +163,9 @@ inline uint64_t hierarchyEpoch = 1;
 }  // namespace detail
 
 // Every change that can change an object's activeInHierarchy calls this; it ends every cached answer.
-inline void HierarchyChanged() { ++detail::hierarchyEpoch; }
+inline void HierarchyChanged() {
+    ++detail::hierarchyEpoch;
+}
 
 inline bool GameObject::activeInHierarchy() const {
     return activeEpoch_ == detail::hierarchyEpoch ? activeCached_ : activeInHierarchyWalk();

@@ -60,7 +60,9 @@ public:
     template <class T>
     ClassInfo& add();
     template <class T>
-    void setOrder(int order) { add<T>().order = order; }
+    void setOrder(int order) {
+        add<T>().order = order;
+    }
 
     const ClassInfo* find(std::string_view name) const;
     // In registration order.
@@ -89,7 +91,9 @@ ClassInfo& ClassRegistry::add() {
         info.resetStatics = [] { T::ResetStatics(); };
     }
     if constexpr (HasLoadCheck<T>) {
-        info.loadCheck = [](const Component& c) { return std::string(T::ValidateScene(static_cast<const T&>(c))); };
+        info.loadCheck = [](const Component& c) {
+            return std::string(T::ValidateScene(static_cast<const T&>(c)));
+        };
     }
     byName_.emplace(info.name, &info);
     return info;

@@ -15,8 +15,8 @@ enum class WaitKind { None, GameSeconds, RealSeconds, Frames, Until };
 
 struct RoutineWait {
     WaitKind kind = WaitKind::None;
-    double until = 0;           // game or real time at which the wait ends
-    long long frame = 0;        // frame number at which a frame wait ends
+    double until = 0;     // game or real time at which the wait ends
+    long long frame = 0;  // frame number at which a frame wait ends
     std::function<bool()> predicate;
 };
 
@@ -24,7 +24,9 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -8,8 +8,8 @@ struct Time {
     float deltaTime = 0.0f;          // this frame's game step
     float unscaledDeltaTime = 0.0f;  // this frame's real step
     float timeScale = 1.0f;
-    double time = 0.0;               // game seconds since the app run began
-    double unscaledTime = 0.0;       // real seconds since the app run began
+    double time = 0.0;          // game seconds since the app run began
+    double unscaledTime = 0.0;  // real seconds since the app run began
     long long frameCount = 0;
 };
 

@@ -48,8 +48,12 @@ World& world() {
     return *g_current;
 }
 
-World* World::current() { return g_current; }
-void World::makeCurrent() { setCurrent(this); }
+World* World::current() {
+    return g_current;
+}
+void World::makeCurrent() {
+    setCurrent(this);
+}
 
 // The table is the world's own member, so pointing at it reads nothing of a world that may be gone.
 void World::setCurrent(World* w) {
@@ -58,7 +62,9 @@ void World::setCurrent(World* w) {
     HierarchyChanged();
 }
 
-World::World() : previous_(g_current) { setCurrent(this); }
+World::World() : previous_(g_current) {
+    setCurrent(this);
+}
 
 World::~World() {
     for (auto& r : routines_)
@@ -79,7 +85,9 @@ GameObject* World::resolve(ObjectId id) const {
     return (s.generation == id.generation) ? s.obj.get() : nullptr;
 }
 
-GameObject* World::get(ObjectId id) const { return resolve(id); }
+GameObject* World::get(ObjectId id) const {
+    return resolve(id);
+}
 
 GameObject& World::createObject(std::string name, GameObject* parent, bool asTemplate) {
     uint32_t index;
@@ -196,8 +204,10 @@ void World::awakePending() {
 void World::activationChanged(GameObject& obj, bool wasActive) {
     bool now = obj.activeInHierarchy();
     if (wasActive == now || !obj.live_ || obj.isTemplate()) return;
-    if (now) enableTree(obj);
-    else disableTree(obj);
+    if (now)
+        enableTree(obj);
+    else
+        disableTree(obj);
 }
 
 void World::enableTree(GameObject& obj) {
@@ -230,7 +240,8 @@ GameObject& World::Instantiate(const GameObject& original, const glm::vec3& posi
     return Instantiate(original, position, original.transform().localRotation);
 }
 
-GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation) {
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation) {
     std::vector<GameObject*> source;
     collectTree(const_cast<GameObject&>(original), source);
 
@@ -242,7 +253,8 @@ GameObject& World::Instantiate(const GameObject& original, const glm::vec3& posi
             auto it = map.find(src->parent_.index);
             parentCopy = it != map.end() ? resolve(it->second) : nullptr;
         }
-        GameObject& copy = createObject(src == &original ? src->name + "(Clone)" : src->name, parentCopy, false);
+        GameObject& copy =
+            createObject(src == &original ? src->name + "(Clone)" : src->name, parentCopy, false);
         pendingAwake_.pop_back();  // woken below, not by the next scene load
         copy.active_ = src->active_;
         HierarchyChanged();
@@ -396,9 +408,10 @@ void World::buildScene(int index) {
     delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
                                          [this](const DelayedDestroy& d) { return !resolve(d.id); }),
                           delayedDestroy_.end());
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [](const InvokeEntry& e) { return !resolveComponent(e.owner.id, e.owner.slot); }),
-                   invokes_.end());
+    invokes_.erase(
+        std::remove_if(invokes_.begin(), invokes_.end(),
+                       [](const InvokeEntry& e) { return !resolveComponent(e.owner.id, e.owner.slot); }),
+        invokes_.end());
     if (sceneBuilder_) sceneBuilder_(*this, index);
     awakePending();
     flushDestroys();  // copies of survivors remove themselves during their creation step
@@ -598,8 +611,9 @@ void World::compactRoutines() {
     // chained again, newest first. An entry whose owner is gone was stopped before the owner was freed.
     for (const RoutineEntry& e : routines_)
         if (Component* c = componentIn(e.owner); c && c->routineWorld_ == this) c->routineHead_ = kNoRoutine;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
-                    routines_.end());
+    routines_.erase(
+        std::remove_if(routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.handle; }),
+        routines_.end());
     deadRoutines_ = 0;
     for (uint32_t i = 0; i < routines_.size(); ++i) {
         RoutineEntry& e = routines_[i];
@@ -618,10 +632,18 @@ void World::noteWait(RoutineEntry& e) {
     const RoutineWait& w = e.handle.promise().wait;
     e.kind = w.kind;
     switch (w.kind) {
-        case WaitKind::GameSeconds: e.clock = kGameClock, e.due = w.until; break;
-        case WaitKind::RealSeconds: e.clock = kRealClock, e.due = w.until; break;
-        case WaitKind::Frames: e.clock = kFrameClock, e.due = static_cast<double>(w.frame); break;
-        default: e.clock = kAlwaysDue, e.due = 0; break;
+        case WaitKind::GameSeconds:
+            e.clock = kGameClock, e.due = w.until;
+            break;
+        case WaitKind::RealSeconds:
+            e.clock = kRealClock, e.due = w.until;
+            break;
+        case WaitKind::Frames:
+            e.clock = kFrameClock, e.due = static_cast<double>(w.frame);
+            break;
+        default:
+            e.clock = kAlwaysDue, e.due = 0;
+            break;
     }
 }
 
@@ -678,7 +700,8 @@ void World::invoke(Component& owner, std::string_view op, float delay) {
 
 void World::cancelInvokes(Component& owner) {
     RefBase self = owner.selfRef();
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& e) { return e.owner == self; }),
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [&](const InvokeEntry& e) { return e.owner == self; }),
                    invokes_.end());
 }
 
@@ -720,7 +743,8 @@ static void forEachActive(World& w, Fn fn) {
             for (const auto& c : o->components())
                 if (c->isActiveAndEnabled()) cs.push_back(c.get());
     std::stable_sort(cs.begin(), cs.end(), [](const Component* a, const Component* b) {
-        return ClassRegistry::instance().orderOf(a->className()) < ClassRegistry::instance().orderOf(b->className());
+        return ClassRegistry::instance().orderOf(a->className()) <
+               ClassRegistry::instance().orderOf(b->className());
     });
     std::vector<RefBase> refs;
     for (Component* c : cs) refs.push_back(c->selfRef());

@@ -53,7 +53,8 @@ public:
     GameObject& Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation);
     GameObject& Instantiate(const GameObject& original);
 
-    // Takes effect at the end of the frame, or at the end of the frame in which `delay` game seconds have run out.
+    // Takes effect at the end of the frame, or at the end of the frame in which `delay` game seconds have run
+    // out.
     void Destroy(GameObject& obj, float delay = 0.0f);
     void DontDestroyOnLoad(GameObject& obj);
     // The app's end: every object, survivors too, runs its disable and destroy steps and is freed.
@@ -218,9 +219,9 @@ private:
     uint64_t freed_ = 0;  // counts the frees of object trees
     std::shared_ptr<const std::vector<System*>> systemsNow_;
     std::shared_ptr<const std::vector<System*>> systemsSnapshot();
-    std::vector<RoutineEntry> routines_;  // in the order they run; holes (no handle) until compacted
+    std::vector<RoutineEntry> routines_;     // in the order they run; holes (no handle) until compacted
     std::vector<uint32_t> stoppedRoutines_;  // entries stopped whose handles are not yet destroyed
-    size_t deadRoutines_ = 0;              // entries whose handle is destroyed, not yet compacted away
+    size_t deadRoutines_ = 0;                // entries whose handle is destroyed, not yet compacted away
     int running_ = 0;  // routines executing right now; handles are destroyed only when none is
     std::vector<InvokeEntry> invokes_;
     std::vector<System*> systems_;

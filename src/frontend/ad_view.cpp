@@ -22,7 +22,9 @@ constexpr glm::vec4 kTrack{1.0f, 1.0f, 1.0f, 0.18f};
 constexpr glm::vec4 kGold{1.0f, 0.84f, 0.22f, 1.0f};
 constexpr glm::vec4 kCloseDisc{0.0f, 0.0f, 0.0f, 0.55f};
 
-bool inside(const glm::vec4& r, glm::vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w; }
+bool inside(const glm::vec4& r, glm::vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
+}
 
 void label(Canvas2D& canvas, const FontAtlas& font, const std::string& text, const glm::vec4& rect, float px,
            const glm::vec4& colour) {
@@ -33,7 +35,8 @@ void label(Canvas2D& canvas, const FontAtlas& font, const std::string& text, con
     o.alignment = TextAlignment{0, 0};
     o.wrap = false;
     TextLayout layout = LayoutText(font, ParseRichText(text, colour), o);
-    for (const PlacedGlyph& g : layout.glyphs) canvas.glyph(g.quad, g.uv, g.color, FontAtlas::kBoldEdge, 0.0f);
+    for (const PlacedGlyph& g : layout.glyphs)
+        canvas.glyph(g.quad, g.uv, g.color, FontAtlas::kBoldEdge, 0.0f);
 }
 
 }  // namespace
@@ -56,8 +59,8 @@ std::string AdCountdownText(const AdOnScreen& ad) {
     return "Reward in " + std::to_string(static_cast<int>(std::ceil(ad.timeLeft))) + " s";
 }
 
-void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 screen, float dp, double seconds,
-                         std::vector<UiVertex>& out) {
+void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 screen, float dp,
+                         double seconds, std::vector<UiVertex>& out) {
     Canvas2D canvas(out, font.ready() ? font.solidUv() : glm::vec2(0.0f));
     const AdViewLayout l = LayoutAdView(screen, dp);
     canvas.fillRect({0, 0, screen.x, screen.y}, kBackdrop);
@@ -67,7 +70,8 @@ void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 
     const float r = std::min(l.video.z, l.video.w) * 0.18f;
     const glm::vec2 c(l.video.x + l.video.z / 2.0f, l.video.y + l.video.w / 2.0f);
     const float orbit = static_cast<float>(seconds * 0.9);
-    canvas.fillCircle(c + glm::vec2(std::cos(orbit), std::sin(orbit)) * r * 1.6f, r * 0.5f, glm::vec4(1, 1, 1, 0.12f));
+    canvas.fillCircle(c + glm::vec2(std::cos(orbit), std::sin(orbit)) * r * 1.6f, r * 0.5f,
+                      glm::vec4(1, 1, 1, 0.12f));
     DrawIcon(canvas, Icon::Ad, {c.x - r, c.y - r, 2 * r, 2 * r}, kWhite);
     label(canvas, font, "AD", {l.video.x + 12 * dp, l.video.y + 8 * dp, 60 * dp, 28 * dp}, 22 * dp, kMuted);
     // How much of the video has run.
@@ -80,7 +84,8 @@ void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 
     const glm::vec2 cc(l.close.x + l.close.z / 2, l.close.y + l.close.w / 2);
     canvas.fillCircle(cc, l.close.z / 2, kCloseDisc);
     const float inset = l.close.z * 0.2f;
-    DrawIcon(canvas, Icon::Close, {l.close.x + inset, l.close.y + inset, l.close.z - 2 * inset, l.close.w - 2 * inset},
+    DrawIcon(canvas, Icon::Close,
+             {l.close.x + inset, l.close.y + inset, l.close.z - 2 * inset, l.close.w - 2 * inset},
              ad.timeLeft <= 0.0 ? kWhite : kMuted);
 }
 

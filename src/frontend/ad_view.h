@@ -32,8 +32,8 @@ AdViewLayout LayoutAdView(glm::vec2 screen, float dp);
 std::string AdCountdownText(const AdOnScreen& ad);
 
 // Appends the overlay of `ad` to `out`; `seconds` (real time) animates the video's picture.
-void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 screen, float dp, double seconds,
-                         std::vector<UiVertex>& out);
+void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 screen, float dp,
+                         double seconds, std::vector<UiVertex>& out);
 
 class AdView {
 public:

@@ -28,7 +28,9 @@ const glm::vec4 kBossBar{0.9f, 0.3f, 0.85f, 1.0f};
 const glm::vec4 kNumberColour{1.0f, 0.96f, 0.86f, 1.0f};
 const glm::vec4 kCriticalColour{1.0f, 0.55f, 0.12f, 1.0f};
 
-uint64_t keyOf(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+uint64_t keyOf(ObjectId id) {
+    return (static_cast<uint64_t>(id.index) << 32) | id.generation;
+}
 
 // The top of the body's hit volume, or a figure's usual height.
 glm::vec3 headOf(const GameObject& o) {
@@ -47,12 +49,15 @@ void forEachBody(World& world, const auto& fn) {
         if (!b->isdead && b->fullHealth > 0) fn(static_cast<MeleeBody&>(*b), std::is_same_v<Body, Boss>);
 }
 
-float ease(float t) { return 1.0f - (1.0f - t) * (1.0f - t); }
+float ease(float t) {
+    return 1.0f - (1.0f - t) * (1.0f - t);
+}
 
 // Screen pixels per world unit across the view at `at`.
 float pixelsPerUnit(const Camera& cam, const glm::vec3& at, glm::vec2 screen) {
     glm::vec3 right = cam.transform().rotation() * glm::vec3(0.5f, 0.0f, 0.0f);
-    ScreenPoint a = cam.WorldToScreenPoint(at - right, screen), b = cam.WorldToScreenPoint(at + right, screen);
+    ScreenPoint a = cam.WorldToScreenPoint(at - right, screen),
+                b = cam.WorldToScreenPoint(at + right, screen);
     return a.inFront && b.inFront ? glm::distance(a.position, b.position) : 0.0f;
 }
 
@@ -86,9 +91,10 @@ void BattleOverlay::update(World& world, BattleFeed* feed) {
                 if (numbers_.size() >= kMaxNumbers) numbers_.erase(numbers_.begin());
                 spread_ = spread_ * 1103515245u + 12345u;
                 float drift = static_cast<float>(static_cast<int>((spread_ >> 16) % 41u) - 20);
-                numbers_.push_back(Number{b.position + glm::vec3(0.0f, b.boss ? 3.2f : 2.0f, 0.0f),
-                                          std::to_string(b.damage) + (b.kind == BlowKind::Critical ? "!" : ""),
-                                          b.kind == BlowKind::Critical, b.time, drift});
+                numbers_.push_back(
+                    Number{b.position + glm::vec3(0.0f, b.boss ? 3.2f : 2.0f, 0.0f),
+                           std::to_string(b.damage) + (b.kind == BlowKind::Critical ? "!" : ""),
+                           b.kind == BlowKind::Critical, b.time, drift});
             }
             if (b.killed && b.paid && now - b.time < kCoinSeconds) {
                 if (coins_.size() >= kMaxCoins) coins_.erase(coins_.begin());
@@ -137,13 +143,15 @@ glm::vec4 BattleOverlay::BarRect(const GameObject& body, bool boss, glm::vec2 sc
     return glm::vec4(at.position.x - w * 0.5f, at.position.y - h, w, h);
 }
 
-void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, glm::vec2 screen, float dp) const {
+void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, glm::vec2 screen,
+                         float dp) const {
     Camera* cam = Camera::main();
     if (!cam || &cam->world() != &world) return;
     auto project = [&](const glm::vec3& p, glm::vec2& out) {
         ScreenPoint sp = cam->WorldToScreenPoint(p, screen);
         out = sp.position;
-        return sp.inFront && out.x > -50.0f && out.y > -50.0f && out.x < screen.x + 50.0f && out.y < screen.y + 50.0f;
+        return sp.inFront && out.x > -50.0f && out.y > -50.0f && out.x < screen.x + 50.0f &&
+               out.y < screen.y + 50.0f;
     };
 
     // Health bars: green to red as health goes, a boss's wider and in its own colour.
@@ -153,12 +161,15 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
         glm::vec4 back = BarRect(body.gameObject(), boss, screen, dp);
         if (!(back.z > 0.0f)) return;
         float alpha = it->second;
-        float v = std::clamp(static_cast<float>(body.GetHealth()) / static_cast<float>(body.fullHealth), 0.0f, 1.0f);
+        float v = std::clamp(static_cast<float>(body.GetHealth()) / static_cast<float>(body.fullHealth), 0.0f,
+                             1.0f);
         float w = back.z, h = back.w;
-        canvas.fillRoundRect(back + glm::vec4(-dp, -dp, 2 * dp, 2 * dp), h * 0.5f + dp, kBarBack * glm::vec4(1, 1, 1, alpha));
+        canvas.fillRoundRect(back + glm::vec4(-dp, -dp, 2 * dp, 2 * dp), h * 0.5f + dp,
+                             kBarBack * glm::vec4(1, 1, 1, alpha));
         glm::vec4 fill = boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
         fill.a *= alpha;
-        if (v > 0.0f) canvas.fillRoundRect(glm::vec4(back.x, back.y, w * v, h), std::min(h * 0.5f, w * v * 0.5f), fill);
+        if (v > 0.0f)
+            canvas.fillRoundRect(glm::vec4(back.x, back.y, w * v, h), std::min(h * 0.5f, w * v * 0.5f), fill);
     };
     forEachBody<Enemy>(world, bar);
     forEachBody<Boss>(world, bar);
@@ -181,8 +192,10 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
         TextLayout layout = LayoutText(font, ParseRichText(n.text, colour), o);
         glm::vec2 drop(0.0f, std::max(1.0f, px * 0.07f));
         for (const PlacedGlyph& g : layout.glyphs)
-            canvas.glyph(g.quad + glm::vec4(drop, 0, 0), g.uv, glm::vec4(0, 0, 0, 0.6f * alpha), FontAtlas::kEdge - 0.12f, 0.0f);
-        for (const PlacedGlyph& g : layout.glyphs) canvas.glyph(g.quad, g.uv, g.color, FontAtlas::kBoldEdge, 0.0f);
+            canvas.glyph(g.quad + glm::vec4(drop, 0, 0), g.uv, glm::vec4(0, 0, 0, 0.6f * alpha),
+                         FontAtlas::kEdge - 0.12f, 0.0f);
+        for (const PlacedGlyph& g : layout.glyphs)
+            canvas.glyph(g.quad, g.uv, g.color, FontAtlas::kBoldEdge, 0.0f);
     }
 
     // Coins pop up from the kill, then fly to the money counter.
@@ -191,7 +204,8 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     if (GameUI* ui = world.FindObjectOfType<GameUI>())
         if (Text* money = ui->_moneyDisplayText.get())
             if (Ui* service = world.service<Ui>())
-                if (auto r = service->screenRectOf(money->gameObject())) counter = glm::vec2(r->x, r->y + r->w * 0.5f);
+                if (auto r = service->screenRectOf(money->gameObject()))
+                    counter = glm::vec2(r->x, r->y + r->w * 0.5f);
     for (const Coin& c : coins_) {
         glm::vec2 from;
         if (!project(c.at, from)) continue;
@@ -208,7 +222,8 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
             at = glm::mix(start, counter, f) - glm::vec2(0.0f, std::sin(f * 3.14159f) * 40.0f * dp);
             size *= 1.0f - 0.3f * f;
         }
-        DrawIcon(canvas, Icon::Coin, glm::vec4(at.x - size * 0.5f, at.y - size * 0.5f, size, size), glm::vec4(1.0f));
+        DrawIcon(canvas, Icon::Coin, glm::vec4(at.x - size * 0.5f, at.y - size * 0.5f, size, size),
+                 glm::vec4(1.0f));
     }
 }
 

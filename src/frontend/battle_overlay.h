@@ -28,7 +28,8 @@ struct BattleLooks {
 
 class BattleOverlay {
 public:
-    // Bounds on what one frame keeps alive, so a crowd under the fire rain cannot grow the UI pass without end.
+    // Bounds on what one frame keeps alive, so a crowd under the fire rain cannot grow the UI pass without
+    // end.
     static constexpr size_t kMaxNumbers = 48;
     static constexpr size_t kMaxCoins = 16;
     static constexpr float kNumberSeconds = 0.9f;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float cross2(glm::vec2 a, glm::vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 float signedArea(std::span<const glm::vec2> p) {
     float a = 0.0f;
@@ -17,14 +19,17 @@ float signedArea(std::span<const glm::vec2> p) {
     return 0.5f * a;
 }
 
-uint8_t byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t byte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 UiVertex lerp(const UiVertex& a, const UiVertex& b, float t) {
     UiVertex v;
     v.pos = a.pos + (b.pos - a.pos) * t;
     v.uv = a.uv + (b.uv - a.uv) * t;
     for (int i = 0; i < 4; ++i)
-        v.rgba[i] = static_cast<uint8_t>(std::lround(a.rgba[i] + (static_cast<float>(b.rgba[i]) - a.rgba[i]) * t));
+        v.rgba[i] =
+            static_cast<uint8_t>(std::lround(a.rgba[i] + (static_cast<float>(b.rgba[i]) - a.rgba[i]) * t));
     v.edge = a.edge + (b.edge - a.edge) * t;
     return v;
 }
@@ -45,7 +50,8 @@ void clipEdge(std::vector<UiVertex>& poly, glm::vec2 p0, glm::vec2 p1, float ori
 }
 
 int arcSegments(float radius, float sweep) {
-    return std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) * std::sqrt(std::max(radius, 1.0f)) * 0.9f)), 2, 64);
+    return std::clamp(
+        static_cast<int>(std::ceil(std::fabs(sweep) * std::sqrt(std::max(radius, 1.0f)) * 0.9f)), 2, 64);
 }
 
 }  // namespace
@@ -71,7 +77,8 @@ void Canvas2D::emit(const UiVertex& a, const UiVertex& b, const UiVertex& c) {
         if (r.size() < 3) continue;
         std::vector<UiVertex> poly{a, b, c};
         float orient = signedArea(r) >= 0 ? 1.0f : -1.0f;
-        for (size_t i = 0; i < r.size() && poly.size() >= 3; ++i) clipEdge(poly, r[i], r[(i + 1) % r.size()], orient);
+        for (size_t i = 0; i < r.size() && poly.size() >= 3; ++i)
+            clipEdge(poly, r[i], r[(i + 1) % r.size()], orient);
         for (size_t i = 1; i + 1 < poly.size(); ++i) out_.insert(out_.end(), {poly[0], poly[i], poly[i + 1]});
     }
 }
@@ -104,7 +111,8 @@ void Canvas2D::fillConvex(std::span<const glm::vec2> input, const glm::vec4& col
         outer[i] = p[i] + m * (h * miter);
     }
     // Shapes thinner than the feather keep their centre line: the inset may fold, the fan still covers it.
-    for (size_t i = 1; i + 1 < n; ++i) emit(vertex(inner[0], color), vertex(inner[i], color), vertex(inner[i + 1], color));
+    for (size_t i = 1; i + 1 < n; ++i)
+        emit(vertex(inner[0], color), vertex(inner[i], color), vertex(inner[i + 1], color));
     for (size_t i = 0; i < n; ++i) {
         size_t j = (i + 1) % n;
         UiVertex a = vertex(inner[i], color), b = vertex(inner[j], color);
@@ -165,7 +173,8 @@ void Canvas2D::strokeArc(glm::vec2 c, float radius, float a0, float a1, float wi
         for (int k = 0; k < 3; ++k) {
             float ri = std::max(radii[k], 0.0f), ro = std::max(radii[k + 1], 0.0f);
             UiVertex a = vertex(c + d0 * ri, color, alpha[k]), b = vertex(c + d1 * ri, color, alpha[k]);
-            UiVertex e = vertex(c + d1 * ro, color, alpha[k + 1]), f = vertex(c + d0 * ro, color, alpha[k + 1]);
+            UiVertex e = vertex(c + d1 * ro, color, alpha[k + 1]),
+                     f = vertex(c + d0 * ro, color, alpha[k + 1]);
             emit(a, b, e);
             emit(a, e, f);
         }
@@ -186,7 +195,8 @@ void Canvas2D::fillTriangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, const glm::ve
     fillConvex(pts, color);
 }
 
-void Canvas2D::glyph(const glm::vec4& r, const glm::vec4& uv, const glm::vec4& color, float edge, float shear) {
+void Canvas2D::glyph(const glm::vec4& r, const glm::vec4& uv, const glm::vec4& color, float edge,
+                     float shear) {
     auto v = [&](glm::vec2 p, glm::vec2 t) {
         UiVertex out = vertex(p, color);
         out.uv = t;
@@ -225,7 +235,8 @@ std::vector<ConvexRegion> RadialRegions(const glm::vec4& r, float fraction) {
         }
         ConvexRegion rect = RectRegion(r);
         float orient = signedArea(rect) >= 0 ? 1.0f : -1.0f;
-        for (size_t i = 0; i < rect.size() && poly.size() >= 3; ++i) clipEdge(poly, rect[i], rect[(i + 1) % 4], orient);
+        for (size_t i = 0; i < rect.size() && poly.size() >= 3; ++i)
+            clipEdge(poly, rect[i], rect[(i + 1) % 4], orient);
         ConvexRegion clipped;
         for (const UiVertex& v : poly) clipped.push_back(v.pos);
         if (clipped.size() >= 3) out.push_back(std::move(clipped));

@@ -58,7 +58,8 @@ private:
 
 // Rectangle helpers, (x, y, w, h).
 ConvexRegion RectRegion(const glm::vec4& rect);
-// The part of `rect` swept clockwise from 12 o'clock through `fraction` of a turn, as up to four convex wedges.
+// The part of `rect` swept clockwise from 12 o'clock through `fraction` of a turn, as up to four convex
+// wedges.
 std::vector<ConvexRegion> RadialRegions(const glm::vec4& rect, float fraction);
 
 }  // namespace lh

@@ -10,11 +10,15 @@ namespace lh {
 
 namespace {
 
-double lengthOfSynth(const std::string& synth) { return static_cast<double>(SynthClipSamples(synth)) / kSynthRate; }
+double lengthOfSynth(const std::string& synth) {
+    return static_cast<double>(SynthClipSamples(synth)) / kSynthRate;
+}
 
 }  // namespace
 
-std::vector<float> ChannelAudio::samplesOf(const std::string& synth) { return SynthesizeClip(synth); }
+std::vector<float> ChannelAudio::samplesOf(const std::string& synth) {
+    return SynthesizeClip(synth);
+}
 
 std::string ChannelAudio::synthFor(const std::string& clip) {
     auto it = resolved_.find(clip);
@@ -51,7 +55,8 @@ void ChannelAudio::startVoice(int voice, const std::string& clip, float volume, 
         ++clipsMade_;
         const auto start = std::chrono::steady_clock::now();
         const std::vector<float> samples = samplesOf(synth);
-        synthMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        synthMs_ +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         made_[synth] = !samples.empty() && loadClip(synth, samples);
     }
     if (!made_[synth]) return;

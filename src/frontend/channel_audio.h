@@ -3,10 +3,10 @@
 // to a synth clip, each synth clip made the first time it plays, and the player's music and effects gains on
 // top of the volume the service sends. A device derives from this and only moves samples and channels.
 //
-// A channel belongs to the voice last started on it; a device reuses a channel whose clip ended, and the voice
-// that held it is forgotten then, so a stop for it leaves the new one alone. All channels busy: the newest
-// sound is dropped, as a phone's mixer does. Until the device is ready, voices are dropped and no clip is made;
-// the service keeps time all the same.
+// A channel belongs to the voice last started on it; a device reuses a channel whose clip ended, and the
+// voice that held it is forgotten then, so a stop for it leaves the new one alone. All channels busy: the
+// newest sound is dropped, as a phone's mixer does. Until the device is ready, voices are dropped and no clip
+// is made; the service keeps time all the same.
 #pragma once
 
 #include <map>
@@ -82,15 +82,15 @@ private:
     std::string synthFor(const std::string& clip);
     void forgetChannels();
 
-    std::map<std::string, bool> made_;                 // synth name -> the device kept it, made on first play
-    std::map<std::string, std::string> resolved_;      // clip name -> synth name
+    std::map<std::string, bool> made_;             // synth name -> the device kept it, made on first play
+    std::map<std::string, std::string> resolved_;  // clip name -> synth name
     std::set<std::string> unknown_;
-    std::map<int, int> channelOf_;                     // voice -> channel
+    std::map<int, int> channelOf_;  // voice -> channel
     struct VoiceMix {
         float volume = 0;  // as the service sent it, before the gains
         bool music = false;
     };
-    std::map<int, VoiceMix> mixOf_;                    // voice -> what its channel plays at
+    std::map<int, VoiceMix> mixOf_;  // voice -> what its channel plays at
     float musicGain_ = 1.0f;
     float effectsGain_ = 1.0f;
     std::vector<int> voiceOn_ = std::vector<int>(kChannels, 0);  // channel -> voice it plays

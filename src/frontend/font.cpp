@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 namespace lh {
@@ -25,8 +25,8 @@ std::vector<uint32_t> bakedCodepoints() {
     for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
     for (uint32_t c = 160; c < 256; ++c) cps.push_back(c);
     for (uint32_t c = 0x400; c < 0x460; ++c) cps.push_back(c);
-    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu, 0x2190u,
-                       0x2191u, 0x2192u, 0x2193u, 0x221Eu, 0x2605u, 0x2665u, 0x2713u, 0xFFFDu})
+    for (uint32_t c : {0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x2022u, 0x2026u, 0x20ACu,
+                       0x2190u, 0x2191u, 0x2192u, 0x2193u, 0x221Eu, 0x2605u, 0x2665u, 0x2713u, 0xFFFDu})
         cps.push_back(c);
     return cps;
 }
@@ -100,7 +100,8 @@ bool FontAtlas::build(const std::string& path, std::string& error, float bakePx,
     uint64_t key = 0;
     if (!cacheDir.empty()) {
         key = Fnv1a(ttf.data(), ttf.size());
-        const uint32_t tag[] = {kCacheVersion, static_cast<uint32_t>(kAtlasWidth), static_cast<uint32_t>(kPadding)};
+        const uint32_t tag[] = {kCacheVersion, static_cast<uint32_t>(kAtlasWidth),
+                                static_cast<uint32_t>(kPadding)};
         key = Fnv1a(reinterpret_cast<const unsigned char*>(tag), sizeof(tag), key);
         key = Fnv1a(reinterpret_cast<const unsigned char*>(&bakePx_), sizeof(bakePx_), key);
         char name[40];
@@ -136,8 +137,8 @@ void FontAtlas::bake(const void* fontInfo, float scale) {
         g.advance = static_cast<float>(advance) * scale;
         glyphs_[cp] = g;
         Bitmap b{cp};
-        b.data = stbtt_GetGlyphSDF(info, scale, index, kPadding, static_cast<unsigned char>(kOnEdge), kDistScale, &b.w,
-                                   &b.h, &b.xoff, &b.yoff);
+        b.data = stbtt_GetGlyphSDF(info, scale, index, kPadding, static_cast<unsigned char>(kOnEdge),
+                                   kDistScale, &b.w, &b.h, &b.xoff, &b.yoff);
         if (b.data) bitmaps.push_back(b);
     }
     // Shelf packing, tallest first; the top-left 4x4 texels stay solid for flat shapes.
@@ -184,9 +185,10 @@ bool FontAtlas::readCache(const std::filesystem::path& file, uint64_t key) {
     int32_t w = 0, h = 0;
     float px = 0, ascent = 0, line = 0;
     if (!take(b, at, magic) || std::memcmp(magic, kCacheMagic, 4) != 0) return false;
-    if (!take(b, at, version) || version != kCacheVersion || !take(b, at, storedKey) || storedKey != key) return false;
-    if (!take(b, at, w) || !take(b, at, h) || !take(b, at, px) || !take(b, at, ascent) || !take(b, at, line) ||
-        !take(b, at, count))
+    if (!take(b, at, version) || version != kCacheVersion || !take(b, at, storedKey) || storedKey != key)
+        return false;
+    if (!take(b, at, w) || !take(b, at, h) || !take(b, at, px) || !take(b, at, ascent) ||
+        !take(b, at, line) || !take(b, at, count))
         return false;
     if (w != kAtlasWidth || h < 1 || h > kMaxAtlasHeight || (h & (h - 1)) != 0 || count > kMaxCachedGlyphs ||
         px != bakePx_ || !finiteAll({ascent, line}))
@@ -199,7 +201,8 @@ bool FontAtlas::readCache(const std::filesystem::path& file, uint64_t key) {
             !take(b, at, g.uv))
             return false;
         if (!finiteAll({g.advance, g.offset.x, g.offset.y, g.size.x, g.size.y}) ||
-            !(glm::all(glm::greaterThanEqual(g.uv, glm::vec4(0.0f))) && glm::all(glm::lessThanEqual(g.uv, glm::vec4(1.0f)))))
+            !(glm::all(glm::greaterThanEqual(g.uv, glm::vec4(0.0f))) &&
+              glm::all(glm::lessThanEqual(g.uv, glm::vec4(1.0f)))))
             return false;
         glyphs[cp] = g;
     }
@@ -266,10 +269,14 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
         size_t extra = 0;
         uint32_t cp = c;
         if (c >= 0x80) {
-            if ((c >> 5) == 0x6) extra = 1, cp = c & 0x1Fu;
-            else if ((c >> 4) == 0xE) extra = 2, cp = c & 0x0Fu;
-            else if ((c >> 3) == 0x1E) extra = 3, cp = c & 0x07u;
-            else extra = SIZE_MAX;
+            if ((c >> 5) == 0x6)
+                extra = 1, cp = c & 0x1Fu;
+            else if ((c >> 4) == 0xE)
+                extra = 2, cp = c & 0x0Fu;
+            else if ((c >> 3) == 0x1E)
+                extra = 3, cp = c & 0x07u;
+            else
+                extra = SIZE_MAX;
         }
         bool ok = extra != SIZE_MAX && i + extra < s.size();
         for (size_t k = 1; ok && k <= extra; ++k) {
@@ -366,12 +373,16 @@ TextLayout LayoutText(const FontAtlas& font, const std::vector<TextRun>& runs, c
     float total = 0;
     for (const Line& l : lines) total += font.lineHeight(l.px);
     float y = o.rect.y;
-    if (o.alignment.vertical == 0) y += (o.rect.w - total) * 0.5f;
-    else if (o.alignment.vertical > 0) y += o.rect.w - total;
+    if (o.alignment.vertical == 0)
+        y += (o.rect.w - total) * 0.5f;
+    else if (o.alignment.vertical > 0)
+        y += o.rect.w - total;
     for (const Line& l : lines) {
         float x = o.rect.x;
-        if (o.alignment.horizontal == 0) x += (o.rect.z - l.width) * 0.5f;
-        else if (o.alignment.horizontal > 0) x += o.rect.z - l.width;
+        if (o.alignment.horizontal == 0)
+            x += (o.rect.z - l.width) * 0.5f;
+        else if (o.alignment.horizontal > 0)
+            x += o.rect.z - l.width;
         float baseline = y + font.ascent(l.px);
         for (size_t k = l.begin; k < l.end; ++k) {
             const Item& it = items[k];

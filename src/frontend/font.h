@@ -50,7 +50,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // A spot of the atlas that reads fully inside: solid shapes use it.
-    glm::vec2 solidUv() const { return glm::vec2(2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_)); }
+    glm::vec2 solidUv() const {
+        return glm::vec2(2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
+    }
     size_t glyphCount() const { return glyphs_.size(); }
 
     // Distance-field threshold at the glyph outline; bold text uses a lower one.
@@ -84,11 +86,11 @@ struct PlacedGlyph {
 };
 
 struct TextLayoutOptions {
-    float px = 20.0f;          // the label's size on screen
-    float sizeScale = 1.0f;    // screen pixels per reference pixel, for <size=..> runs
-    glm::vec4 rect{0.0f};      // x, y, w, h
-    TextAlignment alignment;   // -1/0/+1: left/centre/right, top/centre/bottom
-    bool wrap = true;          // break lines at spaces to fit the width
+    float px = 20.0f;         // the label's size on screen
+    float sizeScale = 1.0f;   // screen pixels per reference pixel, for <size=..> runs
+    glm::vec4 rect{0.0f};     // x, y, w, h
+    TextAlignment alignment;  // -1/0/+1: left/centre/right, top/centre/bottom
+    bool wrap = true;         // break lines at spaces to fit the width
 };
 
 struct TextLayout {
@@ -97,6 +99,7 @@ struct TextLayout {
     int lines = 0;
 };
 
-TextLayout LayoutText(const FontAtlas& font, const std::vector<TextRun>& runs, const TextLayoutOptions& options);
+TextLayout LayoutText(const FontAtlas& font, const std::vector<TextRun>& runs,
+                      const TextLayoutOptions& options);
 
 }  // namespace lh

@@ -13,12 +13,15 @@ namespace {
 
 // What an SDL event is to the ad view: a pointer or key event, lifted at a point or not; nullopt for others.
 // A touch also arrives as a synthetic mouse event: its finger event says it.
-std::optional<std::optional<glm::vec2>> AdViewEvent(const SDL_Event& e, glm::vec2 drawable, glm::vec2 toDrawable) {
+std::optional<std::optional<glm::vec2>> AdViewEvent(const SDL_Event& e, glm::vec2 drawable,
+                                                    glm::vec2 toDrawable) {
     switch (e.type) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) return std::optional<glm::vec2>();
-            return std::optional<glm::vec2>(glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toDrawable);
-        case SDL_FINGERUP: return std::optional<glm::vec2>(glm::vec2(e.tfinger.x, e.tfinger.y) * drawable);
+            return std::optional<glm::vec2>(
+                glm::vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)) * toDrawable);
+        case SDL_FINGERUP:
+            return std::optional<glm::vec2>(glm::vec2(e.tfinger.x, e.tfinger.y) * drawable);
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEWHEEL:
@@ -26,8 +29,10 @@ std::optional<std::optional<glm::vec2>> AdViewEvent(const SDL_Event& e, glm::vec
         case SDL_FINGERMOTION:
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-        case SDL_TEXTINPUT: return std::optional<glm::vec2>();
-        default: return std::nullopt;
+        case SDL_TEXTINPUT:
+            return std::optional<glm::vec2>();
+        default:
+            return std::nullopt;
     }
 }
 
@@ -61,7 +66,9 @@ bool Frontend::open(std::string& error) {
     return true;
 }
 
-float Frontend::dp() const { return window_ ? GameView::DpOf(window_->drawableSize()) : 1.0f; }
+float Frontend::dp() const {
+    return window_ ? GameView::DpOf(window_->drawableSize()) : 1.0f;
+}
 
 void Frontend::syncScreen(World* world) {
     if (!window_) return;
@@ -83,7 +90,9 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
                 syncScreen(world);
                 redraw();
                 break;
-            case SDL_WINDOWEVENT_EXPOSED: redraw(); break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                redraw();
+                break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (onFocus) onFocus(true);
                 break;
@@ -96,7 +105,8 @@ void Frontend::handleEvent(const SDL_Event& e, World* world) {
             case SDL_WINDOWEVENT_RESTORED:
                 if (onPause) onPause(false);
                 break;
-            default: break;
+            default:
+                break;
         }
         return;
     }

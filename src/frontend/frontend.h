@@ -24,7 +24,7 @@ struct FrontendOptions {
     WindowSettings window;
     std::string fontPath = FontAtlas::kDefaultFont;
     std::filesystem::path cacheDir;  // where the font atlas is kept between starts; empty: baked every start
-    bool audio = true;  // false: the mixer stays closed (screenshots)
+    bool audio = true;               // false: the mixer stays closed (screenshots)
     GlFlavour gl = GlFlavour::Auto;
 };
 
@@ -67,7 +67,9 @@ public:
     SceneLighting& lighting() { return view_.lighting(); }
 
     // What render() drew last, RGBA rows from the top.
-    bool readPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const { return window_ && view_.readPixels(rgba, size); }
+    bool readPixels(std::vector<uint8_t>& rgba, glm::ivec2& size) const {
+        return window_ && view_.readPixels(rgba, size);
+    }
     bool writePng(const std::string& path, std::string& error) const { return view_.writePng(path, error); }
 
     const FrameStats& lastFrame() const { return view_.lastFrame(); }

@@ -55,10 +55,12 @@ struct FrameHash {
 
 }  // namespace
 
-GameView::~GameView() { close(); }
+GameView::~GameView() {
+    close();
+}
 
-bool GameView::open(const std::string& glslVersion, const std::string& fontPath, const std::filesystem::path& cacheDir,
-                    std::string& error) {
+bool GameView::open(const std::string& glslVersion, const std::string& fontPath,
+                    const std::filesystem::path& cacheDir, std::string& error) {
     if (!font_.build(fontPath, error, 40.0f, cacheDir)) return false;
     sceneRenderer_ = std::make_unique<SceneRenderer>();
     if (!sceneRenderer_->init(glslVersion, error)) return false;
@@ -96,9 +98,12 @@ std::shared_ptr<void> GameView::attach(World& world) {
             installed->detach(world);
         }
         hooks->audio->attach(world);
-        for (const std::string& clip : SynthClipNames()) hooks->audio->setClipLength(clip, sound_->lengthOf(clip));
+        for (const std::string& clip : SynthClipNames())
+            hooks->audio->setClipLength(clip, sound_->lengthOf(clip));
         Audio* audio = hooks->audio.get();
-        sound_->onClipLength = [audio](const std::string& clip, double seconds) { audio->setClipLength(clip, seconds); };
+        sound_->onClipLength = [audio](const std::string& clip, double seconds) {
+            audio->setClipLength(clip, seconds);
+        };
     }
     world.setService<BattleFeed>(&hooks->battle);
     battle_.reset();
@@ -120,7 +125,8 @@ void GameView::render(World& world) {
         }
     }
     glm::ivec2 target = drawable;
-    if (screen && screen->hasRenderResolution()) target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
+    if (screen && screen->hasRenderResolution())
+        target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
     battle_.update(world, BattleFeed::Of(world));
     ui_.clear();
     UiDrawOptions o;
@@ -130,7 +136,8 @@ void GameView::render(World& world) {
     UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
     scene_.clear();
     if (!ui.coversScreen)
-        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_, battle_.looks(world));
+        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_,
+                    battle_.looks(world));
 
     // The ad on screen covers everything; its countdown changes the frame as it runs.
     adView_.silence(&world, sound_);

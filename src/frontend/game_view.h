@@ -44,15 +44,17 @@ struct FrameStats {
 
 class GameView {
 public:
-    // `sound` (may be null: the runs stay silent on the service's own recording backend) must outlive the view.
+    // `sound` (may be null: the runs stay silent on the service's own recording backend) must outlive the
+    // view.
     explicit GameView(FrontendSound* sound = nullptr) : sound_(sound) {}
     ~GameView();
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
 
-    // Builds the font atlas and the renderers in the current context; `glslVersion` is its shaders' first line.
-    bool open(const std::string& glslVersion, const std::string& fontPath, const std::filesystem::path& cacheDir,
-              std::string& error);
+    // Builds the font atlas and the renderers in the current context; `glslVersion` is its shaders' first
+    // line.
+    bool open(const std::string& glslVersion, const std::string& fontPath,
+              const std::filesystem::path& cacheDir, std::string& error);
     // Drops every GL object: call while the context is still current, before it goes.
     void close();
 

@@ -34,22 +34,29 @@ GLuint compile(GLenum kind, const std::string& source, std::string& error) {
 }  // namespace
 
 bool Load(ProcLookup lookup, std::string& error) {
-#define LH_GL_LOAD(type, name)                                                       \
-    name = reinterpret_cast<type>(lookup("gl" #name));                              \
-    if (!name) {                                                                     \
-        error = "the OpenGL context has no gl" #name;                                \
-        return false;                                                                \
+#define LH_GL_LOAD(type, name)                         \
+    name = reinterpret_cast<type>(lookup("gl" #name)); \
+    if (!name) {                                       \
+        error = "the OpenGL context has no gl" #name;  \
+        return false;                                  \
     }
     LH_GL_FUNCTIONS(LH_GL_LOAD)
 #undef LH_GL_LOAD
     return true;
 }
 
-void ResetDrawCalls() { g_drawCalls = 0; }
-int DrawCalls() { return g_drawCalls; }
-void drawn() { ++g_drawCalls; }
+void ResetDrawCalls() {
+    g_drawCalls = 0;
+}
+int DrawCalls() {
+    return g_drawCalls;
+}
+void drawn() {
+    ++g_drawCalls;
+}
 
-GLuint BuildProgram(const std::string& versionLine, const char* vertexBody, const char* fragmentBody, std::string& error) {
+GLuint BuildProgram(const std::string& versionLine, const char* vertexBody, const char* fragmentBody,
+                    std::string& error) {
     // GLSL 3.30 accepts precision qualifiers and ignores them, so both dialects share the bodies.
     std::string head = versionLine + "\nprecision highp float;\n";
     GLuint vs = compile(GL_VERTEX_SHADER, head + vertexBody, error);

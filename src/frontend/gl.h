@@ -10,77 +10,77 @@
 
 namespace lh::gl {
 
-#define LH_GL_FUNCTIONS(X)                                                                                     \
-    X(PFNGLGETSTRINGPROC, GetString)                                                                           \
-    X(PFNGLGETERRORPROC, GetError)                                                                             \
-    X(PFNGLGETINTEGERVPROC, GetIntegerv)                                                                       \
-    X(PFNGLCLEARPROC, Clear)                                                                                   \
-    X(PFNGLCLEARCOLORPROC, ClearColor)                                                                         \
-    X(PFNGLVIEWPORTPROC, Viewport)                                                                             \
-    X(PFNGLENABLEPROC, Enable)                                                                                 \
-    X(PFNGLDISABLEPROC, Disable)                                                                               \
-    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                                                           \
-    X(PFNGLDEPTHMASKPROC, DepthMask)                                                                           \
-    X(PFNGLDEPTHFUNCPROC, DepthFunc)                                                                           \
-    X(PFNGLCULLFACEPROC, CullFace)                                                                             \
-    X(PFNGLFRONTFACEPROC, FrontFace)                                                                           \
-    X(PFNGLCOLORMASKPROC, ColorMask)                                                                           \
-    X(PFNGLREADPIXELSPROC, ReadPixels)                                                                         \
-    X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                       \
-    X(PFNGLFINISHPROC, Finish)                                                                                 \
-    X(PFNGLCREATESHADERPROC, CreateShader)                                                                     \
-    X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                     \
-    X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                   \
-    X(PFNGLGETSHADERIVPROC, GetShaderiv)                                                                       \
-    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                                                             \
-    X(PFNGLDELETESHADERPROC, DeleteShader)                                                                     \
-    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                                                                   \
-    X(PFNGLATTACHSHADERPROC, AttachShader)                                                                     \
-    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)                                                         \
-    X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                       \
-    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                                                                     \
-    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                                                           \
-    X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                         \
-    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                                                   \
-    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                         \
-    X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                           \
-    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                           \
-    X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                           \
-    X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                           \
-    X(PFNGLUNIFORM4FPROC, Uniform4f)                                                                           \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                                                             \
-    X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                         \
-    X(PFNGLBINDBUFFERPROC, BindBuffer)                                                                         \
-    X(PFNGLBUFFERDATAPROC, BufferData)                                                                         \
-    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                                                   \
-    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                                                   \
-    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                                                               \
-    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                               \
-    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                                                         \
-    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                               \
-    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)                                             \
-    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                       \
-    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                                                       \
-    X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                         \
-    X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                     \
-    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                                   \
-    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)                                                       \
-    X(PFNGLGENTEXTURESPROC, GenTextures)                                                                       \
-    X(PFNGLBINDTEXTUREPROC, BindTexture)                                                                       \
-    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                                                   \
-    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                         \
-    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                                                   \
-    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                                                 \
-    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                                                               \
-    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                                                               \
-    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                     \
-    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                               \
-    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)                                                 \
-    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                                                         \
-    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                                                             \
-    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                                                             \
-    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                       \
-    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                                                       \
+#define LH_GL_FUNCTIONS(X)                                         \
+    X(PFNGLGETSTRINGPROC, GetString)                               \
+    X(PFNGLGETERRORPROC, GetError)                                 \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                           \
+    X(PFNGLCLEARPROC, Clear)                                       \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                             \
+    X(PFNGLVIEWPORTPROC, Viewport)                                 \
+    X(PFNGLENABLEPROC, Enable)                                     \
+    X(PFNGLDISABLEPROC, Disable)                                   \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                               \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                               \
+    X(PFNGLCULLFACEPROC, CullFace)                                 \
+    X(PFNGLFRONTFACEPROC, FrontFace)                               \
+    X(PFNGLCOLORMASKPROC, ColorMask)                               \
+    X(PFNGLREADPIXELSPROC, ReadPixels)                             \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
+    X(PFNGLFINISHPROC, Finish)                                     \
+    X(PFNGLCREATESHADERPROC, CreateShader)                         \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                         \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                       \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                           \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                 \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                         \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                       \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                         \
+    X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)             \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                           \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)               \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                             \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                       \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)             \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                               \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                               \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                               \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                               \
+    X(PFNGLUNIFORM4FPROC, Uniform4f)                               \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                 \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                             \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                             \
+    X(PFNGLBUFFERDATAPROC, BufferData)                             \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                   \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                   \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)             \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray) \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)           \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                         \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)       \
+    X(PFNGLDRAWARRAYSINSTANCEDPROC, DrawArraysInstanced)           \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                           \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                           \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                       \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                             \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)         \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)   \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)     \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                 \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                 \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)           \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)
 
 #define LH_GL_DECLARE(type, name) extern type name;
@@ -99,6 +99,7 @@ void drawn();
 
 // Compiles and links a program from one shader body, prefixed by `versionLine` ("#version 300 es" or
 // "#version 330 core"); both dialects take layout(location) on vertex inputs. 0 and a message on failure.
-GLuint BuildProgram(const std::string& versionLine, const char* vertexBody, const char* fragmentBody, std::string& error);
+GLuint BuildProgram(const std::string& versionLine, const char* vertexBody, const char* fragmentBody,
+                    std::string& error);
 
 }  // namespace lh::gl

@@ -70,12 +70,15 @@ void star(const Pen& g, float cx, float cy, float outer, float inner, const glm:
 
 void draw(const Pen& g, Icon icon) {
     switch (icon) {
-        case Icon::None: return;
+        case Icon::None:
+            return;
         case Icon::Pause:
             g.rect(0.22f, 0.18f, 0.18f, 0.64f, kWhite, 0.05f);
             g.rect(0.60f, 0.18f, 0.18f, 0.64f, kWhite, 0.05f);
             return;
-        case Icon::Play: g.poly({{0.3f, 0.16f}, {0.84f, 0.5f}, {0.3f, 0.84f}}, kWhite); return;
+        case Icon::Play:
+            g.poly({{0.3f, 0.16f}, {0.84f, 0.5f}, {0.3f, 0.84f}}, kWhite);
+            return;
         case Icon::SoundOn:
             speaker(g);
             g.arc(0.5f, 0.5f, 0.16f, -0.85f, 0.85f, 0.07f, kWhite);
@@ -94,7 +97,8 @@ void draw(const Pen& g, Icon icon) {
         case Icon::Gem:
             g.poly({{0.33f, 0.2f}, {0.67f, 0.2f}, {0.82f, 0.38f}, {0.5f, 0.86f}, {0.18f, 0.38f}},
                    glm::vec4(0.25f, 0.75f, 1.0f, 1));
-            g.poly({{0.33f, 0.2f}, {0.67f, 0.2f}, {0.82f, 0.38f}, {0.18f, 0.38f}}, glm::vec4(0.65f, 0.95f, 1.0f, 1));
+            g.poly({{0.33f, 0.2f}, {0.67f, 0.2f}, {0.82f, 0.38f}, {0.18f, 0.38f}},
+                   glm::vec4(0.65f, 0.95f, 1.0f, 1));
             g.poly({{0.36f, 0.38f}, {0.64f, 0.38f}, {0.5f, 0.84f}}, glm::vec4(0.15f, 0.55f, 0.9f, 1));
             return;
         case Icon::Sword:
@@ -107,8 +111,9 @@ void draw(const Pen& g, Icon icon) {
         case Icon::Shield:
             g.poly({{0.5f, 0.1f}, {0.82f, 0.2f}, {0.78f, 0.52f}, {0.5f, 0.9f}, {0.22f, 0.52f}, {0.18f, 0.2f}},
                    glm::vec4(0.25f, 0.45f, 0.85f, 1));
-            g.poly({{0.5f, 0.2f}, {0.72f, 0.27f}, {0.69f, 0.5f}, {0.5f, 0.78f}, {0.31f, 0.5f}, {0.28f, 0.27f}},
-                   glm::vec4(0.45f, 0.65f, 1.0f, 1));
+            g.poly(
+                {{0.5f, 0.2f}, {0.72f, 0.27f}, {0.69f, 0.5f}, {0.5f, 0.78f}, {0.31f, 0.5f}, {0.28f, 0.27f}},
+                glm::vec4(0.45f, 0.65f, 1.0f, 1));
             g.line(0.5f, 0.24f, 0.5f, 0.74f, 0.07f, kWhite);
             g.line(0.32f, 0.42f, 0.68f, 0.42f, 0.07f, kWhite);
             return;
@@ -128,7 +133,8 @@ void draw(const Pen& g, Icon icon) {
             g.line(0.35f, 0.47f, 0.65f, 0.47f, 0.09f, kWhite);
             return;
         case Icon::Turret:
-            g.poly({{0.18f, 0.86f}, {0.3f, 0.62f}, {0.7f, 0.62f}, {0.82f, 0.86f}}, glm::vec4(0.45f, 0.48f, 0.52f, 1));
+            g.poly({{0.18f, 0.86f}, {0.3f, 0.62f}, {0.7f, 0.62f}, {0.82f, 0.86f}},
+                   glm::vec4(0.45f, 0.48f, 0.52f, 1));
             g.line(0.5f, 0.56f, 0.84f, 0.22f, 0.11f, glm::vec4(0.35f, 0.38f, 0.42f, 1));
             g.circle(0.5f, 0.58f, 0.18f, glm::vec4(0.62f, 0.66f, 0.7f, 1));
             return;
@@ -169,7 +175,9 @@ void draw(const Pen& g, Icon icon) {
             g.poly({{0.42f, 0.5f}, {0.74f, 0.44f}, {0.38f, 0.94f}}, y);
             return;
         }
-        case Icon::Star: star(g, 0.5f, 0.53f, 0.44f, 0.19f, kGold); return;
+        case Icon::Star:
+            star(g, 0.5f, 0.53f, 0.44f, 0.19f, kGold);
+            return;
         case Icon::Lock:
             g.arc(0.5f, 0.42f, 0.18f, kPi, 2.0f * kPi, 0.08f, glm::vec4(0.75f, 0.75f, 0.8f, 1));
             g.rect(0.24f, 0.42f, 0.52f, 0.44f, glm::vec4(0.95f, 0.75f, 0.25f, 1), 0.06f);
@@ -258,7 +266,8 @@ void draw(const Pen& g, Icon icon) {
 std::string normalised(std::string_view s) {
     std::string out;
     for (char c : s)
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -269,7 +278,8 @@ std::vector<std::string> words(std::string_view s) {
     char prev = 0;
     for (char c : s) {
         unsigned char u = static_cast<unsigned char>(c);
-        bool boundary = !std::isalnum(u) || (std::isupper(u) && std::islower(static_cast<unsigned char>(prev)));
+        bool boundary =
+            !std::isalnum(u) || (std::isupper(u) && std::islower(static_cast<unsigned char>(prev)));
         if (boundary && !cur.empty()) {
             out.push_back(cur);
             cur.clear();
@@ -340,15 +350,17 @@ Icon IconForSprite(std::string_view sprite) {
 }
 
 std::vector<std::pair<Icon, const char*>> AllIcons() {
-    return {{Icon::Pause, "pause"},   {Icon::Play, "play"},     {Icon::SoundOn, "sound_on"}, {Icon::SoundOff, "sound_off"},
-            {Icon::Coin, "coin"},     {Icon::Gem, "gem"},       {Icon::Sword, "sword"},      {Icon::Shield, "shield"},
-            {Icon::Tower, "tower"},   {Icon::Heal, "heal"},     {Icon::Turret, "turret"},    {Icon::Bomb, "bomber"},
-            {Icon::Slow, "slow"},     {Icon::Fire, "firerain"}, {Icon::Mortar, "mortar"},    {Icon::Lightning, "lightning"},
-            {Icon::Star, "star"},     {Icon::Lock, "lock"},     {Icon::Close, "close"},      {Icon::Back, "back"},
-            {Icon::Settings, "settings"}, {Icon::Plus, "plus"}, {Icon::Check, "check"},      {Icon::Ad, "ad"},
-            {Icon::Upgrade, "upgrade"}, {Icon::Clock, "clock"}, {Icon::Gift, "gift"},        {Icon::Home, "home"},
-            {Icon::Restart, "restart"}, {Icon::Speed, "speed"}, {Icon::Skull, "skull"},      {Icon::Info, "info"},
-            {Icon::Exchange, "exchange"}};
+    return {{Icon::Pause, "pause"},         {Icon::Play, "play"},       {Icon::SoundOn, "sound_on"},
+            {Icon::SoundOff, "sound_off"},  {Icon::Coin, "coin"},       {Icon::Gem, "gem"},
+            {Icon::Sword, "sword"},         {Icon::Shield, "shield"},   {Icon::Tower, "tower"},
+            {Icon::Heal, "heal"},           {Icon::Turret, "turret"},   {Icon::Bomb, "bomber"},
+            {Icon::Slow, "slow"},           {Icon::Fire, "firerain"},   {Icon::Mortar, "mortar"},
+            {Icon::Lightning, "lightning"}, {Icon::Star, "star"},       {Icon::Lock, "lock"},
+            {Icon::Close, "close"},         {Icon::Back, "back"},       {Icon::Settings, "settings"},
+            {Icon::Plus, "plus"},           {Icon::Check, "check"},     {Icon::Ad, "ad"},
+            {Icon::Upgrade, "upgrade"},     {Icon::Clock, "clock"},     {Icon::Gift, "gift"},
+            {Icon::Home, "home"},           {Icon::Restart, "restart"}, {Icon::Speed, "speed"},
+            {Icon::Skull, "skull"},         {Icon::Info, "info"},       {Icon::Exchange, "exchange"}};
 }
 
 void DrawIcon(Canvas2D& canvas, Icon icon, const glm::vec4& box, const glm::vec4& tint) {

@@ -50,7 +50,8 @@ void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
             Uint32 which = e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which;
             if (which == SDL_TOUCH_MOUSEID) return;
             if (e.type == SDL_MOUSEMOTION) {
-                if (mouseDown_) fingers_.move(*world, kMouseFinger, glm::vec2(e.motion.x, e.motion.y) * mouseScale);
+                if (mouseDown_)
+                    fingers_.move(*world, kMouseFinger, glm::vec2(e.motion.x, e.motion.y) * mouseScale);
                 return;
             }
             if (e.button.button != SDL_BUTTON_LEFT) return;
@@ -71,9 +72,9 @@ void InputBridge::handle(const SDL_Event& e, World* world, const Geometry& g) {
             fingers_.key(*world, KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 
 }  // namespace lh
-

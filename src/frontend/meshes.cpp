@@ -7,8 +7,8 @@ namespace lh {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSides = 8;      // around cylinders, cones and spheres
-constexpr int kRings = 5;      // from pole to pole of a sphere
+constexpr int kSides = 8;  // around cylinders, cones and spheres
+constexpr int kRings = 5;  // from pole to pole of a sphere
 
 uint16_t push(MeshData& m, glm::vec3 p) {
     m.positions.push_back(p);
@@ -54,7 +54,8 @@ MeshData sphere() {
     std::vector<uint16_t> rows;  // (kRings - 1) rows of kSides
     for (int r = 1; r < kRings; ++r) {
         float t = kPi * static_cast<float>(r) / kRings;
-        for (int i = 0; i < kSides; ++i) rows.push_back(push(m, ring(i, 0.5f * std::sin(t), 0.5f * std::cos(t))));
+        for (int i = 0; i < kSides; ++i)
+            rows.push_back(push(m, ring(i, 0.5f * std::sin(t), 0.5f * std::cos(t))));
     }
     auto at = [&](int r, int i) { return rows[static_cast<size_t>(r * kSides + (i % kSides))]; };
     auto out = [&](uint16_t a, uint16_t b, uint16_t c) {
@@ -99,11 +100,15 @@ MeshData cylinderOrCone(bool cone) {
 
 MeshData BuildUnitMesh(LookShape shape) {
     switch (shape) {
-        case LookShape::Sphere: return sphere();
-        case LookShape::Cylinder: return cylinderOrCone(false);
-        case LookShape::Cone: return cylinderOrCone(true);
+        case LookShape::Sphere:
+            return sphere();
+        case LookShape::Cylinder:
+            return cylinderOrCone(false);
+        case LookShape::Cone:
+            return cylinderOrCone(true);
         case LookShape::Box:
-        case LookShape::Capsule: break;
+        case LookShape::Capsule:
+            break;
     }
     return box();
 }

@@ -29,7 +29,8 @@ void quietAlsa() {
     using SetHandler = int (*)(Handler);
     void* lib = dlopen("libasound.so.2", RTLD_LAZY);
     if (!lib) return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&quietAlsaError);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(&quietAlsaError);
 }
 #else
 void quietAlsa() {}
@@ -37,11 +38,15 @@ void quietAlsa() {}
 
 constexpr const char* kMusic = "music";
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v) {
+    return static_cast<int>(std::lround(std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
-MixerAudio::~MixerAudio() { close(); }
+MixerAudio::~MixerAudio() {
+    close();
+}
 
 bool MixerAudio::open(std::string& error) {
     if (open_) return true;

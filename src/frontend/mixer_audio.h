@@ -41,8 +41,8 @@ protected:
 private:
     bool open_ = false;
     bool ownsAudioSubsystem_ = false;
-    std::map<std::string, Mix_Chunk*> chunks_;         // synth name -> chunk, made on first play
-    std::future<std::vector<float>> music_;            // the music's samples, made from open() on
+    std::map<std::string, Mix_Chunk*> chunks_;  // synth name -> chunk, made on first play
+    std::future<std::vector<float>> music_;     // the music's samples, made from open() on
 };
 
 }  // namespace lh

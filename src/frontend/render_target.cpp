@@ -42,7 +42,8 @@ void RenderTarget::blitTo(GLuint target, glm::ivec2 targetSize) const {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     GLenum filter = size_ == targetSize ? GL_NEAREST : GL_LINEAR;
-    gl::BlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, targetSize.x, targetSize.y, GL_COLOR_BUFFER_BIT, filter);
+    gl::BlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, targetSize.x, targetSize.y, GL_COLOR_BUFFER_BIT,
+                        filter);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -108,7 +108,8 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
         glm::vec3 at(world4[3]);
         // Figures high above the ground (a bomber) cast a fainter, wider blob.
         float lift = std::clamp(at.y / 10.0f, 0.0f, 0.8f);
-        f.shadows.push_back(glm::vec4(at.x, at.z, radius * std::max(sx, sz) * (1.0f + lift), pose.alpha * (1.0f - lift)));
+        f.shadows.push_back(
+            glm::vec4(at.x, at.z, radius * std::max(sx, sz) * (1.0f + lift), pose.alpha * (1.0f - lift)));
     }
 }
 
@@ -131,10 +132,12 @@ void particles(World& world, SceneFrame& f) {
             ParticleInstance pi;
             pi.positionSize = glm::vec4(p.position, size * (1.0f - 0.4f * life));
             pi.color = e->color;
-            pi.color.a *= (1.0f - life * life) * (kFadeFrom + (1.0f - kFadeFrom) * std::min(life / kFadeIn, 1.0f));
+            pi.color.a *=
+                (1.0f - life * life) * (kFadeFrom + (1.0f - kFadeFrom) * std::min(life / kFadeIn, 1.0f));
             const float speed = glm::length(p.velocity);
             if (std::isfinite(speed) && speed > kTrailSpeed)
-                pi.trail = glm::vec4(-p.velocity * (std::min(speed * kTrailSeconds, kTrailLongest) / speed), 0.0f);
+                pi.trail =
+                    glm::vec4(-p.velocity * (std::min(speed * kTrailSeconds, kTrailLongest) / speed), 0.0f);
             if (pi.color.a > 0.004f) f.particles.push_back(pi);
         }
     }

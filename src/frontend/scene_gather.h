@@ -25,7 +25,8 @@ struct MeshInstance {
 struct ParticleInstance {
     glm::vec4 positionSize{0.0f};  // world position, billboard size
     glm::vec4 color{1.0f};
-    glm::vec4 trail{0.0f};  // world offset of the streak's tail behind a fast particle (w unused); 0: a round dot
+    glm::vec4 trail{
+        0.0f};  // world offset of the streak's tail behind a fast particle (w unused); 0: a round dot
 };
 
 struct SceneFrame {

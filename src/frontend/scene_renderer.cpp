@@ -117,19 +117,21 @@ void uploadMesh(const MeshData& m, GLuint& vao, GLuint& vbo, GLuint& ebo, GLsize
     gl::BindVertexArray(vao);
     gl::GenBuffers(1, &vbo);
     gl::BindBuffer(GL_ARRAY_BUFFER, vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.positions.size() * sizeof(glm::vec3)), m.positions.data(),
-                   GL_STATIC_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.positions.size() * sizeof(glm::vec3)),
+                   m.positions.data(), GL_STATIC_DRAW);
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
     gl::GenBuffers(1, &ebo);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
-                   GL_STATIC_DRAW);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint16_t)),
+                   m.indices.data(), GL_STATIC_DRAW);
     count = static_cast<GLsizei>(m.indices.size());
     gl::BindVertexArray(0);
 }
 
-const void* at(GLsizeiptr offset) { return reinterpret_cast<const void*>(offset); }
+const void* at(GLsizeiptr offset) {
+    return reinterpret_cast<const void*>(offset);
+}
 
 void setViewProj(GLuint program, const glm::mat4& vp) {
     gl::UniformMatrix4fv(gl::GetUniformLocation(program, "uViewProj"), 1, GL_FALSE, glm::value_ptr(vp));
@@ -157,9 +159,11 @@ bool SceneRenderer::init(const std::string& version, std::string& error) {
     if (!shadowProgram_) return false;
     particleProgram_ = gl::BuildProgram(version, kParticleVs, kParticleFs, error);
     if (!particleProgram_) return false;
-    const LookShape kinds[kMeshKinds] = {LookShape::Box, LookShape::Sphere, LookShape::Cylinder, LookShape::Cone};
+    const LookShape kinds[kMeshKinds] = {LookShape::Box, LookShape::Sphere, LookShape::Cylinder,
+                                         LookShape::Cone};
     for (int i = 0; i < kMeshKinds; ++i)
-        uploadMesh(BuildUnitMesh(kinds[i]), meshes_[i].vao, meshes_[i].vbo, meshes_[i].ebo, meshes_[i].indices);
+        uploadMesh(BuildUnitMesh(kinds[i]), meshes_[i].vao, meshes_[i].vbo, meshes_[i].ebo,
+                   meshes_[i].indices);
     uploadMesh(BuildUnitQuad(), quad_.vao, quad_.vbo, quad_.ebo, quad_.indices);
     gl::GenBuffers(1, &instanceVbo_);
     gl::GenBuffers(1, &shadowVbo_);
@@ -172,15 +176,18 @@ void SceneRenderer::bindInstances(GLsizeiptr offset) {
     const GLsizei stride = sizeof(MeshInstance);
     for (GLuint i = 0; i < 4; ++i) {
         gl::EnableVertexAttribArray(1 + i);
-        gl::VertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, at(offset + static_cast<GLsizeiptr>(i * sizeof(glm::vec4))));
+        gl::VertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offset + static_cast<GLsizeiptr>(i * sizeof(glm::vec4))));
         gl::VertexAttribDivisor(1 + i, 1);
     }
     gl::EnableVertexAttribArray(5);
-    gl::VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offset + static_cast<GLsizeiptr>(sizeof(glm::mat4))));
+    gl::VertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offset + static_cast<GLsizeiptr>(sizeof(glm::mat4))));
     gl::VertexAttribDivisor(5, 1);
 }
 
-void SceneRenderer::drawMeshes(const std::array<std::vector<MeshInstance>, kMeshKinds>& lists, size_t& cursor) {
+void SceneRenderer::drawMeshes(const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
+                               size_t& cursor) {
     for (int k = 0; k < kMeshKinds; ++k) {
         const auto& list = lists[static_cast<size_t>(k)];
         if (list.empty()) continue;
@@ -198,7 +205,8 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
     if (!target_.ensure(size, true)) return;
     gl::BindFramebuffer(GL_FRAMEBUFFER, target_.fbo());
     gl::Viewport(0, 0, size.x, size.y);
-    gl::ClearColor(lighting.clearColor.r, lighting.clearColor.g, lighting.clearColor.b, lighting.clearColor.a);
+    gl::ClearColor(lighting.clearColor.r, lighting.clearColor.g, lighting.clearColor.b,
+                   lighting.clearColor.a);
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
@@ -220,13 +228,17 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
 
     gl::UseProgram(meshProgram_);
     setViewProj(meshProgram_, vp);
-    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uEye"), f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uEye"), f.cameraPosition.x, f.cameraPosition.y,
+                  f.cameraPosition.z);
     const SceneLighting& L = lighting;
     glm::vec3 dir = glm::normalize(L.lightDirection);
     gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uLightDir"), dir.x, dir.y, dir.z);
-    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uLightColor"), L.lightColor.r, L.lightColor.g, L.lightColor.b);
-    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uSky"), L.skyAmbient.r, L.skyAmbient.g, L.skyAmbient.b);
-    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uGround"), L.groundAmbient.r, L.groundAmbient.g, L.groundAmbient.b);
+    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uLightColor"), L.lightColor.r, L.lightColor.g,
+                  L.lightColor.b);
+    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uSky"), L.skyAmbient.r, L.skyAmbient.g,
+                  L.skyAmbient.b);
+    gl::Uniform3f(gl::GetUniformLocation(meshProgram_, "uGround"), L.groundAmbient.r, L.groundAmbient.g,
+                  L.groundAmbient.b);
     size_t cursor = 0;
     drawMeshes(f.opaque, cursor);
 
@@ -239,8 +251,8 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
         setViewProj(shadowProgram_, vp);
         gl::BindVertexArray(quad_.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.shadows.size() * sizeof(glm::vec4)), f.shadows.data(),
-                       GL_STREAM_DRAW);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.shadows.size() * sizeof(glm::vec4)),
+                       f.shadows.data(), GL_STREAM_DRAW);
         gl::EnableVertexAttribArray(1);
         gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
         gl::VertexAttribDivisor(1, 1);
@@ -262,11 +274,14 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
         gl::DepthMask(GL_FALSE);
         gl::UseProgram(particleProgram_);
         setViewProj(particleProgram_, vp);
-        gl::Uniform3f(gl::GetUniformLocation(particleProgram_, "uRight"), f.cameraRight.x, f.cameraRight.y, f.cameraRight.z);
-        gl::Uniform3f(gl::GetUniformLocation(particleProgram_, "uUp"), f.cameraUp.x, f.cameraUp.y, f.cameraUp.z);
+        gl::Uniform3f(gl::GetUniformLocation(particleProgram_, "uRight"), f.cameraRight.x, f.cameraRight.y,
+                      f.cameraRight.z);
+        gl::Uniform3f(gl::GetUniformLocation(particleProgram_, "uUp"), f.cameraUp.x, f.cameraUp.y,
+                      f.cameraUp.z);
         gl::BindVertexArray(quad_.vao);
         gl::BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.particles.size() * sizeof(ParticleInstance)),
+        gl::BufferData(GL_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(f.particles.size() * sizeof(ParticleInstance)),
                        f.particles.data(), GL_STREAM_DRAW);
         for (GLuint i = 0; i < 3; ++i) {
             gl::EnableVertexAttribArray(1 + i);

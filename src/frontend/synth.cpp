@@ -24,9 +24,13 @@ struct Noise {
     }
 };
 
-std::vector<float> buffer(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
+std::vector<float> buffer(float seconds) {
+    return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f);
+}
 
-float at(size_t i) { return static_cast<float>(i) / kRate; }
+float at(size_t i) {
+    return static_cast<float>(i) / kRate;
+}
 
 // Attack-decay envelope: linear rise over `attack`, exponential fall with time constant `decay`.
 float env(float t, float attack, float decay) {
@@ -34,10 +38,15 @@ float env(float t, float attack, float decay) {
     return std::exp(-(t - attack) / decay);
 }
 
-float square(float phase) { return std::fmod(phase, 1.0f) < 0.5f ? 1.0f : -1.0f; }
-float triangle(float phase) { return 4.0f * std::fabs(std::fmod(phase, 1.0f) - 0.5f) - 1.0f; }
+float square(float phase) {
+    return std::fmod(phase, 1.0f) < 0.5f ? 1.0f : -1.0f;
+}
+float triangle(float phase) {
+    return 4.0f * std::fabs(std::fmod(phase, 1.0f) - 0.5f) - 1.0f;
+}
 
-void tone(std::vector<float>& out, float start, float length, float freq, float gain, bool squareWave, float decay) {
+void tone(std::vector<float>& out, float start, float length, float freq, float gain, bool squareWave,
+          float decay) {
     size_t b = static_cast<size_t>(start * kRate);
     size_t n = std::min(out.size(), b + static_cast<size_t>(length * kRate));
     for (size_t i = b; i < n; ++i) {
@@ -58,7 +67,9 @@ std::vector<float> hit(float seconds, bool crit) {
         float thump = std::sin(2 * kPi * (140.0f - 300.0f * t) * t);
         out[i] = (0.7f * lp + 0.6f * thump) * env(t, 0.002f, 0.035f);
     }
-    if (crit) tone(out, 0.0f, 0.3f, 1320.0f, 0.25f, false, 0.09f), tone(out, 0.02f, 0.28f, 1980.0f, 0.15f, false, 0.07f);
+    if (crit)
+        tone(out, 0.0f, 0.3f, 1320.0f, 0.25f, false, 0.09f),
+            tone(out, 0.02f, 0.28f, 1980.0f, 0.15f, false, 0.07f);
     return out;
 }
 
@@ -100,8 +111,8 @@ std::vector<float> explosion(float seconds) {
     return out;
 }
 
-std::vector<float> notes(std::initializer_list<std::pair<float, float>> startAndFreq, float length, float each,
-                         bool squareWave, float gain) {
+std::vector<float> notes(std::initializer_list<std::pair<float, float>> startAndFreq, float length,
+                         float each, bool squareWave, float gain) {
     auto out = buffer(length);
     for (auto [s, f] : startAndFreq) tone(out, s, each, f, gain, squareWave, each * 0.5f);
     return out;
@@ -116,15 +127,19 @@ std::vector<float> music(float seconds) {
     const int bars = kMusicBars;
     auto out = buffer(seconds);
     const float roots[bars] = {110.0f, 87.31f, 130.81f, 98.0f};
-    const float chords[bars][3] = {{220.0f, 261.63f, 329.63f}, {174.61f, 220.0f, 261.63f},
-                                   {261.63f, 329.63f, 392.0f}, {196.0f, 246.94f, 293.66f}};
+    const float chords[bars][3] = {{220.0f, 261.63f, 329.63f},
+                                   {174.61f, 220.0f, 261.63f},
+                                   {261.63f, 329.63f, 392.0f},
+                                   {196.0f, 246.94f, 293.66f}};
     for (int b = 0; b < bars; ++b) {
         float bar = static_cast<float>(b) * beat * 4;
-        for (int q = 0; q < 4; ++q) tone(out, bar + static_cast<float>(q) * beat, beat * 0.9f, roots[b], 0.22f, true, beat * 0.4f);
+        for (int q = 0; q < 4; ++q)
+            tone(out, bar + static_cast<float>(q) * beat, beat * 0.9f, roots[b], 0.22f, true, beat * 0.4f);
         for (int e = 0; e < 8; ++e)
-            tone(out, bar + static_cast<float>(e) * beat * 0.5f, beat * 0.45f, chords[b][e % 3] * 2.0f, 0.07f, false,
-                 beat * 0.2f);
-        size_t s0 = static_cast<size_t>(bar * kRate), s1 = std::min(out.size(), static_cast<size_t>((bar + beat * 4) * kRate));
+            tone(out, bar + static_cast<float>(e) * beat * 0.5f, beat * 0.45f, chords[b][e % 3] * 2.0f, 0.07f,
+                 false, beat * 0.2f);
+        size_t s0 = static_cast<size_t>(bar * kRate),
+               s1 = std::min(out.size(), static_cast<size_t>((bar + beat * 4) * kRate));
         for (size_t i = s0; i < s1; ++i) {
             float t = at(i);
             float local = at(i - s0);
@@ -153,7 +168,7 @@ std::string lower(std::string_view s) {
 }  // namespace
 
 const std::vector<std::string>& SynthClipNames() {
-    static const std::vector<std::string> kNames = {"hit",  "crit",  "shot",  "swing",  "explosion", "coin",
+    static const std::vector<std::string> kNames = {"hit",   "crit",  "shot", "swing",  "explosion", "coin",
                                                     "click", "spell", "heal", "reward", "defeat",    "music"};
     return kNames;
 }
@@ -164,18 +179,18 @@ std::string ResolveSynthClip(std::string_view clipName) {
         if (l == n) return n;
     // First match wins, so the more particular words come first ("fire rain" is a spell, "fire" a shot).
     static const std::pair<const char*, const char*> kWords[] = {
-        {"music", "music"},   {"theme", "music"},    {"bgm", "music"},        {"soundtrack", "music"},
+        {"music", "music"},     {"theme", "music"},    {"bgm", "music"},      {"soundtrack", "music"},
         {"explo", "explosion"}, {"bomb", "explosion"}, {"boom", "explosion"}, {"blast", "explosion"},
-        {"crit", "crit"},     {"coin", "coin"},      {"money", "coin"},       {"gold", "coin"},
-        {"cash", "coin"},     {"pickup", "coin"},    {"heal", "heal"},        {"rain", "spell"},
-        {"spell", "spell"},   {"magic", "spell"},    {"slow", "spell"},       {"reward", "reward"},
-        {"bonus", "reward"},  {"daily", "reward"},   {"gift", "reward"},      {"victory", "reward"},
-        {"levelup", "reward"}, {"defeat", "defeat"}, {"lose", "defeat"},      {"gameover", "defeat"},
-        {"shot", "shot"},     {"shoot", "shot"},     {"gun", "shot"},         {"fire", "shot"},
-        {"arrow", "shot"},    {"bow", "shot"},       {"mortar", "shot"},      {"cannon", "shot"},
-        {"swing", "swing"},   {"sword", "swing"},    {"slash", "swing"},      {"attack", "swing"},
-        {"hit", "hit"},       {"damage", "hit"},     {"hurt", "hit"},         {"punch", "hit"},
-        {"click", "click"},   {"button", "click"},   {"tap", "click"},        {"menu", "click"},
+        {"crit", "crit"},       {"coin", "coin"},      {"money", "coin"},     {"gold", "coin"},
+        {"cash", "coin"},       {"pickup", "coin"},    {"heal", "heal"},      {"rain", "spell"},
+        {"spell", "spell"},     {"magic", "spell"},    {"slow", "spell"},     {"reward", "reward"},
+        {"bonus", "reward"},    {"daily", "reward"},   {"gift", "reward"},    {"victory", "reward"},
+        {"levelup", "reward"},  {"defeat", "defeat"},  {"lose", "defeat"},    {"gameover", "defeat"},
+        {"shot", "shot"},       {"shoot", "shot"},     {"gun", "shot"},       {"fire", "shot"},
+        {"arrow", "shot"},      {"bow", "shot"},       {"mortar", "shot"},    {"cannon", "shot"},
+        {"swing", "swing"},     {"sword", "swing"},    {"slash", "swing"},    {"attack", "swing"},
+        {"hit", "hit"},         {"damage", "hit"},     {"hurt", "hit"},       {"punch", "hit"},
+        {"click", "click"},     {"button", "click"},   {"tap", "click"},      {"menu", "click"},
     };
     for (auto [word, clip] : kWords)
         if (l.find(word) != std::string::npos) return clip;
@@ -203,22 +218,39 @@ float clipSeconds(std::string_view name) {
 
 }  // namespace
 
-size_t SynthClipSamples(std::string_view name) { return buffer(clipSeconds(name)).size(); }
+size_t SynthClipSamples(std::string_view name) {
+    return buffer(clipSeconds(name)).size();
+}
 
 std::vector<float> SynthesizeClip(std::string_view name) {
     std::vector<float> s;
     const float len = clipSeconds(name);
-    if (name == "hit" || name == "crit") s = hit(len, name == "crit");
-    else if (name == "shot") s = shot(len);
-    else if (name == "swing") s = swing(len);
-    else if (name == "explosion") s = explosion(len);
-    else if (name == "coin") s = notes({{0.0f, 987.77f}, {0.07f, 1318.5f}}, len, 0.24f, true, 0.3f);
-    else if (name == "click") s = notes({{0.0f, 1500.0f}}, len, 0.05f, false, 0.5f);
-    else if (name == "spell") s = notes({{0.0f, 523.25f}, {0.08f, 659.25f}, {0.16f, 783.99f}, {0.24f, 1046.5f}}, len, 0.35f, false, 0.3f);
-    else if (name == "heal") s = notes({{0.0f, 523.25f}, {0.0f, 659.25f}, {0.0f, 783.99f}, {0.15f, 1046.5f}}, len, 0.55f, false, 0.25f);
-    else if (name == "reward") s = notes({{0.0f, 523.25f}, {0.1f, 659.25f}, {0.2f, 783.99f}, {0.3f, 1046.5f}}, len, 0.4f, true, 0.22f);
-    else if (name == "defeat") s = notes({{0.0f, 392.0f}, {0.25f, 329.63f}, {0.5f, 261.63f}, {0.75f, 196.0f}}, len, 0.5f, true, 0.25f);
-    else if (name == "music") s = music(len);
+    if (name == "hit" || name == "crit")
+        s = hit(len, name == "crit");
+    else if (name == "shot")
+        s = shot(len);
+    else if (name == "swing")
+        s = swing(len);
+    else if (name == "explosion")
+        s = explosion(len);
+    else if (name == "coin")
+        s = notes({{0.0f, 987.77f}, {0.07f, 1318.5f}}, len, 0.24f, true, 0.3f);
+    else if (name == "click")
+        s = notes({{0.0f, 1500.0f}}, len, 0.05f, false, 0.5f);
+    else if (name == "spell")
+        s = notes({{0.0f, 523.25f}, {0.08f, 659.25f}, {0.16f, 783.99f}, {0.24f, 1046.5f}}, len, 0.35f, false,
+                  0.3f);
+    else if (name == "heal")
+        s = notes({{0.0f, 523.25f}, {0.0f, 659.25f}, {0.0f, 783.99f}, {0.15f, 1046.5f}}, len, 0.55f, false,
+                  0.25f);
+    else if (name == "reward")
+        s = notes({{0.0f, 523.25f}, {0.1f, 659.25f}, {0.2f, 783.99f}, {0.3f, 1046.5f}}, len, 0.4f, true,
+                  0.22f);
+    else if (name == "defeat")
+        s = notes({{0.0f, 392.0f}, {0.25f, 329.63f}, {0.5f, 261.63f}, {0.75f, 196.0f}}, len, 0.5f, true,
+                  0.25f);
+    else if (name == "music")
+        s = music(len);
     if (!s.empty()) normalise(s, name == "music" ? 0.5f : 0.8f);
     return s;
 }
@@ -245,7 +277,8 @@ std::vector<unsigned char> EncodeWav(const std::vector<float>& samples, int rate
     u16(16);
     w.insert(w.end(), {'d', 'a', 't', 'a'});
     u32(bytes);
-    for (float f : samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f))));
+    for (float f : samples)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f))));
     return w;
 }
 

@@ -1,6 +1,7 @@
-// The game's sounds, synthesised when first played by a small procedural synth (oscillators, noise, envelopes), so the
-// game needs no sound files: hits, shots, swings, explosions, coins, UI clicks, spells, rewards, defeat and a
-// music loop. Clip names of the scene map onto these by name or by a word they contain ("EnemyHit" -> hit).
+// The game's sounds, synthesised when first played by a small procedural synth (oscillators, noise,
+// envelopes), so the game needs no sound files: hits, shots, swings, explosions, coins, UI clicks, spells,
+// rewards, defeat and a music loop. Clip names of the scene map onto these by name or by a word they contain
+// ("EnemyHit" -> hit).
 #pragma once
 
 #include <cstddef>

@@ -17,8 +17,8 @@ namespace lh {
 
 namespace {
 
-const glm::vec4 kPlate{0.16f, 0.22f, 0.34f, 1.0f};   // behind an icon on a control
-const glm::vec4 kButton{0.25f, 0.5f, 0.85f, 1.0f};   // a button with no image of its own
+const glm::vec4 kPlate{0.16f, 0.22f, 0.34f, 1.0f};  // behind an icon on a control
+const glm::vec4 kButton{0.25f, 0.5f, 0.85f, 1.0f};  // a button with no image of its own
 const glm::vec4 kSwitchOff{0.45f, 0.46f, 0.5f, 1.0f};
 const glm::vec4 kSwitchOn{0.3f, 0.78f, 0.4f, 1.0f};
 
@@ -45,7 +45,8 @@ bool animatedOut(const GameObject& o) {
 // The tutorial's pointer (an image of sprite "pointer"): an arrow whose tip rests on the rectangle's pivot,
 // bobbing toward it and back, with a ring that pulses out from the tip, so that the eye finds it at once.
 // `seconds` is real time, so that it keeps moving while the game stands.
-void drawPointer(Canvas2D& canvas, const glm::vec4& r, glm::vec2 pivot, const glm::vec4& color, double seconds) {
+void drawPointer(Canvas2D& canvas, const glm::vec4& r, glm::vec2 pivot, const glm::vec4& color,
+                 double seconds) {
     constexpr double kTau = 6.283185307179586;
     const float size = std::min(r.z, r.w);
     const glm::vec2 tip(r.x + r.z * pivot.x, r.y + r.w * pivot.y);
@@ -67,7 +68,8 @@ void drawPointer(Canvas2D& canvas, const glm::vec4& r, glm::vec2 pivot, const gl
         const glm::vec2 base = point + dir * (size * 0.42f + grow);
         const float half = size * 0.22f + grow;
         canvas.fillTriangle(a, base + side * half, base - side * half, c);
-        canvas.strokeLine(base - dir * size * 0.02f, point + dir * (size * 0.9f + grow), size * 0.16f + 2.0f * grow, c);
+        canvas.strokeLine(base - dir * size * 0.02f, point + dir * (size * 0.9f + grow),
+                          size * 0.16f + 2.0f * grow, c);
     };
     arrow(std::max(2.0f, size * 0.035f), glm::vec4(0.08f, 0.09f, 0.14f, 0.85f * color.a));
     arrow(0.0f, color);
@@ -96,10 +98,15 @@ struct Painter {
     void panel(const glm::vec4& r, PanelShape shape, const glm::vec4& color) {
         switch (shape) {
             case PanelShape::Circle:
-                canvas.fillCircle(glm::vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f), std::min(r.z, r.w) * 0.5f, color);
+                canvas.fillCircle(glm::vec2(r.x + r.z * 0.5f, r.y + r.w * 0.5f), std::min(r.z, r.w) * 0.5f,
+                                  color);
                 return;
-            case PanelShape::Square: canvas.fillRect(r, color); return;
-            case PanelShape::Rounded: canvas.fillRoundRect(r, radiusFor(r), color); return;
+            case PanelShape::Square:
+                canvas.fillRect(r, color);
+                return;
+            case PanelShape::Rounded:
+                canvas.fillRoundRect(r, radiusFor(r), color);
+                return;
         }
     }
 
@@ -129,10 +136,12 @@ struct Painter {
         FillMethod method = img.fillMethodValue();
         if (method != FillMethod::None) {
             if (amount <= 0.0f) return false;
-            if (method == FillMethod::Horizontal) canvas.setClip({RectRegion(glm::vec4(r.x, r.y, r.z * amount, r.w))});
+            if (method == FillMethod::Horizontal)
+                canvas.setClip({RectRegion(glm::vec4(r.x, r.y, r.z * amount, r.w))});
             else if (method == FillMethod::Vertical)
                 canvas.setClip({RectRegion(glm::vec4(r.x, r.y + r.w * (1.0f - amount), r.z, r.w * amount))});
-            else canvas.setClip(RadialRegions(r, amount));
+            else
+                canvas.setClip(RadialRegions(r, amount));
         }
         glm::vec4 color = img.color * tint;
         Icon icon = IconForSprite(img.sprite);
@@ -174,7 +183,8 @@ struct Painter {
 
     void offSlash(const glm::vec4& r, float alpha) {
         glm::vec4 box = iconBox(r, 0.8f);
-        glm::vec2 a(box.x + box.z * 0.9f, box.y + box.w * 0.1f), b(box.x + box.z * 0.1f, box.y + box.w * 0.9f);
+        glm::vec2 a(box.x + box.z * 0.9f, box.y + box.w * 0.1f),
+            b(box.x + box.z * 0.1f, box.y + box.w * 0.9f);
         float w = std::max(2.0f, box.z * 0.09f);
         canvas.strokeLine(a, b, w * 1.8f, glm::vec4(0.1f, 0.1f, 0.12f, 0.7f * alpha));
         canvas.strokeLine(a, b, w, glm::vec4(1.0f, 0.3f, 0.28f, alpha));
@@ -202,10 +212,12 @@ struct Painter {
         glm::vec2 drop(0.0f, std::max(1.0f, px * 0.05f));
         for (const PlacedGlyph& g : layout.glyphs) {
             glm::vec4 q = g.quad + glm::vec4(drop, 0, 0);
-            canvas.glyph(q, g.uv, glm::vec4(0, 0, 0, 0.45f * g.color.a), FontAtlas::kEdge - 0.08f, g.italic ? 0.2f : 0.0f);
+            canvas.glyph(q, g.uv, glm::vec4(0, 0, 0, 0.45f * g.color.a), FontAtlas::kEdge - 0.08f,
+                         g.italic ? 0.2f : 0.0f);
         }
         for (const PlacedGlyph& g : layout.glyphs)
-            canvas.glyph(g.quad, g.uv, g.color, g.bold ? FontAtlas::kBoldEdge : FontAtlas::kEdge, g.italic ? 0.2f : 0.0f);
+            canvas.glyph(g.quad, g.uv, g.color, g.bold ? FontAtlas::kBoldEdge : FontAtlas::kEdge,
+                         g.italic ? 0.2f : 0.0f);
         stats.glyphs += static_cast<int>(layout.glyphs.size());
         return static_cast<int>(layout.glyphs.size());
     }
@@ -253,14 +265,16 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
         if (img && img->sprite == "pointer") {
             drawPointer(canvas, r, glm::vec2(rt->pivot), img->color * tint, world.time().unscaledTime);
             drew = true;
-        } else if (img) drew = paint.image(*img, r, tint, control != nullptr, down);
+        } else if (img)
+            drew = paint.image(*img, r, tint, control != nullptr, down);
         else if (button) {
             paint.plate(r, PanelShape::Rounded, kButton * tint, down);
             drew = true;
         }
-        if (img && !control && img->fillMethodValue() == FillMethod::None && IconForSprite(img->sprite) == Icon::None &&
-            shapeOf(img->sprite) == PanelShape::Square && img->color.a * tint.a >= 0.999f && r.x <= 0.5f &&
-            r.y <= 0.5f && r.x + r.z >= screen.x - 0.5f && r.y + r.w >= screen.y - 0.5f)
+        if (img && !control && img->fillMethodValue() == FillMethod::None &&
+            IconForSprite(img->sprite) == Icon::None && shapeOf(img->sprite) == PanelShape::Square &&
+            img->color.a * tint.a >= 0.999f && r.x <= 0.5f && r.y <= 0.5f && r.x + r.z >= screen.x - 0.5f &&
+            r.y + r.w >= screen.y - 0.5f)
             stats.coversScreen = true;
         if (toggle) {
             if (img) {

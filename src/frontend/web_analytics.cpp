@@ -12,6 +12,8 @@ Analytics::LineSink BrowserConsoleSink() {
     return [](const std::string& line) { lh_web_console_info(line.c_str()); };
 }
 
-void OfferAnalyticsDownload(const std::filesystem::path& file) { lh_web_analytics_file(file.string().c_str()); }
+void OfferAnalyticsDownload(const std::filesystem::path& file) {
+    lh_web_analytics_file(file.string().c_str());
+}
 
 }  // namespace lh

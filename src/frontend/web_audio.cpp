@@ -17,13 +17,21 @@ void lh_web_audio_pause(int paused);
 
 namespace lh {
 
-WebAudio::WebAudio() { lh_web_audio_open(&WebAudio::OnRunning, this); }
+WebAudio::WebAudio() {
+    lh_web_audio_open(&WebAudio::OnRunning, this);
+}
 
-WebAudio::~WebAudio() { lh_web_audio_close(); }
+WebAudio::~WebAudio() {
+    lh_web_audio_close();
+}
 
-bool WebAudio::running() const { return lh_web_audio_running() != 0; }
+bool WebAudio::running() const {
+    return lh_web_audio_running() != 0;
+}
 
-void WebAudio::OnRunning(void* self) { static_cast<WebAudio*>(self)->startWaitingLoops(); }
+void WebAudio::OnRunning(void* self) {
+    static_cast<WebAudio*>(self)->startWaitingLoops();
+}
 
 void WebAudio::startWaitingLoops() {
     std::map<int, Waiting> late;
@@ -55,18 +63,25 @@ void WebAudio::stopAll() {
     ChannelAudio::stopAll();
 }
 
-void WebAudio::setPaused(bool paused) { lh_web_audio_pause(paused ? 1 : 0); }
+void WebAudio::setPaused(bool paused) {
+    lh_web_audio_pause(paused ? 1 : 0);
+}
 
 bool WebAudio::loadClip(const std::string& synth, const std::vector<float>& samples) {
-    return lh_web_audio_load(synth.c_str(), samples.data(), static_cast<int>(samples.size()), kSynthRate) != 0;
+    return lh_web_audio_load(synth.c_str(), samples.data(), static_cast<int>(samples.size()), kSynthRate) !=
+           0;
 }
 
 int WebAudio::startChannel(const std::string& synth, bool loop, float volume) {
     return lh_web_audio_start(synth.c_str(), loop ? 1 : 0, volume, kChannels);
 }
 
-void WebAudio::haltChannel(int channel) { lh_web_audio_halt(channel); }
+void WebAudio::haltChannel(int channel) {
+    lh_web_audio_halt(channel);
+}
 
-void WebAudio::setChannelVolume(int channel, float volume) { lh_web_audio_volume(channel, volume); }
+void WebAudio::setChannelVolume(int channel, float volume) {
+    lh_web_audio_volume(channel, volume);
+}
 
 }  // namespace lh

@@ -18,10 +18,14 @@ namespace {
 constexpr int kMouseFinger = 0;
 enum Phase { kStart = 0, kMove = 1, kEnd = 2 };
 
-WebFrontend& self(void* user) { return *static_cast<WebFrontend*>(user); }
+WebFrontend& self(void* user) {
+    return *static_cast<WebFrontend*>(user);
+}
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
-    const int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? kStart : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove : kEnd;
+    const int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? kStart
+                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove
+                                                           : kEnd;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (t.isChanged) self(user).touch(phase, t.identifier, t.targetX, t.targetY);
@@ -30,7 +34,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
-    const int phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? kStart : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? kMove : kEnd;
+    const int phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN   ? kStart
+                      : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? kMove
+                                                           : kEnd;
     self(user).mouse(phase, e->button, e->targetX, e->targetY);
     return EM_TRUE;
 }
@@ -52,7 +58,8 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 
 }  // namespace
 
-WebFrontend::WebFrontend(FrontendSound* sound, std::string canvas) : canvas_(std::move(canvas)), view_(sound) {}
+WebFrontend::WebFrontend(FrontendSound* sound, std::string canvas)
+    : canvas_(std::move(canvas)), view_(sound) {}
 
 WebFrontend::~WebFrontend() {
     listen(false);
@@ -120,7 +127,9 @@ std::shared_ptr<void> WebFrontend::attach(World& world) {
     return view_.attach(world);
 }
 
-void WebFrontend::render(World& world) { view_.render(world); }
+void WebFrontend::render(World& world) {
+    view_.render(world);
+}
 
 void WebFrontend::touch(int phase, long identifier, double cssX, double cssY) {
     const glm::vec2 p(static_cast<float>(cssX * pixelsPerCss_), static_cast<float>(cssY * pixelsPerCss_));
@@ -137,9 +146,12 @@ void WebFrontend::touch(int phase, long identifier, double cssX, double cssY) {
     }
     if (!world_) return;
     if (view_.takeForAd(world_, phase == kEnd ? std::optional<glm::vec2>(p) : std::nullopt)) return;
-    if (phase == kStart) fingers_.down(*world_, finger, p, view_.dp());
-    else if (phase == kMove) fingers_.move(*world_, finger, p);
-    else fingers_.up(*world_, finger, p);
+    if (phase == kStart)
+        fingers_.down(*world_, finger, p, view_.dp());
+    else if (phase == kMove)
+        fingers_.move(*world_, finger, p);
+    else
+        fingers_.up(*world_, finger, p);
 }
 
 void WebFrontend::mouse(int phase, int button, double cssX, double cssY) {
@@ -151,9 +163,12 @@ void WebFrontend::mouse(int phase, int button, double cssX, double cssY) {
     if (phase != kMove) mouseDown_ = phase == kStart;
     if (!world_) return;
     if (view_.takeForAd(world_, phase == kEnd ? std::optional<glm::vec2>(p) : std::nullopt)) return;
-    if (phase == kStart) fingers_.down(*world_, kMouseFinger, p, view_.dp());
-    else if (phase == kMove) fingers_.move(*world_, kMouseFinger, p);
-    else fingers_.up(*world_, kMouseFinger, p);
+    if (phase == kStart)
+        fingers_.down(*world_, kMouseFinger, p, view_.dp());
+    else if (phase == kMove)
+        fingers_.move(*world_, kMouseFinger, p);
+    else
+        fingers_.up(*world_, kMouseFinger, p);
 }
 
 std::string WebFrontend::KeyName(const std::string& domKey) {

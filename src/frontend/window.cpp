@@ -14,7 +14,8 @@ namespace {
 
 void contextAttributes(bool es) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -35,7 +36,9 @@ GlFlavour fromEnvironment(GlFlavour asked) {
 
 }  // namespace
 
-int Window::validFrameCap(int fps) { return fps == 30 || fps == 60 || fps == 120 ? fps : 60; }
+int Window::validFrameCap(int fps) {
+    return fps == 30 || fps == 60 || fps == 120 ? fps : 60;
+}
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error, GlFlavour flavour) {
     flavour = fromEnvironment(flavour);
@@ -49,14 +52,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& error
         if ((flavour == GlFlavour::Es && !es) || (flavour == GlFlavour::Core && es)) continue;
         contextAttributes(es);
         // The pixel format is chosen with the window, so each attempt gets a window of its own.
-        SDL_Window* sw = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        SDL_Window* sw =
+            SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!sw) {
             reasons += std::string(reasons.empty() ? "" : "; ") + "window: " + SDL_GetError();
             continue;
         }
         SDL_GLContext ctx = SDL_GL_CreateContext(sw);
         if (!ctx) {
-            reasons += std::string(reasons.empty() ? "" : "; ") + (es ? "OpenGL ES 3.0: " : "OpenGL 3.3 core: ") + SDL_GetError();
+            reasons += std::string(reasons.empty() ? "" : "; ") +
+                       (es ? "OpenGL ES 3.0: " : "OpenGL 3.3 core: ") + SDL_GetError();
             SDL_DestroyWindow(sw);
             continue;
         }
@@ -89,7 +94,9 @@ Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-uint32_t Window::id() const { return SDL_GetWindowID(window_); }
+uint32_t Window::id() const {
+    return SDL_GetWindowID(window_);
+}
 
 glm::ivec2 Window::drawableSize() const {
     int w = 0, h = 0;
@@ -108,7 +115,9 @@ void Window::resize(int width, int height) {
     if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
 }
 
-void Window::setFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+void Window::setFullscreen(bool on) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 void Window::setVsync(bool on) {
     // Adaptive sync first where it exists; a driver without swap control just runs free under the frame cap.
@@ -116,7 +125,9 @@ void Window::setVsync(bool on) {
     SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 bool HeadlessVideoDriver() {
     const char* d = SDL_GetCurrentVideoDriver();

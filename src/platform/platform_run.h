@@ -28,7 +28,7 @@ struct PlatformRunOptions {
     uint64_t seed = 1;              // particles' random streams
     std::filesystem::path dataDir;  // where analytics.jsonl goes; empty keeps the events in memory only
     std::string runId = "run-1";
-    const Clock* clock = nullptr;   // stamps analytics lines
+    const Clock* clock = nullptr;  // stamps analytics lines
     Log* log = nullptr;
     bool socialFail = false;
 };

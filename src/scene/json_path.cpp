@@ -163,13 +163,20 @@ std::optional<CompareOp> ParseCompareOp(std::string_view t) {
 
 const char* CompareOpText(CompareOp op) {
     switch (op) {
-    case CompareOp::Eq: return "==";
-    case CompareOp::Ne: return "!=";
-    case CompareOp::Lt: return "<";
-    case CompareOp::Le: return "<=";
-    case CompareOp::Gt: return ">";
-    case CompareOp::Ge: return ">=";
-    case CompareOp::Contains: return "contains";
+        case CompareOp::Eq:
+            return "==";
+        case CompareOp::Ne:
+            return "!=";
+        case CompareOp::Lt:
+            return "<";
+        case CompareOp::Le:
+            return "<=";
+        case CompareOp::Gt:
+            return ">";
+        case CompareOp::Ge:
+            return ">=";
+        case CompareOp::Contains:
+            return "contains";
     }
     return "?";
 }
@@ -179,7 +186,8 @@ bool Compare(const json& actual, CompareOp op, const json& expected) {
     if (op == CompareOp::Ne) return !equal(actual, expected);
     if (op == CompareOp::Contains) {
         if (actual.is_string() && expected.is_string())
-            return actual.get_ref<const std::string&>().find(expected.get_ref<const std::string&>()) != std::string::npos;
+            return actual.get_ref<const std::string&>().find(expected.get_ref<const std::string&>()) !=
+                   std::string::npos;
         if (actual.is_array())
             for (const json& e : actual)
                 if (equal(e, expected)) return true;
@@ -188,18 +196,24 @@ bool Compare(const json& actual, CompareOp op, const json& expected) {
     std::optional<int> o = order(actual, expected);
     if (!o) return false;
     switch (op) {
-    case CompareOp::Lt: return *o < 0;
-    case CompareOp::Le: return *o <= 0;
-    case CompareOp::Gt: return *o > 0;
-    case CompareOp::Ge: return *o >= 0;
-    default: return false;
+        case CompareOp::Lt:
+            return *o < 0;
+        case CompareOp::Le:
+            return *o <= 0;
+        case CompareOp::Gt:
+            return *o > 0;
+        case CompareOp::Ge:
+            return *o >= 0;
+        default:
+            return false;
     }
 }
 
 LiteralParse ParseLiteral(std::string_view text) {
     json v = json::parse(text, nullptr, false);
     if (v.is_discarded())
-        return {nullptr, "bad value '" + std::string(text) + "': expected a number, a \"quoted text\", true, false or null"};
+        return {nullptr, "bad value '" + std::string(text) +
+                             "': expected a number, a \"quoted text\", true, false or null"};
     return {std::move(v), ""};
 }
 

@@ -17,7 +17,7 @@ using DumpJson = nlohmann::ordered_json;
 
 struct JsonLookup {
     const DumpJson* value = nullptr;  // never nullptr when error is empty
-    std::string error;                      // a syntax error in the path
+    std::string error;                // a syntax error in the path
     bool ok() const { return error.empty(); }
 };
 

@@ -12,30 +12,41 @@ namespace {
 // Every described operation of a class, with the kinds of the arguments it takes.
 class OpCollector final : public NullVisitor {
 public:
-    void visitOp(std::string_view name, const OpInfo& op) override { ops.emplace(std::string(name), op.args); }
+    void visitOp(std::string_view name, const OpInfo& op) override {
+        ops.emplace(std::string(name), op.args);
+    }
     std::map<std::string, std::vector<ArgKind>, std::less<>> ops;
 };
 
 const char* argKindText(ArgKind k) {
     switch (k) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "an integer argument";
-    case ArgKind::Float: return "a number argument";
-    case ArgKind::Bool: return "a true or false argument";
-    case ArgKind::String: return "a text argument";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Int:
+            return "an integer argument";
+        case ArgKind::Float:
+            return "a number argument";
+        case ArgKind::Bool:
+            return "a true or false argument";
+        case ArgKind::String:
+            return "a text argument";
     }
     return "";
 }
 
 bool argFits(ArgKind k, OpArg& arg) {
     switch (k) {
-    case ArgKind::None: return std::holds_alternative<std::monostate>(arg);
-    case ArgKind::Int: return std::holds_alternative<int>(arg);
-    case ArgKind::Float:
-        if (const int* i = std::get_if<int>(&arg)) arg = static_cast<float>(*i);
-        return std::holds_alternative<float>(arg);
-    case ArgKind::Bool: return std::holds_alternative<bool>(arg);
-    case ArgKind::String: return std::holds_alternative<std::string>(arg);
+        case ArgKind::None:
+            return std::holds_alternative<std::monostate>(arg);
+        case ArgKind::Int:
+            return std::holds_alternative<int>(arg);
+        case ArgKind::Float:
+            if (const int* i = std::get_if<int>(&arg)) arg = static_cast<float>(*i);
+            return std::holds_alternative<float>(arg);
+        case ArgKind::Bool:
+            return std::holds_alternative<bool>(arg);
+        case ArgKind::String:
+            return std::holds_alternative<std::string>(arg);
     }
     return false;
 }
@@ -54,7 +65,8 @@ const std::map<std::string, std::vector<ArgKind>, std::less<>>& SceneParser::ops
 void SceneParser::checkBinding(BindingSeen& b) {
     const std::string& call = *b.call;
     auto dot = call.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == call.size() || call.find('.', dot + 1) != std::string::npos)
+    if (dot == std::string::npos || dot == 0 || dot + 1 == call.size() ||
+        call.find('.', dot + 1) != std::string::npos)
         return fail(b.callPtr, "expected \"Class.Operation\", got " + describe(json(call)));
     std::string cls = call.substr(0, dot), op = call.substr(dot + 1);
     const ClassInfo* info = classes_.find(cls);
@@ -64,8 +76,9 @@ void SceneParser::checkBinding(BindingSeen& b) {
     if (it == ops.end()) {
         std::vector<std::string> names;
         for (const auto& [n, k] : ops) names.push_back(n);
-        return fail(b.callPtr, cls + " has no operation '" + op + "'" +
-                                   (names.empty() ? "; it has none" : "; its operations: " + joinNames(names)));
+        return fail(b.callPtr,
+                    cls + " has no operation '" + op + "'" +
+                        (names.empty() ? "; it has none" : "; its operations: " + joinNames(names)));
     }
     if (it->second.size() > 1)
         return fail(b.callPtr, call + " takes " + std::to_string(it->second.size()) +

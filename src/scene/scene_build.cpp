@@ -10,7 +10,8 @@ class FileRefRemap final : public NullVisitor {
 public:
     explicit FileRefRemap(const std::vector<ObjectId>& ids) : ids_(ids) {}
     void visitRef(std::string_view, RefBase& r, const RefKind&, const FieldInfo&) override {
-        if (r.id.valid() && r.id.generation == kFileRefGeneration && r.id.index < ids_.size()) r.id = ids_[r.id.index];
+        if (r.id.valid() && r.id.generation == kFileRefGeneration && r.id.index < ids_.size())
+            r.id = ids_[r.id.index];
     }
 
 private:

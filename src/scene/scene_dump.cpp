@@ -43,7 +43,9 @@ json vecJson(const float* v, int n) {
     return a;
 }
 
-double roundToMicroseconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double roundToMicroseconds(double seconds) {
+    return std::round(seconds * 1e6) / 1e6;
+}
 
 // Object paths worked out on demand, for the few objects a query touches: an object's path needs only the
 // objects of the same name before it. The same numbering as ObjectPaths.
@@ -63,7 +65,8 @@ public:
             if (rawPath(same) == raw) ++n;
             if (same == o) break;
         }
-        return &paths_.emplace(o, std::pair{n == 1 ? raw : raw + "#" + std::to_string(n), templates}).first->second;
+        return &paths_.emplace(o, std::pair{n == 1 ? raw : raw + "#" + std::to_string(n), templates})
+                    .first->second;
     }
 
     // The object at `path` ("A/B", "A/B#2"), or nullptr.
@@ -133,14 +136,22 @@ public:
     void visit(std::string_view name, float& v, const FieldInfo&) override { put(name, FloatJson(v)); }
     void visit(std::string_view name, double& v, const FieldInfo&) override { put(name, v); }
     void visit(std::string_view name, std::string& v, const FieldInfo&) override { put(name, v); }
-    void visit(std::string_view name, glm::vec3& v, const FieldInfo&) override { put(name, vecJson(&v.x, 3)); }
-    void visit(std::string_view name, glm::vec4& v, const FieldInfo&) override { put(name, vecJson(&v.x, 4)); }
+    void visit(std::string_view name, glm::vec3& v, const FieldInfo&) override {
+        put(name, vecJson(&v.x, 3));
+    }
+    void visit(std::string_view name, glm::vec4& v, const FieldInfo&) override {
+        put(name, vecJson(&v.x, 4));
+    }
     void visit(std::string_view name, OpArg& v, const FieldInfo&) override {
         json j;
-        if (const int* i = std::get_if<int>(&v)) j = *i;
-        else if (const float* f = std::get_if<float>(&v)) j = FloatJson(*f);
-        else if (const bool* b = std::get_if<bool>(&v)) j = *b;
-        else if (const std::string* s = std::get_if<std::string>(&v)) j = *s;
+        if (const int* i = std::get_if<int>(&v))
+            j = *i;
+        else if (const float* f = std::get_if<float>(&v))
+            j = FloatJson(*f);
+        else if (const bool* b = std::get_if<bool>(&v))
+            j = *b;
+        else if (const std::string* s = std::get_if<std::string>(&v))
+            j = *s;
         put(name, j);
     }
     void visitRef(std::string_view name, RefBase& r, const RefKind& kind, const FieldInfo&) override {
@@ -165,8 +176,10 @@ public:
 
 private:
     void put(std::string_view name, json value) {
-        if (element_) out_ = std::move(value);
-        else out_[std::string(name)] = std::move(value);
+        if (element_)
+            out_ = std::move(value);
+        else
+            out_[std::string(name)] = std::move(value);
     }
 
     // {"ref": path, "active": ..} plus, one level deep, the state of what it names.
@@ -295,7 +308,10 @@ namespace {
 class DumpParts {
 public:
     DumpParts(const World& world, const DumpContext& ctx)
-        : world_(world), ctx_(ctx), classes_(ctx.classes ? *ctx.classes : ClassRegistry::instance()), paths_(world) {}
+        : world_(world),
+          ctx_(ctx),
+          classes_(ctx.classes ? *ctx.classes : ClassRegistry::instance()),
+          paths_(world) {}
 
     // frame, gameTime, realTime, timeScale, clock, store, platform, analytics, log; nullopt for another key.
     std::optional<json> context(std::string_view key) const {
@@ -324,7 +340,8 @@ public:
             json event = e;
             if (event.is_object() && event.contains("params") && event["params"].is_object()) {
                 json keys = json::array();
-                for (auto it = event["params"].begin(); it != event["params"].end(); ++it) keys.push_back(it.key());
+                for (auto it = event["params"].begin(); it != event["params"].end(); ++it)
+                    keys.push_back(it.key());
                 event["keys"] = std::move(keys);
             }
             out.push_back(std::move(event));
@@ -396,7 +413,6 @@ public:
         return entry;
     }
 
-
     const World& world_;
     const DumpContext& ctx_;
     const ClassRegistry& classes_;
@@ -434,7 +450,8 @@ json DumpState(const World& world, const DumpContext& ctx) {
         for (const auto& comp : o->components()) {
             std::string cls = comp->className();
             int n = ++seen[cls];
-            all.try_emplace(cls, json::array()).first->second.push_back(entry[n == 1 ? cls : cls + "#" + std::to_string(n)]);
+            all.try_emplace(cls, json::array())
+                .first->second.push_back(entry[n == 1 ? cls : cls + "#" + std::to_string(n)]);
             counts[cls] += live ? 1 : 0;
             countsAll[cls] += 1;
         }
@@ -510,7 +527,8 @@ json DumpAt(const World& world, const DumpContext& ctx, std::string_view path, s
     }
     if (head.key == "objects") {
         if (!named) return rest(DumpState(world, ctx)["objects"], 1);
-        GameObject* o = key.size() > 1 && key[0] == '#' ? FindObjectByPath(world, key) : parts.paths_.find(key, false);
+        GameObject* o =
+            key.size() > 1 && key[0] == '#' ? FindObjectByPath(world, key) : parts.paths_.find(key, false);
         if (!o) return nullptr;
         const bool oneKey = p.steps.size() >= 3 && !p.steps[2].isIndex;
         return rest(parts.objectEntry(*o, oneKey ? &p.steps[2].key : nullptr), 2);

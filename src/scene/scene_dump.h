@@ -21,12 +21,12 @@ struct DumpContext {
     double gameTime = 0;  // seconds
     double realTime = 0;  // seconds
     float timeScale = 1.0f;
-    std::string clock;    // the clock's local date-time text
+    std::string clock;  // the clock's local date-time text
     std::vector<StoreEntry> store;
-    DumpJson platform;                                // the platform services' own state; null if none
-    DumpJson analytics = DumpJson::array();           // events sent, oldest first, keys as reported
-    std::vector<std::string> log;                     // log lines of this app run
-    const ClassRegistry* classes = nullptr;           // nullptr: ClassRegistry::instance()
+    DumpJson platform;                       // the platform services' own state; null if none
+    DumpJson analytics = DumpJson::array();  // events sent, oldest first, keys as reported
+    std::vector<std::string> log;            // log lines of this app run
+    const ClassRegistry* classes = nullptr;  // nullptr: ClassRegistry::instance()
 
     // Frame and times from the world's clock; the rest is left empty.
     static DumpContext FromWorld(const World& world);

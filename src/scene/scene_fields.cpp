@@ -40,8 +40,10 @@ public:
     void visit(std::string_view name, bool& v, const FieldInfo& info) override {
         std::string ptr;
         if (const json* j = take(name, info, "true or false", ptr)) {
-            if (j->is_boolean()) v = j->get<bool>();
-            else p_.fail(ptr, "expected true or false, got " + describe(*j));
+            if (j->is_boolean())
+                v = j->get<bool>();
+            else
+                p_.fail(ptr, "expected true or false, got " + describe(*j));
         }
     }
     void visit(std::string_view name, int& v, const FieldInfo& info) override {
@@ -57,8 +59,10 @@ public:
     void visit(std::string_view name, double& v, const FieldInfo& info) override {
         std::string ptr;
         if (const json* j = take(name, info, "a number", ptr)) {
-            if (j->is_number()) v = j->get<double>();
-            else p_.fail(ptr, "expected a number, got " + describe(*j));
+            if (j->is_number())
+                v = j->get<double>();
+            else
+                p_.fail(ptr, "expected a number, got " + describe(*j));
         }
     }
     void visit(std::string_view name, std::string& v, const FieldInfo& info) override {
@@ -70,11 +74,17 @@ public:
             binding_.callGiven = j != nullptr;
         }
         if (!j) return;
-        if (j->is_string()) v = j->get<std::string>();
-        else p_.fail(ptr, "expected a text, got " + describe(*j));
+        if (j->is_string())
+            v = j->get<std::string>();
+        else
+            p_.fail(ptr, "expected a text, got " + describe(*j));
     }
-    void visit(std::string_view name, glm::vec3& v, const FieldInfo& info) override { readVec(name, v, info); }
-    void visit(std::string_view name, glm::vec4& v, const FieldInfo& info) override { readVec(name, v, info); }
+    void visit(std::string_view name, glm::vec3& v, const FieldInfo& info) override {
+        readVec(name, v, info);
+    }
+    void visit(std::string_view name, glm::vec4& v, const FieldInfo& info) override {
+        readVec(name, v, info);
+    }
     void visit(std::string_view name, OpArg& v, const FieldInfo& info) override {
         std::string ptr;
         const json* j = take(name, info, "a binding argument", ptr);
@@ -86,17 +96,25 @@ public:
         if (!j) return;
         int i = 0;
         float f = 0;
-        if (j->is_null()) v = std::monostate{};
-        else if (j->is_boolean()) v = j->get<bool>();
-        else if (j->is_string()) v = j->get<std::string>();
-        else if ((j->is_number_integer() || j->is_number_unsigned()) && toInt(*j, i)) v = i;
-        else if (j->is_number_float() && toFloat(*j, f)) v = f;
-        else p_.fail(ptr, "expected a binding argument (an integer, a number, a text, true or false), got " + describe(*j));
+        if (j->is_null())
+            v = std::monostate{};
+        else if (j->is_boolean())
+            v = j->get<bool>();
+        else if (j->is_string())
+            v = j->get<std::string>();
+        else if ((j->is_number_integer() || j->is_number_unsigned()) && toInt(*j, i))
+            v = i;
+        else if (j->is_number_float() && toFloat(*j, f))
+            v = f;
+        else
+            p_.fail(ptr, "expected a binding argument (an integer, a number, a text, true or false), got " +
+                             describe(*j));
     }
     void visitRef(std::string_view name, RefBase& v, const RefKind& kind, const FieldInfo& info) override {
         std::string ptr;
-        std::string expected = kind.className ? std::string("a reference to an object with a ") + kind.className + " component"
-                                              : std::string("a reference to an object");
+        std::string expected =
+            kind.className ? std::string("a reference to an object with a ") + kind.className + " component"
+                           : std::string("a reference to an object");
         const json* j = take(name, info, expected.c_str(), ptr);
         if (!j) return;
         if (j->is_null()) {
@@ -114,8 +132,8 @@ public:
         bool absent = false;
         const json* j = take(name, info, "an array", ptr, &absent);
         if (absent && info.minSize > 0) {
-            p_.fail(ptr, "missing; needs at least " + std::to_string(info.minSize) + (info.minSize == 1 ? " entry" : " entries") +
-                             noteOf(info));
+            p_.fail(ptr, "missing; needs at least " + std::to_string(info.minSize) +
+                             (info.minSize == 1 ? " entry" : " entries") + noteOf(info));
             return;
         }
         if (!j) return;
@@ -124,8 +142,8 @@ public:
             return;
         }
         if (j->size() < info.minSize) {
-            p_.fail(ptr, "has " + std::to_string(j->size()) + (j->size() == 1 ? " entry" : " entries") + "; needs at least " +
-                             std::to_string(info.minSize) + noteOf(info));
+            p_.fail(ptr, "has " + std::to_string(j->size()) + (j->size() == 1 ? " entry" : " entries") +
+                             "; needs at least " + std::to_string(info.minSize) + noteOf(info));
             return;
         }
         list.resize(j->size());
@@ -145,7 +163,8 @@ public:
         FieldReader nested(p_, *j, ptr, "");
         record.describe(nested);
         nested.finish();
-        if (!p_.failed() && nested.looksLikeBinding() && nested.binding_.callGiven) p_.checkBinding(nested.binding_);
+        if (!p_.failed() && nested.looksLikeBinding() && nested.binding_.callGiven)
+            p_.checkBinding(nested.binding_);
     }
 
 private:
@@ -156,8 +175,10 @@ private:
         std::string ptr;
         if (const json* j = take(name, info, expected.c_str(), ptr)) {
             Vec out;
-            if (toVec(*j, &out.x, Vec::length())) v = out;
-            else p_.fail(ptr, "expected " + expected + ", got " + describe(*j));
+            if (toVec(*j, &out.x, Vec::length()))
+                v = out;
+            else
+                p_.fail(ptr, "expected " + expected + ", got " + describe(*j));
         }
     }
 
@@ -178,13 +199,16 @@ private:
         if (p_.failed()) return nullptr;
         auto it = json_->find(key);
         if (info.hidden) {
-            if (it != json_->end()) p_.fail(ptr, "'" + key + "' is runtime state; the scene file cannot set it");
+            if (it != json_->end())
+                p_.fail(ptr, "'" + key + "' is runtime state; the scene file cannot set it");
             return nullptr;
         }
         known_.push_back(key);
         if (it == json_->end() || (info.required && it->is_null())) {
-            if (info.required) p_.fail(ptr, std::string("missing required value: expected ") + expected);
-            else if (absent) *absent = true;
+            if (info.required)
+                p_.fail(ptr, std::string("missing required value: expected ") + expected);
+            else if (absent)
+                *absent = true;
             return nullptr;
         }
         return &*it;
@@ -199,10 +223,10 @@ private:
     SceneParser::BindingSeen binding_;
 };
 
-
 }  // namespace
 
-void ReadComponentFields(SceneParser& parser, const json& fields, const std::string& pointer, Component& proto) {
+void ReadComponentFields(SceneParser& parser, const json& fields, const std::string& pointer,
+                         Component& proto) {
     FieldReader reader(parser, fields, pointer, proto.className());
     proto.Describe(reader);
     reader.finish();

@@ -13,7 +13,9 @@ namespace {
 constexpr size_t kShownPointer = 160;
 constexpr size_t kShownDetail = 320;
 
-std::string mib(size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+std::string mib(size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
 
 // The library's own words without its "[json.exception.parse_error.101] " tag.
 std::string jsonWhat(const json::exception& e) {
@@ -38,7 +40,9 @@ int SceneFile::find(std::string_view path, bool isTemplate) const {
 
 std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const ParseOptions& options) {
     if (text.size() > kSceneMaxBytes)
-        return LoadError{options.source, "", "the scene is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
+        return LoadError{
+            options.source, "",
+            "the scene is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
     // Most of a pretty-printed scene is layout, which the JSON lexer reads a character at a time: it reads
     // the squeezed text instead. A failure is found again in the text as given, so that the error names
     // the line and column in the file.
@@ -46,8 +50,9 @@ std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const
     if (auto deep = load::firstTooDeep(squeezed, kSceneMaxDepth)) {
         const load::TextPosition at = load::firstTooDeep(text, kSceneMaxDepth).value_or(*deep);
         return LoadError{options.source, "",
-                         "arrays and objects nest deeper than " + std::to_string(kSceneMaxDepth) + " levels at line " +
-                             std::to_string(at.line) + ", column " + std::to_string(at.column)};
+                         "arrays and objects nest deeper than " + std::to_string(kSceneMaxDepth) +
+                             " levels at line " + std::to_string(at.line) + ", column " +
+                             std::to_string(at.column)};
     }
     json root;
     try {
@@ -73,10 +78,12 @@ std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const
     return parser.take();
 }
 
-std::variant<SceneFile, LoadError> SceneFile::ParseFile(const std::filesystem::path& path, ParseOptions options) {
+std::variant<SceneFile, LoadError> SceneFile::ParseFile(const std::filesystem::path& path,
+                                                        ParseOptions options) {
     if (options.source.empty()) options.source = path.string();
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return LoadError{options.source, "", "a folder, not a scene file"};
+    if (std::filesystem::is_directory(path, ec))
+        return LoadError{options.source, "", "a folder, not a scene file"};
     std::ifstream in(path, std::ios::binary);
     if (!in) return LoadError{options.source, "", "cannot open the scene file"};
     // Read in pieces up to one byte past the limit: a size on disk says nothing for pipes and devices.
@@ -88,7 +95,9 @@ std::variant<SceneFile, LoadError> SceneFile::ParseFile(const std::filesystem::p
     }
     if (in.bad()) return LoadError{options.source, "", "cannot read the scene file"};
     if (text.size() > kSceneMaxBytes)
-        return LoadError{options.source, "", "the scene file is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
+        return LoadError{
+            options.source, "",
+            "the scene file is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
     return Parse(text, options);
 }
 

@@ -35,8 +35,8 @@ struct LoadError {
     std::string pointer;  // JSON pointer of the offending value; "" for the whole document
     std::string detail;   // what was expected, or what is wrong
     // "assets/scene.json: /objects/3/components/1/fields/_warriorLevel: expected an integer, got \"x\""
-    // The source and the pointer (160 bytes each) and the detail (320) are cut, control bytes shown as \xNN, so a
-    // hostile file cannot flood or forge the output the message lands in.
+    // The source and the pointer (160 bytes each) and the detail (320) are cut, control bytes shown as \xNN,
+    // so a hostile file cannot flood or forge the output the message lands in.
     std::string message() const;
 };
 
@@ -64,7 +64,8 @@ public:
     // Component constructors run here, with no world: they must not need one.
     static std::variant<SceneFile, LoadError> Parse(std::string_view text, const ParseOptions& options = {});
     // options.source defaults to the path.
-    static std::variant<SceneFile, LoadError> ParseFile(const std::filesystem::path& path, ParseOptions options = {});
+    static std::variant<SceneFile, LoadError> ParseFile(const std::filesystem::path& path,
+                                                        ParseOptions options = {});
 
     const std::vector<ObjectDef>& objects() const { return objects_; }
     // Index of the scene object (or template) at `path`; -1 when there is none.
@@ -86,8 +87,8 @@ World::SceneBuilder SceneBuilderFor(std::shared_ptr<const SceneFile> file);
 
 // Where the game's scene.json is, never taken from the working folder: assets/ under $LANEHOLD_SOURCE_DIR
 // (tests), assets/ beside the executable, share/lanehold/ of its install prefix (PREFIX/bin/lanehold), or
-// assets/ of the source tree it was built from (build/lanehold, the benchmarks). Without any, the first place that
-// was looked at, so the error names a real path.
+// assets/ of the source tree it was built from (build/lanehold, the benchmarks). Without any, the first place
+// that was looked at, so the error names a real path.
 std::filesystem::path FindDefaultScene();
 
 }  // namespace lh

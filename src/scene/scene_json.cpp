@@ -18,9 +18,12 @@ namespace {
 std::string escapePointer(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -40,28 +43,38 @@ std::string childPointer(const std::string& ptr, std::string_view key) {
     out.reserve(ptr.size() + 1 + key.size());
     out += ptr;
     out += '/';
-    if (key.find_first_of("~/") == std::string_view::npos) out += key;
-    else out += escapePointer(key);
+    if (key.find_first_of("~/") == std::string_view::npos)
+        out += key;
+    else
+        out += escapePointer(key);
     return out;
 }
-std::string childPointer(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
+std::string childPointer(const std::string& ptr, size_t index) {
+    return ptr + "/" + std::to_string(index);
+}
 
 // A value as an error message shows it: short, with its kind.
 std::string describe(const json& v) {
     switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-    case json::value_t::string: {
-        const std::string& s = v.get_ref<const std::string&>();
-        std::string shown = s.size() > 40 ? s.substr(0, characterStart(s, 37)) + "..." : s;
-        return "the text " + JsonText(json(shown));
-    }
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float: return v.dump();  // numbers are finite: the parser refuses the rest
-    case json::value_t::array: return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
-    case json::value_t::object: return "an object";
-    default: return v.type_name();
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case json::value_t::string: {
+            const std::string& s = v.get_ref<const std::string&>();
+            std::string shown = s.size() > 40 ? s.substr(0, characterStart(s, 37)) + "..." : s;
+            return "the text " + JsonText(json(shown));
+        }
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float:
+            return v.dump();  // numbers are finite: the parser refuses the rest
+        case json::value_t::array:
+            return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " entry" : " entries");
+        case json::value_t::object:
+            return "an object";
+        default:
+            return v.type_name();
     }
 }
 
@@ -167,7 +180,8 @@ std::optional<TextPosition> firstTooDeep(std::string_view text, int maxDepth) {
                 TextPosition at;
                 at.line += static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
                 const size_t lastBreak = before.rfind('\n');
-                at.column = lastBreak == std::string_view::npos ? before.size() + 1 : before.size() - lastBreak;
+                at.column =
+                    lastBreak == std::string_view::npos ? before.size() + 1 : before.size() - lastBreak;
                 return at;
             }
         } else if (c == ']' || c == '}') {
@@ -190,7 +204,9 @@ constexpr std::array<unsigned char, 256> kClasses = [] {
     t[static_cast<unsigned char>('"')] = kQuote;
     return t;
 }();
-unsigned char classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+unsigned char classOf(char c) {
+    return kClasses[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 

@@ -85,7 +85,8 @@ private:
         std::string pointer;
     };
 
-    bool checkKeys(const nlohmann::json& obj, const std::string& ptr, const std::vector<std::string>& keys, const char* what);
+    bool checkKeys(const nlohmann::json& obj, const std::string& ptr, const std::vector<std::string>& keys,
+                   const char* what);
     void collect(const nlohmann::json& node, const std::string& ptr, int parent, bool isTemplate);
     void readTransform(const nlohmann::json& t, const std::string& ptr, ObjectDef& def);
     void readComponents(const nlohmann::json& list, const std::string& ptr, int object);
@@ -106,6 +107,7 @@ private:
 
 // Reads the described fields of `proto` from `fields` (the component's "fields" object, at `pointer`),
 // checking the binding records among them; failures go to `parser`.
-void ReadComponentFields(SceneParser& parser, const nlohmann::json& fields, const std::string& pointer, Component& proto);
+void ReadComponentFields(SceneParser& parser, const nlohmann::json& fields, const std::string& pointer,
+                         Component& proto);
 
 }  // namespace lh

@@ -9,7 +9,8 @@ std::filesystem::path FindDefaultScene() {
     namespace fs = std::filesystem;
     const fs::path file = "scene.json";
     std::vector<fs::path> folders;
-    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"); src && *src) folders.push_back(fs::path(src) / "assets");
+    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"); src && *src)
+        folders.push_back(fs::path(src) / "assets");
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {

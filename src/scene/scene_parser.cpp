@@ -31,7 +31,8 @@ bool SceneParser::checkKeys(const json& obj, const std::string& ptr, const std::
                             const char* what) {
     for (const auto& [key, value] : obj.items()) {
         if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        fail(childPointer(ptr, key), "unknown key '" + key + "' of " + what + "; its keys: " + joinNames(keys));
+        fail(childPointer(ptr, key),
+             "unknown key '" + key + "' of " + what + "; its keys: " + joinNames(keys));
         return false;
     }
     return true;
@@ -46,7 +47,8 @@ std::optional<LoadError> SceneParser::run(const json& root) {
     if (auto it = root.find("format"); it != root.end()) {
         int f = 0;
         if (!toInt(*it, f) || f != kFormat) {
-            fail("/format", "unsupported format " + describe(*it) + "; this build reads format " + std::to_string(kFormat));
+            fail("/format", "unsupported format " + describe(*it) + "; this build reads format " +
+                                std::to_string(kFormat));
             return error_;
         }
     }
@@ -64,7 +66,8 @@ std::optional<LoadError> SceneParser::run(const json& root) {
             return error_;
         }
         bool isTemplate = std::string_view(key) == "templates";
-        for (size_t i = 0; i < it->size() && !failed(); ++i) collect((*it)[i], childPointer(ptr, i), -1, isTemplate);
+        for (size_t i = 0; i < it->size() && !failed(); ++i)
+            collect((*it)[i], childPointer(ptr, i), -1, isTemplate);
     }
     for (size_t i = 0; i < pending_.size() && !failed(); ++i) readFields(pending_[i]);
     return error_;
@@ -74,19 +77,22 @@ void SceneParser::collect(const json& node, const std::string& ptr, int parent, 
     if (!node.is_object()) return fail(ptr, "expected an object, got " + describe(node));
     if (!checkKeys(node, ptr, kObjectKeys, "an object")) return;
     auto nameIt = node.find("name");
-    if (nameIt == node.end()) return fail(childPointer(ptr, "name"), "missing required value: expected the object's name");
+    if (nameIt == node.end())
+        return fail(childPointer(ptr, "name"), "missing required value: expected the object's name");
     if (!nameIt->is_string() || nameIt->get<std::string>().empty())
         return fail(childPointer(ptr, "name"), "expected a non-empty text, got " + describe(*nameIt));
     std::string name = nameIt->get<std::string>();
     if (name.find_first_of("/#") != std::string::npos)
-        return fail(childPointer(ptr, "name"), "'" + name + "': an object name may not hold '/' or '#', which paths use");
+        return fail(childPointer(ptr, "name"),
+                    "'" + name + "': an object name may not hold '/' or '#', which paths use");
 
     ObjectDef def;
     def.name = name;
     def.parent = parent;
     def.isTemplate = isTemplate;
     if (auto it = node.find("active"); it != node.end()) {
-        if (!it->is_boolean()) return fail(childPointer(ptr, "active"), "expected true or false, got " + describe(*it));
+        if (!it->is_boolean())
+            return fail(childPointer(ptr, "active"), "expected true or false, got " + describe(*it));
         def.active = it->get<bool>();
     }
     if (auto it = node.find("transform"); it != node.end()) {
@@ -98,8 +104,8 @@ void SceneParser::collect(const json& node, const std::string& ptr, int parent, 
     pathBytes_ += raw.size();
     if (pathBytes_ > kSceneMaxPathBytes)
         return fail(childPointer(ptr, "name"), "the paths of the scene's objects add up to more than " +
-                                                    std::to_string(kSceneMaxPathBytes >> 20) +
-                                                    " MiB: too many long names nested too deep");
+                                                   std::to_string(kSceneMaxPathBytes >> 20) +
+                                                   " MiB: too many long names nested too deep");
     int& uses = pathUses_[isTemplate ? 1 : 0][raw];
     def.path = ++uses == 1 ? raw : raw + "#" + std::to_string(uses);
 
@@ -115,12 +121,14 @@ void SceneParser::collect(const json& node, const std::string& ptr, int parent, 
     if (auto it = node.find("children"); it != node.end()) {
         std::string cptr = childPointer(ptr, "children");
         if (!it->is_array()) return fail(cptr, "expected an array of objects, got " + describe(*it));
-        for (size_t i = 0; i < it->size() && !failed(); ++i) collect((*it)[i], childPointer(cptr, i), index, isTemplate);
+        for (size_t i = 0; i < it->size() && !failed(); ++i)
+            collect((*it)[i], childPointer(cptr, i), index, isTemplate);
     }
 }
 
 void SceneParser::readTransform(const json& t, const std::string& ptr, ObjectDef& def) {
-    if (!t.is_object()) return fail(ptr, "expected an object with position, rotation and scale, got " + describe(t));
+    if (!t.is_object())
+        return fail(ptr, "expected an object with position, rotation and scale, got " + describe(t));
     if (!checkKeys(t, ptr, kTransformKeys, "a transform")) return;
     if (auto it = t.find("position"); it != t.end() && !toVec(*it, &def.position.x, 3))
         return fail(childPointer(ptr, "position"), "expected an array of 3 numbers, got " + describe(*it));
@@ -129,7 +137,8 @@ void SceneParser::readTransform(const json& t, const std::string& ptr, ObjectDef
     auto it = t.find("rotation");
     if (it == t.end()) return;
     std::string rptr = childPointer(ptr, "rotation");
-    const char* expected = "expected euler degrees [x, y, z] or a quaternion {\"x\", \"y\", \"z\", \"w\"}, got ";
+    const char* expected =
+        "expected euler degrees [x, y, z] or a quaternion {\"x\", \"y\", \"z\", \"w\"}, got ";
     if (it->is_array()) {
         glm::vec3 e;
         if (!toVec(*it, &e.x, 3)) return fail(rptr, expected + describe(*it));
@@ -157,22 +166,30 @@ void SceneParser::readComponents(const json& list, const std::string& ptr, int o
     for (size_t i = 0; i < list.size(); ++i) {
         const json& c = list[i];
         std::string cptr = childPointer(ptr, i);
-        if (!c.is_object()) return fail(cptr, "expected a component {\"class\", \"fields\"}, got " + describe(c));
+        if (!c.is_object())
+            return fail(cptr, "expected a component {\"class\", \"fields\"}, got " + describe(c));
         if (!checkKeys(c, cptr, kComponentKeys, "a component")) return;
         auto cls = c.find("class");
-        if (cls == c.end()) return fail(childPointer(cptr, "class"), "missing required value: expected a component class name");
-        if (!cls->is_string()) return fail(childPointer(cptr, "class"), "expected a class name, got " + describe(*cls));
+        if (cls == c.end())
+            return fail(childPointer(cptr, "class"),
+                        "missing required value: expected a component class name");
+        if (!cls->is_string())
+            return fail(childPointer(cptr, "class"), "expected a class name, got " + describe(*cls));
         const ClassInfo* info = classes_.find(cls->get<std::string>());
         if (!info || !info->create)
-            return fail(childPointer(cptr, "class"), "unknown component class '" + cls->get<std::string>() + "'");
+            return fail(childPointer(cptr, "class"),
+                        "unknown component class '" + cls->get<std::string>() + "'");
         std::unique_ptr<Component> proto = info->create();
         if (auto en = c.find("enabled"); en != c.end()) {
-            if (!en->is_boolean()) return fail(childPointer(cptr, "enabled"), "expected true or false, got " + describe(*en));
+            if (!en->is_boolean())
+                return fail(childPointer(cptr, "enabled"), "expected true or false, got " + describe(*en));
             proto->SetEnabled(en->get<bool>());
         }
         const json* fields = nullptr;
         if (auto f = c.find("fields"); f != c.end()) {
-            if (!f->is_object()) return fail(childPointer(cptr, "fields"), "expected an object of field values, got " + describe(*f));
+            if (!f->is_object())
+                return fail(childPointer(cptr, "fields"),
+                            "expected an object of field values, got " + describe(*f));
             fields = &*f;
         }
         auto& comps = file_.objects_[object].components;
@@ -205,8 +222,10 @@ int SceneParser::resolveRef(const json& j, const std::string& ptr, const RefKind
     int index = file_.find(path, isTemplate);
     if (index < 0) {
         std::string d = std::string("no ") + (isTemplate ? "template" : "object") + " at path '" + path + "'";
-        if (!isTemplate && file_.find(path, true) >= 0) d += " (a template: write {\"template\": \"" + path + "\"})";
-        if (isTemplate && file_.find(path, false) >= 0) d += " (a scene object: write its path as a plain text)";
+        if (!isTemplate && file_.find(path, true) >= 0)
+            d += " (a template: write {\"template\": \"" + path + "\"})";
+        if (isTemplate && file_.find(path, false) >= 0)
+            d += " (a scene object: write its path as a plain text)";
         fail(ptr, d);
         return -1;
     }
@@ -214,7 +233,8 @@ int SceneParser::resolveRef(const json& j, const std::string& ptr, const RefKind
     if (kind.className) {
         const auto& comps = file_.objects_[index].components;
         for (size_t s = 0; s < comps.size() && slot < 0; ++s) {
-            bool ok = kind.accepts ? kind.accepts(comps[s].get()) : std::string_view(comps[s]->className()) == kind.className;
+            bool ok = kind.accepts ? kind.accepts(comps[s].get())
+                                   : std::string_view(comps[s]->className()) == kind.className;
             if (ok) slot = static_cast<int>(s);
         }
         if (slot < 0) {

@@ -1,11 +1,12 @@
 // The class registry: what a class declares (its load check) and what the game sets (its execution order)
 // are carried on its entry, found by name, and kept when the class is registered again.
+#include "engine/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/component.h"
-#include "engine/registry.h"
 
 using namespace lh;
 

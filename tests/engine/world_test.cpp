@@ -1,4 +1,6 @@
 // The runtime's lifecycle, handles, routines, cloning and scene reloads, driven frame by frame.
+#include "engine/world.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "engine/world.h"
 
 using namespace lh;
 
@@ -123,7 +123,8 @@ TEST_F(WorldTest, SceneLoadRunsCreationThenEnableThenStartThenFrames) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"b:create", "a:create", "b:enable", "a:enable"}));
     g_log.clear();
     frames(2);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"b:start", "a:start", "b:update", "a:update", "b:update", "a:update"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"b:start", "a:start", "b:update", "a:update", "b:update",
+                                               "a:update"}));
 }
 
 TEST_F(WorldTest, HiddenObjectIsCreatedOnItsFirstActivationOnly) {
@@ -136,7 +137,8 @@ TEST_F(WorldTest, HiddenObjectIsCreatedOnItsFirstActivationOnly) {
     frames(1);
     p.gameObject().SetActive(false);
     p.gameObject().SetActive(true);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"h:create", "h:enable", "h:start", "h:update", "h:disable", "h:enable"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"h:create", "h:enable", "h:start", "h:update", "h:disable",
+                                               "h:enable"}));
 }
 
 TEST_F(WorldTest, HandleReadsAbsentAfterDestroyAtEndOfFrame) {
@@ -208,7 +210,8 @@ TEST_F(WorldTest, DestroyRunsDisableAndDestroyOnChildrenToo) {
     w.Destroy(parent.gameObject());
     frames(1);
     EXPECT_FALSE(childRef);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"p:update", "c:update", "p:disable", "c:disable", "p:destroy", "c:destroy"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p:update", "c:update", "p:disable", "c:disable", "p:destroy",
+                                               "c:destroy"}));
 }
 
 struct RoutineCase {
@@ -230,9 +233,9 @@ TEST_P(RoutineScale, WaitsCountGameSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineScale,
-                         ::testing::Values(RoutineCase{1.0f, 59, 0}, RoutineCase{1.0f, 60, 1}, RoutineCase{1.0f, 600, 10},
-                                           RoutineCase{2.0f, 30, 1}, RoutineCase{2.0f, 300, 10},
-                                           RoutineCase{0.0f, 600, 0}));
+                         ::testing::Values(RoutineCase{1.0f, 59, 0}, RoutineCase{1.0f, 60, 1},
+                                           RoutineCase{1.0f, 600, 10}, RoutineCase{2.0f, 30, 1},
+                                           RoutineCase{2.0f, 300, 10}, RoutineCase{0.0f, 600, 0}));
 
 // One wait of each kind; `done` turns true when the routine is past it.
 class Waiter : public Component {
@@ -242,10 +245,18 @@ public:
     bool open = false;  // the condition of the Until wait
     Routine Wait(WaitKind kind, double amount) {
         switch (kind) {
-            case WaitKind::GameSeconds: co_await WaitSeconds(amount); break;
-            case WaitKind::RealSeconds: co_await WaitRealSeconds(amount); break;
-            case WaitKind::Frames: co_await NextFrame{static_cast<int>(amount)}; break;
-            default: co_await WaitUntil{[this] { return open; }}; break;
+            case WaitKind::GameSeconds:
+                co_await WaitSeconds(amount);
+                break;
+            case WaitKind::RealSeconds:
+                co_await WaitRealSeconds(amount);
+                break;
+            case WaitKind::Frames:
+                co_await NextFrame{static_cast<int>(amount)};
+                break;
+            default:
+                co_await WaitUntil{[this] { return open; }};
+                break;
         }
         done = true;
     }
@@ -367,7 +378,8 @@ TEST_F(WorldTest, PerFrameStepsFollowCreationDestroysAndSwitchesInExecutionOrder
         std::vector<const Made*> order;
         for (const Made& m : made)
             if (m.live && m.c->enabled() && m.c->gameObject().activeSelf()) order.push_back(&m);
-        std::stable_sort(order.begin(), order.end(), [](const Made* a, const Made* b) { return a->early && !b->early; });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Made* a, const Made* b) { return a->early && !b->early; });
         std::vector<int> expected;
         for (const Made* m : order) expected.push_back(m->id);
         g_ran.clear();
@@ -506,7 +518,8 @@ TEST_F(WorldTest, AnOperationOfSeveralArgumentsTakesThemInOrderAndDefaultsWhatIs
     Ticker* t = o.AddComponent<Ticker>();
     auto set = World::findOp(*t, "Set");
     ASSERT_TRUE(set);
-    EXPECT_EQ(set->args, (std::vector<ArgKind>{ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String}));
+    EXPECT_EQ(set->args,
+              (std::vector<ArgKind>{ArgKind::Int, ArgKind::Float, ArgKind::Bool, ArgKind::String}));
     EXPECT_EQ(set->arg, ArgKind::None);  // no binding can pass all four
     set->call(*t, {OpArg{3}, OpArg{2}, OpArg{true}, OpArg{std::string("x")}});  // an int passes as a float
     EXPECT_EQ(t->level, 3);

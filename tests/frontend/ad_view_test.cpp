@@ -1,9 +1,10 @@
 // The ad view in the window: an ad on screen covers the game, takes every tap, and its close button ends
 // the ad early (nothing granted) before the video's end and as watched after it.
+#include "frontend/ad_view.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "frontend/ad_view.h"
 #include "frontend_fixture.h"
 #include "platform/ads/ad_service.h"
 #include "platform/animation/animator.h"
@@ -70,7 +71,7 @@ TEST_F(AdViewTest, AnAdCoversTheGameAndTakesItsTaps) {
     EXPECT_TRUE(fe->adView().silenced());
     const Rgba covered = pixel(pause);
     EXPECT_NE(covered.r + covered.g + covered.b, game.r + game.g + game.b);
-    EXPECT_LT(covered.r + covered.g + covered.b, 40);  // the dark backdrop
+    EXPECT_LT(covered.r + covered.g + covered.b, 40);    // the dark backdrop
     tap(glm::vec2(fe->window().drawableSize()) / 2.0f);  // on the video
     EXPECT_NE(ads.adOnScreen(), nullptr);
     // The game's pause button lies under the close button: the tap closes the ad, and the game sees none.

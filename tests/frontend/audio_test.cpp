@@ -25,8 +25,10 @@ TEST(SynthTest, EveryClipIsShortLoudEnoughAndInRange) {
         EXPECT_LE(peak, 1.0f) << name;
         EXPECT_GT(peak, 0.3f) << name;
         double seconds = static_cast<double>(s.size()) / kSynthRate;
-        if (name == "music") EXPECT_NEAR(seconds, 16 * 60.0 / 112.0, 0.01);  // four bars of four beats
-        else EXPECT_LT(seconds, 1.5) << name;
+        if (name == "music")
+            EXPECT_NEAR(seconds, 16 * 60.0 / 112.0, 0.01);  // four bars of four beats
+        else
+            EXPECT_LT(seconds, 1.5) << name;
     }
     EXPECT_TRUE(SynthesizeClip("nothing").empty());
     EXPECT_EQ(SynthesizeClip("hit"), SynthesizeClip("hit"));  // the same sounds on every start
@@ -34,7 +36,8 @@ TEST(SynthTest, EveryClipIsShortLoudEnoughAndInRange) {
 
 // Lengths are known before a clip is made, and must be the lengths of what is made.
 TEST(SynthTest, AClipsLengthIsKnownWithoutMakingItAndMatches) {
-    for (const std::string& name : SynthClipNames()) EXPECT_EQ(SynthClipSamples(name), SynthesizeClip(name).size()) << name;
+    for (const std::string& name : SynthClipNames())
+        EXPECT_EQ(SynthClipSamples(name), SynthesizeClip(name).size()) << name;
     EXPECT_EQ(SynthClipSamples("nothing"), 0u);
 }
 
@@ -44,10 +47,21 @@ TEST(SynthTest, SceneClipNamesMapOntoSynthClips) {
         const char* clip;
     };
     const Case cases[] = {
-        {"hit", "hit"},          {"EnemyHit", "hit"},         {"CritHit", "crit"},   {"shoot_gun", "shot"},
-        {"MortarFire", "shot"},  {"FireRain", "spell"},       {"BombExplosion", "explosion"},
-        {"coin_pickup", "coin"}, {"ButtonClick", "click"},    {"MainMusic", "music"}, {"DailyReward", "reward"},
-        {"SwordSwing", "swing"}, {"Defeat", "defeat"},        {"Heal", "heal"},      {"xyzzy", ""},
+        {"hit", "hit"},
+        {"EnemyHit", "hit"},
+        {"CritHit", "crit"},
+        {"shoot_gun", "shot"},
+        {"MortarFire", "shot"},
+        {"FireRain", "spell"},
+        {"BombExplosion", "explosion"},
+        {"coin_pickup", "coin"},
+        {"ButtonClick", "click"},
+        {"MainMusic", "music"},
+        {"DailyReward", "reward"},
+        {"SwordSwing", "swing"},
+        {"Defeat", "defeat"},
+        {"Heal", "heal"},
+        {"xyzzy", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveSynthClip(c.name), c.clip) << c.name;
 }
@@ -63,7 +77,7 @@ TEST(SynthTest, WavImagesCarryTheSamples) {
 class FakeDevice : public ChannelAudio {
 public:
     bool ready = false;
-    std::set<std::string> refuse;                  // synth clips the device cannot keep
+    std::set<std::string> refuse;  // synth clips the device cannot keep
     std::vector<std::string> loaded;
     std::vector<std::string> onChannel = std::vector<std::string>(4);  // "" when free
     std::vector<float> volumeOf = std::vector<float>(4, -1.0f);
@@ -106,7 +120,8 @@ TEST(ChannelAudioTest, VoicesOwnTheChannelTheyWereLastStartedOn) {
     d.refuse = {"coin"};
     d.play(2, "coin", 1.0f, false);
     d.play(3, "coin_pickup", 1.0f, false);
-    EXPECT_EQ(d.loaded, (std::vector<std::string>{"coin"})) << "a refused clip is not made again on every play";
+    EXPECT_EQ(d.loaded, (std::vector<std::string>{"coin"}))
+        << "a refused clip is not made again on every play";
     EXPECT_EQ(d.onChannel, (std::vector<std::string>{"", "", "", ""}));
 
     d.play(4, "hit", 0.5f, false);   // channel 0

@@ -47,8 +47,10 @@ protected:
         ASSERT_TRUE(fe->readPixels(pixels, size));
     }
     Rgba pixel(glm::vec2 p) const {
-        int x = std::clamp(static_cast<int>(p.x), 0, size.x - 1), y = std::clamp(static_cast<int>(p.y), 0, size.y - 1);
-        const uint8_t* q = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4];
+        int x = std::clamp(static_cast<int>(p.x), 0, size.x - 1),
+            y = std::clamp(static_cast<int>(p.y), 0, size.y - 1);
+        const uint8_t* q =
+            &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4];
         return Rgba{q[0], q[1], q[2], q[3]};
     }
     glm::vec4 barOf(Enemy& e) {

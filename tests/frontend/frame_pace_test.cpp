@@ -1,6 +1,6 @@
-// The window's power use: the menu, which hides the battle under an opaque backdrop and stands still, is drawn
-// once and then neither drawn nor presented until something on it changes; a running battle is drawn every
-// frame.
+// The window's power use: the menu, which hides the battle under an opaque backdrop and stands still, is
+// drawn once and then neither drawn nor presented until something on it changes; a running battle is drawn
+// every frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,9 +17,7 @@ using namespace lh;
 
 class FramePaceTest : public test::WindowedRun {
 protected:
-    void SetUp() override {
-        openAndLaunch();
-    }
+    void SetUp() override { openAndLaunch(); }
     // One frame of the window loop: a step of the game, then its drawing.
     const FrameStats& frame() {
         frames(1);

@@ -26,7 +26,8 @@
 namespace lh::test {
 
 inline std::filesystem::path SceneDir() {
-    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR")) return std::filesystem::path(src) / "tests/frontend/scenes";
+    if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"))
+        return std::filesystem::path(src) / "tests/frontend/scenes";
     for (auto p = std::filesystem::current_path(); !p.empty() && p != p.parent_path(); p = p.parent_path())
         if (std::filesystem::exists(p / "tests/frontend/scenes")) return p / "tests/frontend/scenes";
     return "tests/frontend/scenes";
@@ -66,9 +67,7 @@ struct TestRun {
         device.attach(world);
         particles.attach(world);
     }
-    ~TestRun() {
-        world.destroyAll();
-    }
+    ~TestRun() { world.destroyAll(); }
 };
 
 struct Rgba {
@@ -133,8 +132,10 @@ protected:
     }
 
     Rgba pixel(glm::vec2 p) const {
-        int x = std::clamp(static_cast<int>(p.x), 0, size.x - 1), y = std::clamp(static_cast<int>(p.y), 0, size.y - 1);
-        const uint8_t* q = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4];
+        int x = std::clamp(static_cast<int>(p.x), 0, size.x - 1),
+            y = std::clamp(static_cast<int>(p.y), 0, size.y - 1);
+        const uint8_t* q =
+            &pixels[(static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4];
         return Rgba{q[0], q[1], q[2], q[3]};
     }
 

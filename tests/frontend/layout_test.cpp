@@ -48,7 +48,6 @@ protected:
         }
         return out;
     }
-
 };
 
 TEST_P(LayoutTest, TheHudKeepsOffTheFieldAndTheCameraFramesIt) {
@@ -80,10 +79,12 @@ TEST_P(LayoutTest, TheHudKeepsOffTheFieldAndTheCameraFramesIt) {
     spots.push_back({"base roof", {0, 3, -3}});
     for (ZenitkaBuild* b : w->FindObjectsOfType<ZenitkaBuild>(true))
         for (float dx : {-1.5f, 0.0f, 1.5f})
-            spots.push_back({"build spot " + b->gameObject().name, b->transform().position() + glm::vec3(dx, 0, 0)});
+            spots.push_back(
+                {"build spot " + b->gameObject().name, b->transform().position() + glm::vec3(dx, 0, 0)});
     for (Artillery* a : w->FindObjectsOfType<Artillery>(true))
         for (float dx : {-1.0f, 1.0f})
-            spots.push_back({"tower " + a->gameObject().name, a->transform().position() + glm::vec3(dx, 0, 0)});
+            spots.push_back(
+                {"tower " + a->gameObject().name, a->transform().position() + glm::vec3(dx, 0, 0)});
     ASSERT_GT(spots.size(), 16u);
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);
@@ -129,8 +130,8 @@ TEST_P(LayoutTest, TheHudKeepsOffTheFieldAndTheCameraFramesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest,
-                         ::testing::Values(glm::ivec2(540, 1170), glm::ivec2(1170, 540), glm::ivec2(768, 1024),
-                                           glm::ivec2(1080, 2400)),
+                         ::testing::Values(glm::ivec2(540, 1170), glm::ivec2(1170, 540),
+                                           glm::ivec2(768, 1024), glm::ivec2(1080, 2400)),
                          [](const auto& info) {
                              return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
                          });

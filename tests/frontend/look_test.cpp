@@ -10,8 +10,8 @@ namespace {
 
 std::variant<SceneFile, LoadError> parse(const std::string& lookFields) {
     RegisterClassesForTests();
-    return SceneFile::Parse(R"({"objects": [{"name": "Thing", "components": [{"class": "Look", "fields": )" + lookFields +
-                            "}]}]}");
+    return SceneFile::Parse(R"({"objects": [{"name": "Thing", "components": [{"class": "Look", "fields": )" +
+                            lookFields + "}]}]}");
 }
 
 TEST(LookTest, PartsComeFromTheSceneFile) {
@@ -52,7 +52,8 @@ TEST(LookTest, BadLooksAreRefusedAtLoad) {
 }
 
 TEST(LookTest, CapsulesBecomeACylinderAndTwoRoundCaps) {
-    CompiledLook c = CompileLook({LookPart{"capsule", {0, 1, 0}, {0.4f, 2.0f, 0.4f}, {0, 0, 0}, {1, 1, 1, 1}, ""}});
+    CompiledLook c =
+        CompileLook({LookPart{"capsule", {0, 1, 0}, {0.4f, 2.0f, 0.4f}, {0, 0, 0}, {1, 1, 1, 1}, ""}});
     ASSERT_EQ(c.pieces.size(), 3u);
     EXPECT_EQ(c.pieces[0].mesh, LookShape::Cylinder);
     EXPECT_EQ(c.pieces[1].mesh, LookShape::Sphere);

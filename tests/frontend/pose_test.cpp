@@ -14,7 +14,9 @@ CompiledLook Figure(bool arms = true) {
         LookPart{"cylinder", {-0.2f, 0.35f, 0}, {0.25f, 0.7f, 0.25f}, {}, {1, 1, 1, 1}, "leftLeg"},
         LookPart{"cylinder", {0.2f, 0.35f, 0}, {0.25f, 0.7f, 0.25f}, {}, {1, 1, 1, 1}, "rightLeg"},
     };
-    if (arms) parts.push_back(LookPart{"cylinder", {0.5f, 1.25f, 0}, {0.2f, 0.7f, 0.2f}, {}, {1, 1, 1, 1}, "rightArm"});
+    if (arms)
+        parts.push_back(
+            LookPart{"cylinder", {0.5f, 1.25f, 0}, {0.2f, 0.7f, 0.2f}, {}, {1, 1, 1, 1}, "rightArm"});
     return CompileLook(parts);
 }
 
@@ -50,8 +52,10 @@ TEST(PoseTest, SwingsMoveTheWeaponArmForTheirDurationOnly) {
     CompiledLook c = Figure();
     for (const char* trigger : {"attack", "attack1"}) {
         SCOPED_TRACE(trigger);
-        glm::vec3 rest = End(PoseFigure(c, In(false, trigger, kSwingSeconds + 0.01)), c, LookLimb::RightArm, 0.7f);
-        glm::vec3 mid = End(PoseFigure(c, In(false, trigger, kSwingSeconds * 0.45)), c, LookLimb::RightArm, 0.7f);
+        glm::vec3 rest =
+            End(PoseFigure(c, In(false, trigger, kSwingSeconds + 0.01)), c, LookLimb::RightArm, 0.7f);
+        glm::vec3 mid =
+            End(PoseFigure(c, In(false, trigger, kSwingSeconds * 0.45)), c, LookLimb::RightArm, 0.7f);
         EXPECT_GT(glm::distance(rest, mid), 0.4f);
         EXPECT_NEAR(rest.y, 0.9f, 1e-4f);  // hanging down again
         // The legs keep still.

@@ -1,8 +1,6 @@
 // Offscreen renders of a small scene, checked by probing pixels where things stand.
 #include <gtest/gtest.h>
-
 #include <stb/stb_image.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,8 +13,12 @@
 namespace lh::test {
 namespace {
 
-bool reddish(Rgba c) { return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b; }
-bool greenish(Rgba c) { return c.g > 90 && c.g > c.r + 20 && c.g > c.b + 20; }
+bool reddish(Rgba c) {
+    return c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+bool greenish(Rgba c) {
+    return c.g > 90 && c.g > c.r + 20 && c.g > c.b + 20;
+}
 
 class RenderTest : public FrontendTest {};
 
@@ -43,7 +45,8 @@ TEST_F(RenderTest, ScreenshotsAreThePixelsOfTheFrameTopRowFirst) {
     load("small.json");
     frames(1);
     render();
-    auto path = std::filesystem::temp_directory_path() / ("lanehold_shot_" + std::to_string(getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / ("lanehold_shot_" + std::to_string(getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(fe->writePng(path.string(), error)) << error;
     int w = 0, h = 0, n = 0;
@@ -53,7 +56,8 @@ TEST_F(RenderTest, ScreenshotsAreThePixelsOfTheFrameTopRowFirst) {
     EXPECT_EQ(h, size.y);
     for (glm::vec2 p : {screenOf(glm::vec3(0, 1, 0)), glm::vec2(20, 20), glm::vec2(500, 1100)}) {
         Rgba a = pixel(p);
-        const unsigned char* b = png + (static_cast<size_t>(p.y) * static_cast<size_t>(w) + static_cast<size_t>(p.x)) * 4;
+        const unsigned char* b =
+            png + (static_cast<size_t>(p.y) * static_cast<size_t>(w) + static_cast<size_t>(p.x)) * 4;
         EXPECT_EQ(a.r, b[0]);
         EXPECT_EQ(a.g, b[1]);
         EXPECT_EQ(a.b, b[2]);
@@ -110,7 +114,8 @@ TEST_F(RenderTest, PricesThatCannotBePaidAreDimmed) {
     glm::vec4 dim = rectOf("Canvas/Spells/Bomber"), full = rectOf("Canvas/Spells/Slow");
     auto plate = [&](const glm::vec4& r) { return pixel({r.x + r.z * 0.12f, r.y + r.w * 0.75f}); };
     Rgba a = plate(dim), b = plate(full);
-    EXPECT_GT(std::abs(a.b - b.b) + std::abs(a.g - b.g), 25) << a.g << "," << a.b << " vs " << b.g << "," << b.b;
+    EXPECT_GT(std::abs(a.b - b.b) + std::abs(a.g - b.g), 25)
+        << a.g << "," << a.b << " vs " << b.g << "," << b.b;
 }
 
 TEST_F(RenderTest, AWidgetAnimatedByItsFlagShowsOnlyWhileTheFlagIsSet) {
@@ -221,7 +226,8 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheCrowd) {
     render();
     int few = fe->lastFrame().drawCalls;
     for (int i = 0; i < 300; ++i)
-        world().Instantiate(enemy, glm::vec3(-6.0f + 0.4f * static_cast<float>(i % 30), 0.0f, 2.0f + 0.5f * static_cast<float>(i / 30)));
+        world().Instantiate(enemy, glm::vec3(-6.0f + 0.4f * static_cast<float>(i % 30), 0.0f,
+                                             2.0f + 0.5f * static_cast<float>(i / 30)));
     world().awakePending();
     frames(1);
     render();

@@ -36,7 +36,8 @@ TEST_F(ResizeTest, TheWindowSurvivesAResizeToAnotherAspect) {
         glm::vec4 pause = rectOf("Canvas/TopBar/Pause");
         float scale = static_cast<float>(next.x) / 540.0f;
         EXPECT_NEAR(pause.z, pauseTall.z * scale, 1.0f);
-        EXPECT_NEAR(static_cast<float>(next.x) - (pause.x + pause.z), 540.0f - (pauseTall.x + pauseTall.z), 60.0f * scale);
+        EXPECT_NEAR(static_cast<float>(next.x) - (pause.x + pause.z), 540.0f - (pauseTall.x + pauseTall.z),
+                    60.0f * scale);
         // Its plate is drawn there: the dark blue of an icon button, not the bar behind it.
         Rgba plate = pixel({pause.x + pause.z * 0.12f, pause.y + pause.w * 0.5f});
         EXPECT_GT(plate.b, plate.r + 10) << plate.r << "," << plate.g << "," << plate.b;

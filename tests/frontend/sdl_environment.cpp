@@ -18,6 +18,7 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const g_sdl = ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
+[[maybe_unused]] ::testing::Environment* const g_sdl =
+    ::testing::AddGlobalTestEnvironment(new SdlEnvironment);
 
 }  // namespace

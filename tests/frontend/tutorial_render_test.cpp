@@ -50,7 +50,8 @@ protected:
         ASSERT_TRUE(std::holds_alternative<SceneFile>(parsed)) << std::get<LoadError>(parsed).message();
         game = std::make_unique<FirstLaunch>();
         game->hooks = fe->attach(game->world);
-        game->world.setSceneBuilder(SceneBuilderFor(std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)))));
+        game->world.setSceneBuilder(
+            SceneBuilderFor(std::make_shared<const SceneFile>(std::move(std::get<SceneFile>(parsed)))));
         game->world.loadSceneNow(0);
         step(2);
     }
@@ -115,8 +116,10 @@ TEST_F(TutorialRenderTest, ThePointerStandsOnItsTargetAndTheHintReads) {
         for (int y = static_cast<int>(h.y); y < static_cast<int>(h.y + h.w); y += 2)
             for (int x = static_cast<int>(h.x); x < static_cast<int>(h.x + h.z); x += 2) {
                 const Rgba c = pixel({x, y});
-                if (bright(c)) ++light;
-                else if (c.r + c.g + c.b < 150) ++dark;
+                if (bright(c))
+                    ++light;
+                else if (c.r + c.g + c.b < 150)
+                    ++dark;
             }
         EXPECT_GT(light, 80);
         EXPECT_GT(dark, 4 * light);

@@ -1,6 +1,5 @@
 // The UI pass as geometry, without a GPU: text layout, clipping for fills, icons, and what widgets draw.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -114,9 +113,25 @@ TEST(FontTest, TheCachedAtlasIsTheBakedOneAndDamageMeansABake) {
         {"a byte too many", [](std::string& b) { b.push_back('x'); }},
         {"other magic", [](std::string& b) { b[0] = 'X'; }},
         {"other key", [](std::string& b) { b[8] ^= 1; }},
-        {"huge glyph count", [](std::string& b) { b[36] = '\x7f'; b[37] = '\x7f'; b[38] = '\x7f'; b[39] = '\x7f'; }},
-        {"height not a power of two", [](std::string& b) { b[20] = 3; b[21] = 0; b[22] = 0; b[23] = 0; }},
-        {"a uv outside the atlas", [](std::string& b) { const float big = 7.0f; std::memcpy(&b[40 + 24], &big, 4); }},
+        {"huge glyph count",
+         [](std::string& b) {
+             b[36] = '\x7f';
+             b[37] = '\x7f';
+             b[38] = '\x7f';
+             b[39] = '\x7f';
+         }},
+        {"height not a power of two",
+         [](std::string& b) {
+             b[20] = 3;
+             b[21] = 0;
+             b[22] = 0;
+             b[23] = 0;
+         }},
+        {"a uv outside the atlas",
+         [](std::string& b) {
+             const float big = 7.0f;
+             std::memcpy(&b[40 + 24], &big, 4);
+         }},
     };
     for (const Damage& d : damages) {
         std::string bytes = good;
@@ -142,8 +157,8 @@ TEST(FontTest, TheCachedAtlasIsTheBakedOneAndDamageMeansABake) {
 TEST(FontTest, Utf8DecodesAndRefusesBrokenBytes) {
     EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xE2\x82\xAC"), (std::vector<uint32_t>{'A', 0xE9, 0x20AC}));
     EXPECT_EQ(DecodeUtf8("\xF0\x9F\x99\x82"), (std::vector<uint32_t>{0x1F642}));
-    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));          // cut short
-    EXPECT_EQ(DecodeUtf8("\xFFx"), (std::vector<uint32_t>{0xFFFD, 'x'}));     // not a lead byte
+    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));              // cut short
+    EXPECT_EQ(DecodeUtf8("\xFFx"), (std::vector<uint32_t>{0xFFFD, 'x'}));        // not a lead byte
     EXPECT_EQ(DecodeUtf8("\xE2(x"), (std::vector<uint32_t>{0xFFFD, '(', 'x'}));  // not a continuation
 }
 
@@ -184,14 +199,16 @@ TEST(TextLayoutTest, RichTextRunsKeepTheirColoursAndSizes) {
     o.px = 20;
     o.sizeScale = 0.5f;
     o.rect = glm::vec4(0, 0, 500, 100);
-    TextLayout t = LayoutText(Font(), ParseRichText("1<color=#8FFF00>+5</color><color=#ff0>0</color><size=80>X</size>"), o);
+    TextLayout t = LayoutText(
+        Font(), ParseRichText("1<color=#8FFF00>+5</color><color=#ff0>0</color><size=80>X</size>"), o);
     ASSERT_EQ(t.glyphs.size(), 5u);
     EXPECT_EQ(t.glyphs[0].color, glm::vec4(1.0f));
     EXPECT_NEAR(t.glyphs[1].color.r, 0x8F / 255.0f, 1e-3f);
     EXPECT_NEAR(t.glyphs[1].color.g, 1.0f, 1e-3f);
     EXPECT_EQ(t.glyphs[3].color, glm::vec4(1, 1, 0, 1));
     // <size=80> is in reference pixels: 40 on this screen, twice the label's 20.
-    EXPECT_NEAR(t.glyphs[4].quad.w / t.glyphs[0].quad.w, 2.0f * Font().glyph('X').size.y / Font().glyph('1').size.y, 0.05f);
+    EXPECT_NEAR(t.glyphs[4].quad.w / t.glyphs[0].quad.w,
+                2.0f * Font().glyph('X').size.y / Font().glyph('1').size.y, 0.05f);
 }
 
 TEST(CanvasTest, ShapesCoverTheirAreaAndFillsClipThem) {
@@ -223,8 +240,10 @@ TEST(CanvasTest, ShapesCoverTheirAreaAndFillsClipThem) {
         v.clear();
         c.setClip(k.clip);
         c.fillRect(r, glm::vec4(1));
-        if (k.clip.empty()) EXPECT_TRUE(RadialRegions(r, 0.0f).empty());
-        else EXPECT_NEAR(Coverage(v), k.expected, 120.0f);
+        if (k.clip.empty())
+            EXPECT_TRUE(RadialRegions(r, 0.0f).empty());
+        else
+            EXPECT_NEAR(Coverage(v), k.expected, 120.0f);
     }
     c.clearClip();
     // The radial sweep starts at 12 o'clock and runs clockwise: a quarter is the top-right square.
@@ -248,12 +267,15 @@ TEST(IconTest, SpriteNamesPickIcons) {
         Icon icon;
     };
     const Case cases[] = {
-        {"pause", Icon::Pause},       {"Pause", Icon::Pause},       {"sound_on", Icon::SoundOn},
-        {"SoundOff", Icon::SoundOff}, {"mute", Icon::SoundOff},     {"icon_coin", Icon::Coin},
-        {"CoinIcon", Icon::Coin},     {"gem", Icon::Gem},           {"sword", Icon::Sword},
-        {"shield", Icon::Shield},     {"tower", Icon::Tower},       {"spell0", Icon::Heal},
-        {"spell4", Icon::Fire},       {"button_pause", Icon::Pause}, {"panel", Icon::None},
-        {"", Icon::None},             {"bg_rounded", Icon::None},
+        {"pause", Icon::Pause},      {"Pause", Icon::Pause},
+        {"sound_on", Icon::SoundOn}, {"SoundOff", Icon::SoundOff},
+        {"mute", Icon::SoundOff},    {"icon_coin", Icon::Coin},
+        {"CoinIcon", Icon::Coin},    {"gem", Icon::Gem},
+        {"sword", Icon::Sword},      {"shield", Icon::Shield},
+        {"tower", Icon::Tower},      {"spell0", Icon::Heal},
+        {"spell4", Icon::Fire},      {"button_pause", Icon::Pause},
+        {"panel", Icon::None},       {"", Icon::None},
+        {"bg_rounded", Icon::None},
     };
     for (const Case& k : cases) EXPECT_EQ(IconForSprite(k.sprite), k.icon) << k.sprite;
 }

@@ -82,7 +82,8 @@ TEST_F(AdsBrokerTest, FailedLoadsWaitTwoToSixtyFourGameSecondsAndASuccessStartsA
         for (size_t i = 0; i < std::size(waits); ++i)
             EXPECT_NEAR(at[i + 1] - at[i], waits[i], 3 * game_test::kDt * scale) << "wait " << i + 1;
 
-        // A success resets the wait: the next failure waits 2 s again. The ready ad goes by a display failure.
+        // A success resets the wait: the next failure waits 2 s again. The ready ad goes by a display
+        // failure.
         ads().failNextDisplays(1);
         ads().failNextLoads(1);
         broker().AdsGetReward(11);
@@ -115,7 +116,8 @@ TEST_F(AdsBrokerTest, TheConnectionFlagOfTheThreeReportsIsOneOnlyOnALocalAreaNet
         NetworkReachability net;
         int connection;
     };
-    for (Case c : {Case{NetworkReachability::ViaLocalAreaNetwork, 1}, Case{NetworkReachability::ViaCarrierDataNetwork, 0}}) {
+    for (Case c : {Case{NetworkReachability::ViaLocalAreaNetwork, 1},
+                   Case{NetworkReachability::ViaCarrierDataNetwork, 0}}) {
         SCOPED_TRACE(std::string(reachabilityName(c.net)));
         launch();
         run->reachability.set(c.net);
@@ -138,7 +140,7 @@ TEST_F(AdsBrokerTest, TheConnectionFlagOfTheThreeReportsIsOneOnlyOnALocalAreaNet
 TEST_F(AdsBrokerTest, NoAdReadyReportsNotAvailableForTheRequestAndKeepsThePendingPlacement) {
     launch();
     untilReady();
-    ads().setFillRate(0.0);  // the ad loaded now is the last one
+    ads().setFillRate(0.0);         // the ad loaded now is the last one
     watch(13, AdEnd::ClosedEarly);  // closed early: nothing granted, the placement stays pending
     EXPECT_EQ(broker()._idRewardButton, 13);
     ASSERT_FALSE(ads().IsRewardedAdReady(unit()));
@@ -272,14 +274,16 @@ TEST_F(AdsBrokerTest, TheContinuePaysAcrossItsReloadAndResumesTheRunAtTheLevelOf
     EXPECT_TRUE(MenuUI::IsGame);
     lines = w->FindObjectsOfType<WarriorsCoreUpgrade>(true);
     ASSERT_EQ(lines.size(), 2u);
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->counterWarriorEnable, groups[i]) << "line " << i;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i]->counterWarriorEnable, groups[i]) << "line " << i;
     const auto watched = eventsNamed("video_ads_watch");
     ASSERT_EQ(watched.size(), 1u);
     EXPECT_EQ(watched[0]["params"]["placement"], "get_continueGame");
     EXPECT_EQ(watched[0]["params"]["level_start"], 5);
     // The new scene's broker is ready for the next ad; the old one left no listener behind.
-    for (size_t n : {ads().OnSdkInitializedEvent.listenerCount(), ads().OnRewardedAdReceivedRewardEvent.listenerCount(),
-                     ads().OnRewardedAdHiddenEvent.listenerCount()})
+    for (size_t n :
+         {ads().OnSdkInitializedEvent.listenerCount(), ads().OnRewardedAdReceivedRewardEvent.listenerCount(),
+          ads().OnRewardedAdHiddenEvent.listenerCount()})
         EXPECT_EQ(n, 1u);
     watch(12);
     EXPECT_EQ(gems(), gemsBefore + 15);
@@ -303,8 +307,10 @@ std::map<std::string, std::string> GameState(World& world, Store& store) {
             if (k.find("MAXReward") != std::string::npos) continue;
             // What frames move anyway: the flamethrowers' animation on its own timer and the particles they
             // keep spraying, the running clock.
-            if (k.find("FiremanCombat/_anim") != std::string::npos || k.find("_gameTimer") != std::string::npos ||
-                (k.find("Flamethrower") != std::string::npos && k.find("/ParticleEffect/") != std::string::npos))
+            if (k.find("FiremanCombat/_anim") != std::string::npos ||
+                k.find("_gameTimer") != std::string::npos ||
+                (k.find("Flamethrower") != std::string::npos &&
+                 k.find("/ParticleEffect/") != std::string::npos))
                 continue;
             out[k] = value.dump();
         }
@@ -312,7 +318,8 @@ std::map<std::string, std::string> GameState(World& world, Store& store) {
     return out;
 }
 
-std::set<std::string> Changed(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+std::set<std::string> Changed(const std::map<std::string, std::string>& a,
+                              const std::map<std::string, std::string>& b) {
     std::set<std::string> out;
     for (const auto& [k, v] : a) {
         auto it = b.find(k);
@@ -415,9 +422,11 @@ TEST_P(AdsPlacementTest, GrantsWhatItsRowSaysExactlyOnce) {
         EXPECT_TRUE(changed.empty()) << Listed(changed);
         EXPECT_EQ(watched, 0u);
     } else {
-        EXPECT_TRUE(AnyContains(changed, row.mark)) << "expected a change of " << row.mark << ":\n" << Listed(changed);
+        EXPECT_TRUE(AnyContains(changed, row.mark)) << "expected a change of " << row.mark << ":\n"
+                                                    << Listed(changed);
         ASSERT_EQ(watched, 1u);
-        EXPECT_EQ(eventsNamed("video_ads_watch").back()["params"]["placement"], MAXReward::PlacementName(row.id));
+        EXPECT_EQ(eventsNamed("video_ads_watch").back()["params"]["placement"],
+                  MAXReward::PlacementName(row.id));
     }
     // Exactly once: a second reward event for the same ad changes nothing.
     if (row.id != MAXReward::kContinue) {
@@ -486,9 +495,12 @@ TEST_F(AdsBrokerTest, ADisabledBrokerRemovesItsEightListenersAndMaxInitsKeepsOne
     ASSERT_EQ(b.listenersAdded(), 8);
     auto count = [&] {
         return ads().OnSdkInitializedEvent.listenerCount() + ads().OnRewardedAdLoadedEvent.listenerCount() +
-               ads().OnRewardedAdLoadFailedEvent.listenerCount() + ads().OnRewardedAdFailedToDisplayEvent.listenerCount() +
-               ads().OnRewardedAdDisplayedEvent.listenerCount() + ads().OnRewardedAdClickedEvent.listenerCount() +
-               ads().OnRewardedAdHiddenEvent.listenerCount() + ads().OnRewardedAdReceivedRewardEvent.listenerCount();
+               ads().OnRewardedAdLoadFailedEvent.listenerCount() +
+               ads().OnRewardedAdFailedToDisplayEvent.listenerCount() +
+               ads().OnRewardedAdDisplayedEvent.listenerCount() +
+               ads().OnRewardedAdClickedEvent.listenerCount() +
+               ads().OnRewardedAdHiddenEvent.listenerCount() +
+               ads().OnRewardedAdReceivedRewardEvent.listenerCount();
     };
     EXPECT_EQ(count(), 8u);
     b.SetEnabled(false);

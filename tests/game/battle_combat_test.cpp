@@ -39,7 +39,7 @@ TEST_F(CombatTest, TwentyEnemiesAtTheBaseEndTheRunOnTheTwentieth) {
     EXPECT_TRUE(Spawn::isStop);
     EXPECT_EQ(screen().deaths, 1);
     EXPECT_FLOAT_EQ(w.time().timeScale, 1.0f);
-    EXPECT_TRUE(gone(lastId));  // the attacker that struck the last blow is removed at once...
+    EXPECT_TRUE(gone(lastId));           // the attacker that struck the last blow is removed at once...
     EXPECT_EQ(wallet().GetMoney(), 19);  // ...unpaid and uncounted
     EXPECT_EQ(spawn().CurrentCounter, 9);
     EXPECT_EQ(GameUI::countUnit, 19);
@@ -286,14 +286,17 @@ TEST_F(CombatTest, EngagementDistanceIsAtMostThreeForEnemiesAndUnderThreeForBoss
     std::vector<Component*> bodies;
     for (size_t i = 0; i < std::size(cases); ++i) {
         warrior(arena(int(i)) + glm::vec3(0, 0, cases[i].distance));
-        if (cases[i].boss) bodies.push_back(&cloneBoss(bossTemplate(), arena(int(i))));
-        else bodies.push_back(&cloneEnemy(enemyTemplate(), arena(int(i))));
+        if (cases[i].boss)
+            bodies.push_back(&cloneBoss(bossTemplate(), arena(int(i))));
+        else
+            bodies.push_back(&cloneEnemy(enemyTemplate(), arena(int(i))));
     }
     frames(1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         bool engaged = cases[i].boss ? static_cast<lh::Boss*>(bodies[i])->_isAttack
                                      : static_cast<Enemy*>(bodies[i])->_isAttack;
-        EXPECT_EQ(engaged, cases[i].engaged) << (cases[i].boss ? "boss" : "enemy") << " at " << cases[i].distance;
+        EXPECT_EQ(engaged, cases[i].engaged)
+            << (cases[i].boss ? "boss" : "enemy") << " at " << cases[i].distance;
     }
 }
 

@@ -254,7 +254,8 @@ TEST_F(DirectorTest, SceneCheckRefusesTablesTheDirectorCannotPlay) {
          "_quest/3/WaveTemplates/1 names no template"},
         {"a boss without template", [](QuestManager& q) { q._quest[9].BossTemplate = nullptr; },
          "_quest/9/BossTemplate is required"},
-        {"a level without waves", [](QuestManager& q) { q._quest[0].Wave = 0; }, "_quest/0/Wave must be at least 1"},
+        {"a level without waves", [](QuestManager& q) { q._quest[0].Wave = 0; },
+         "_quest/0/Wave must be at least 1"},
     };
     for (const Case& c : cases) {
         QuestManager broken(good);

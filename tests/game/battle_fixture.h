@@ -109,7 +109,9 @@ struct CloneSeen {
     glm::vec3 position;
 };
 
-inline glm::vec3 PointPosition(int i) { return {10.0f * i - 15.0f, 0.0f, 30.0f}; }
+inline glm::vec3 PointPosition(int i) {
+    return {10.0f * i - 15.0f, 0.0f, 30.0f};
+}
 inline const glm::vec3 kBasePosition{0.0f, 0.0f, -30.0f};
 
 class BattleTest : public game_test::GameRun {
@@ -293,7 +295,8 @@ private:
             for (int i = 0; i < setup.bosses; ++i)
                 s->Boss.push_back(&bossTemplateObject(world, "Boss" + std::to_string(i + 1), coin));
             for (int i = 0; i < setup.tutorialWaves; ++i)
-                s->EnemyTutorial.push_back(&enemyTemplateObject(world, "Tutorial" + std::to_string(i + 1), 10, 5));
+                s->EnemyTutorial.push_back(
+                    &enemyTemplateObject(world, "Tutorial" + std::to_string(i + 1), 10, 5));
         }
         if (setup.director) {
             auto* q = world.createObject("Director").AddComponent<QuestManager>();

@@ -3,10 +3,9 @@
 // copy of a filled group never fill.
 #include <gtest/gtest.h>
 
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "engine/world.h"
 #include "game/battle/enemy.h"
@@ -91,9 +90,23 @@ TEST_F(GroupTest, AClonedGroupFillsWithWholeEnemiesInItsRanks) {
     };
     const Case cases[] = {
         {"one", 1, 5, 1.1, true, {{0, 0}}},
-        {"a full rank and two centred behind it, the ranks centred", 7, 5, 1.1, true,
-         {{-2.2f, -0.55f}, {-1.1f, -0.55f}, {0, -0.55f}, {1.1f, -0.55f}, {2.2f, -0.55f}, {-0.55f, 0.55f}, {0.55f, 0.55f}}},
-        {"the director's: the first rank on the point, the rest behind", 5, 3, 1.3, false,
+        {"a full rank and two centred behind it, the ranks centred",
+         7,
+         5,
+         1.1,
+         true,
+         {{-2.2f, -0.55f},
+          {-1.1f, -0.55f},
+          {0, -0.55f},
+          {1.1f, -0.55f},
+          {2.2f, -0.55f},
+          {-0.55f, 0.55f},
+          {0.55f, 0.55f}}},
+        {"the director's: the first rank on the point, the rest behind",
+         5,
+         3,
+         1.3,
+         false,
          {{-1.3f, 0}, {0, 0}, {1.3f, 0}, {-0.65f, 1.3f}, {0.65f, 1.3f}}},
         {"three ranks of one", 3, 1, 2.0, true, {{0, -2}, {0, 0}, {0, 2}}},
     };
@@ -161,7 +174,8 @@ TEST_F(GroupTest, AGroupWhoseMemberIsHeldInactiveFillsWithInactiveMembers) {
 }
 
 TEST_F(GroupTest, ACountMadeInCodeOutsideItsRangeIsTakenAsTheNearestInIt) {
-    const std::pair<int, size_t> cases[] = {{0, 1}, {-4, 1}, {EnemyGroup::kMaxCount + 1, EnemyGroup::kMaxCount}};
+    const std::pair<int, size_t> cases[] = {
+        {0, 1}, {-4, 1}, {EnemyGroup::kMaxCount + 1, EnemyGroup::kMaxCount}};
     for (const auto& [count, members] : cases) {
         GameObject& clone = w.Instantiate(groupTemplate(count, 0, 1.1, true), {0, 0, 0});
         EXPECT_EQ(clone.children().size(), members) << count;

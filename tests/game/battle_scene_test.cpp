@@ -63,7 +63,8 @@ json directorScene(int rows) {
     })");
     json table = json::array();
     for (int r = 0; r < rows; ++r)
-        table.push_back({{"Wave", 2}, {"Boss", 1},
+        table.push_back({{"Wave", 2},
+                         {"Boss", 1},
                          {"WaveTemplates", json::array({{{"template", "Wave"}}, {{"template", "Wave"}}})},
                          {"BossTemplate", {{"template", "Boss"}}}});
     scene["objects"][1]["components"][0]["fields"]["_quest"] = table;
@@ -77,7 +78,8 @@ json groupScene(const json& fields) {
     json& templ = scene["templates"][0];
     json member = templ;
     member["name"] = "Enemy1";
-    templ = json{{"name", "Enemy"}, {"components", json::array({{{"class", "EnemyGroup"}, {"fields", fields}}})},
+    templ = json{{"name", "Enemy"},
+                 {"components", json::array({{{"class", "EnemyGroup"}, {"fields", fields}}})},
                  {"children", json::array({member})}};
     return scene;
 }
@@ -144,8 +146,10 @@ TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
     cases.push_back({"55 rows", directorScene(55), "_quest"});
     {
         json s = directorScene(56);
-        s["objects"][1]["components"][0]["fields"]["_quest"][20]["WaveTemplates"] = json::array({{{"template", "Wave"}}});
-        cases.push_back({"a row short of wave templates", s, "_quest/20/WaveTemplates needs at least Wave (2)"});
+        s["objects"][1]["components"][0]["fields"]["_quest"][20]["WaveTemplates"] =
+            json::array({{{"template", "Wave"}}});
+        cases.push_back(
+            {"a row short of wave templates", s, "_quest/20/WaveTemplates needs at least Wave (2)"});
     }
     {
         json s = directorScene(56);
@@ -157,14 +161,16 @@ TEST_F(BattleSceneTest, TheLoaderRefusesDataTheBattleCannotPlay) {
         s["objects"][1]["components"][0]["fields"]["_points"] = json::array();
         cases.push_back({"no spawn point", s, "_points"});
     }
-    // A group's count: 1 to 100 enemies, a whole number; its ranks hold one at least, its spacing is a distance.
+    // A group's count: 1 to 100 enemies, a whole number; its ranks hold one at least, its spacing is a
+    // distance.
     ASSERT_EQ(loadError(groupScene({{"count", 100}, {"perRank", 1}, {"spacing", 0}})), "");
     const std::pair<json, const char*> groups[] = {
         {{{"count", 0}}, "count is 0: a group brings 1 to 100 enemies"},
         {{{"count", -3}}, "count is -3: a group brings 1 to 100 enemies"},
         {{{"count", 101}}, "count is 101: a group brings 1 to 100 enemies"},
         {{{"count", 4000000000LL}}, "/templates/0/components/0/fields/count: expected an integer (32-bit)"},
-        {{{"count", "five"}}, "/templates/0/components/0/fields/count: expected an integer (32-bit), got the text \"five\""},
+        {{{"count", "five"}},
+         "/templates/0/components/0/fields/count: expected an integer (32-bit), got the text \"five\""},
         {{{"count", 2.5}}, "/templates/0/components/0/fields/count: expected an integer (32-bit)"},
         {{{"count", 5}, {"perRank", 0}}, "perRank is 0: a rank holds at least one enemy"},
         {{{"count", 5}, {"spacing", -1.1}}, "spacing must be a distance of 0 or more"},

@@ -66,8 +66,8 @@ TEST_F(SpawnTest, StartingTheWaveRoutineTwiceDoesNotDoubleTheRate) {
 TEST_F(SpawnTest, LevelsPastTheTemplateListReuseTheLastTemplate) {
     setup.enemyTemplates = 5;
     launch();
-    const std::pair<int, std::string> cases[] = {{1, "Enemy1(Clone)"}, {3, "Enemy3(Clone)"},
-                                                 {5, "Enemy5(Clone)"}, {7, "Enemy5(Clone)"}};
+    const std::pair<int, std::string> cases[] = {
+        {1, "Enemy1(Clone)"}, {3, "Enemy3(Clone)"}, {5, "Enemy5(Clone)"}, {7, "Enemy5(Clone)"}};
     spawn().StartWaveGame();
     track();
     for (const auto& [level, name] : cases) {
@@ -330,7 +330,8 @@ TEST_F(SpawnTest, ContinueAfterDefeatClonesTheFirstEnemyOneIntervalLater) {
 
 TEST_F(SpawnTest, ContinueWhileSpawningRunsClonesOneEnemyBeforeWiringThatHarmsNothing) {
     launch();
-    spawn().AdsPlayerContinue();  // isStop is clear: the run's first pass clones before the templates are wired
+    spawn()
+        .AdsPlayerContinue();  // isStop is clear: the run's first pass clones before the templates are wired
     frames(2);
     ASSERT_EQ(clones.size(), 1u);
     GameObject* early = w.findByName("Enemy1(Clone)");

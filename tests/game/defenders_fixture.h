@@ -52,7 +52,8 @@ protected:
 
     // ---- bodies ----
     // A unit with its body (carrying the animator) and its own box volume, a trigger that reaches `reach`.
-    static WarriorAttack_1& unit(World& world, int id, int group, bool enabled, glm::vec3 at, float reach = 2.0f) {
+    static WarriorAttack_1& unit(World& world, int id, int group, bool enabled, glm::vec3 at,
+                                 float reach = 2.0f) {
         GameObject& o = world.createObject("Unit" + std::to_string(id));
         o.transform().localPosition = at;
         GameObject& body = world.createObject("Body", &o);
@@ -102,7 +103,8 @@ protected:
     static std::vector<W_UpgradesDetail> researchTable(const LineSetup& s) {
         std::vector<W_UpgradesDetail> rows;
         for (int i = 0; i < WarriorsCoreUpgrade::kResearchRows; ++i)
-            rows.push_back({s.price + 100 * i, s.gemPrice + i, s.researchTime + 60.0f * static_cast<float>(i)});
+            rows.push_back(
+                {s.price + 100 * i, s.gemPrice + i, s.researchTime + 60.0f * static_cast<float>(i)});
         return rows;
     }
     static Text* label(World& world, const std::string& name, GameObject& parent) {
@@ -130,7 +132,8 @@ protected:
         int uid = s.firstUnitId;
         for (int g = 0; g <= 5; ++g)
             for (int k = 0; k < s.unitsPerGroup; ++k, ++uid)
-                l->_warriors.push_back(&unit(world, uid, g, g == 0, {100.0f * id + 10.0f * uid, 0.0f, 500.0f}));
+                l->_warriors.push_back(
+                    &unit(world, uid, g, g == 0, {100.0f * id + 10.0f * uid, 0.0f, 500.0f}));
         return *l;
     }
     static void basics(World& world) {

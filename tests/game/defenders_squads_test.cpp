@@ -28,7 +28,8 @@ protected:
             GameObject& panel = world.createObject("AddWarriors");
             auto* add = panel.AddComponent<AddWarriors>();
             add->warriors = {&l0, &l1};
-            add->_warriorsWrapperLine = {&world.createObject("Panel0", &panel), &world.createObject("Panel1", &panel)};
+            add->_warriorsWrapperLine = {&world.createObject("Panel0", &panel),
+                                         &world.createObject("Panel1", &panel)};
             add->_mainWarriorButtonsWrapper = &world.createObject("BuyPanel", &panel);
             add->warriorsDisplayLevel = label(world, "SquadLevel", panel);
             add->_squadContainsDIsplayText = label(world, "SquadSize", panel);
@@ -172,8 +173,9 @@ TEST_F(SquadTest, ThePaidResearchChargesRunsOnRealTimeAndRevivesTheLine) {
 }
 
 TEST_F(SquadTest, TheTimerLabelCountsHoursMinutesAndSeconds) {
-    for (auto [t, shown] : {std::pair{3600.0f, "1:00:00"}, std::pair{59.5f, "0:00:59"}, std::pair{3661.9f, "1:01:01"},
-                            std::pair{36000.0f, "10:00:00"}, std::pair{0.0f, "0:00:00"}})
+    for (auto [t, shown] :
+         {std::pair{3600.0f, "1:00:00"}, std::pair{59.5f, "0:00:59"}, std::pair{3661.9f, "1:01:01"},
+          std::pair{36000.0f, "10:00:00"}, std::pair{0.0f, "0:00:00"}})
         EXPECT_EQ(ResearchTimerText(t), shown) << t;
     setup.researchTime = 3600.0f + 1.0f / 60.0f;
     launch();
@@ -317,7 +319,9 @@ TEST_F(SquadTest, TimeAwayOfTheFullLengthFinishesAtSceneStartAndLessFinishesInTh
     int seenAtStart = -1;
     scene = [&](World& world) {
         inner(world);
-        world.createObject("Probe").AddComponent<StartProbe>()->onStart = [&] { seenAtStart = l(0).currentLevel; };
+        world.createObject("Probe").AddComponent<StartProbe>()->onStart = [&] {
+            seenAtStart = l(0).currentLevel;
+        };
     };
     // Research of 60 s played for 30 s before the quit: 30 s remain.
     for (Case c : {Case{60.0, 1, 1}, Case{45.0, 0, 1}, Case{20.0, 0, 0}}) {

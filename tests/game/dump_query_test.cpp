@@ -1,15 +1,16 @@
 // Reading one path of the live state gives what the whole dump shows at that path, on the default scene in
 // the middle of a battle: every object, class, count, class-wide value, saved key and analytics event, and
 // objects named by their ids, which stay with their object when older clones go.
-#include "game/screens_fixture.h"
-
 #include "game/battle/enemy.h"
+#include "game/screens_fixture.h"
 
 namespace screens_test {
 
 namespace {
 
-std::string quoted(const std::string& key) { return DumpJson(key).dump(); }
+std::string quoted(const std::string& key) {
+    return DumpJson(key).dump();
+}
 
 class DumpQueryTest : public ScreensTest {
 protected:
@@ -23,19 +24,40 @@ protected:
     }
     // Every path a play is likely to write, two levels into each part of the dump.
     static std::vector<std::string> pathsOf(const DumpJson& d) {
-        std::vector<std::string> paths = {"", "frame", "gameTime", "clock", "store", "statics", "counts",
-                                          "countsAll", "single", "all", "objects", "platform.volume",
-                                          "analytics", "log", "nothing", "nothing.deeper", "counts.NoSuchClass",
-                                          "countsAll.NoSuchClass", "all.NoSuchClass", "single.NoSuchClass",
-                                          R"(objects["#0"])", R"(objects["#999999"].active)",
-                                          R"(statics["NoSuchClass.x"])", "statics.Spawn", "objects[0]"};
+        std::vector<std::string> paths = {"",
+                                          "frame",
+                                          "gameTime",
+                                          "clock",
+                                          "store",
+                                          "statics",
+                                          "counts",
+                                          "countsAll",
+                                          "single",
+                                          "all",
+                                          "objects",
+                                          "platform.volume",
+                                          "analytics",
+                                          "log",
+                                          "nothing",
+                                          "nothing.deeper",
+                                          "counts.NoSuchClass",
+                                          "countsAll.NoSuchClass",
+                                          "all.NoSuchClass",
+                                          "single.NoSuchClass",
+                                          R"(objects["#0"])",
+                                          R"(objects["#999999"].active)",
+                                          R"(statics["NoSuchClass.x"])",
+                                          "statics.Spawn",
+                                          "objects[0]"};
         for (const char* part : {"store", "statics", "counts", "countsAll", "single", "all", "objects"})
             for (auto it = d[part].begin(); it != d[part].end(); ++it) {
                 const std::string head = std::string(part) + "[" + quoted(it.key()) + "]";
                 paths.push_back(head);
                 if (it->is_object())
-                    for (auto f = it->begin(); f != it->end(); ++f) paths.push_back(head + "[" + quoted(f.key()) + "]");
-                if (it->is_array()) paths.insert(paths.end(), {head + "[0]", head + "[-1]", head + "[0].enabled"});
+                    for (auto f = it->begin(); f != it->end(); ++f)
+                        paths.push_back(head + "[" + quoted(f.key()) + "]");
+                if (it->is_array())
+                    paths.insert(paths.end(), {head + "[0]", head + "[-1]", head + "[0].enabled"});
             }
         for (size_t i = 0; i < d["analytics"].size(); ++i)
             paths.push_back("analytics[" + std::to_string(i) + "].params");

@@ -62,7 +62,9 @@ protected:
     }
 
     GameObject& dropBomb(glm::vec3 at) { return w->Instantiate(*bombTemplate, at); }
-    static BombWrapper& wrapperOf(GameObject& root) { return *root.GetComponentInChildren<BombWrapper>(true); }
+    static BombWrapper& wrapperOf(GameObject& root) {
+        return *root.GetComponentInChildren<BombWrapper>(true);
+    }
     bool alive(ObjectId id) const {
         GameObject* o = w->get(id);
         return o && !o->isDestroyed();

@@ -17,10 +17,10 @@
 #include "game/battle/spawn.h"
 #include "game/game_run.h"
 #include "game/powers/bomber.h"
+#include "game/powers/button_info.h"
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
-#include "game/powers/button_info.h"
 #include "game/state/saved_keys.h"
 #include "game/state/wallet.h"
 #include "platform/audio/audio.h"
@@ -104,7 +104,8 @@ protected:
         box->size = {2.0f, 3.0f, 2.0f};
         return *b;
     }
-    static GameObject& solid(World& world, const std::string& name, glm::vec3 at, glm::vec3 size, int layer = 0) {
+    static GameObject& solid(World& world, const std::string& name, glm::vec3 at, glm::vec3 size,
+                             int layer = 0) {
         GameObject& o = world.createObject(name);
         o.transform().localPosition = at;
         auto* box = o.AddComponent<BoxVolume>();

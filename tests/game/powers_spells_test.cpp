@@ -36,12 +36,18 @@ protected:
     bool effectSeen(int id) {
         SpellsWrapper& s = spells();
         switch (id) {
-            case SpellsWrapper::kHeal: return !healed.empty() && !healed[0]->isdead && !healed[1]->isdead;
-            case SpellsWrapper::kTurret: return s.isActiveTurell && s.TurellActivator->activeSelf();
-            case SpellsWrapper::kBomber: return bombers() > 0;
-            case SpellsWrapper::kSlow: return s._slowActive && spawn().isSlowly;
-            case SpellsWrapper::kFireRain: return s._meteorActive && rain(0).rate == 3.0f && rain(1).rate == 3.0f;
-            default: return false;
+            case SpellsWrapper::kHeal:
+                return !healed.empty() && !healed[0]->isdead && !healed[1]->isdead;
+            case SpellsWrapper::kTurret:
+                return s.isActiveTurell && s.TurellActivator->activeSelf();
+            case SpellsWrapper::kBomber:
+                return bombers() > 0;
+            case SpellsWrapper::kSlow:
+                return s._slowActive && spawn().isSlowly;
+            case SpellsWrapper::kFireRain:
+                return s._meteorActive && rain(0).rate == 3.0f && rain(1).rate == 3.0f;
+            default:
+                return false;
         }
     }
     // Lays low one warrior of each line, so that a heal shows.
@@ -113,7 +119,8 @@ private:
         auto* frame = world.createObject("Panel", &window).AddComponent<RectTransform>();
         frame->sizeDelta = {900, 300, 0};
         s->_spellPopupWrapper = frame;
-        for (const char* n : {"Title", "Description", "Price"}) s->spellDisplayTexts.push_back(text(world, n, &window));
+        for (const char* n : {"Title", "Description", "Price"})
+            s->spellDisplayTexts.push_back(text(world, n, &window));
         s->_buttonCostImages = {image(world, "CastButton", &window), image(world, "CastCoin", &window)};
         s->_buttonCostText = text(world, "CastCaption", &window);
         window.SetActive(false);

@@ -1,8 +1,7 @@
 // Tap attack: the saved tap damage, one ray a frame while a finger rests on the screen, the first volume
 // only, and the critical hit computed from the target's remaining health.
-#include "powers_fixture.h"
-
 #include "game/shared/battle_feed.h"
+#include "powers_fixture.h"
 
 namespace powers_test {
 namespace {

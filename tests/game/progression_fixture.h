@@ -35,9 +35,15 @@ using game_test::CountingStore;
 
 // The tables of the test upgrade: level i lasts 60 + 60 i seconds and costs 100 + 100 i money and 5 + i gems.
 constexpr int kId = 4;
-inline float lengthAt(int level) { return 60.0f + 60.0f * static_cast<float>(level); }
-inline int priceAt(int level) { return 100 + 100 * level; }
-inline int gemsAt(int level) { return 5 + level; }
+inline float lengthAt(int level) {
+    return 60.0f + 60.0f * static_cast<float>(level);
+}
+inline int priceAt(int level) {
+    return 100 + 100 * level;
+}
+inline int gemsAt(int level) {
+    return 5 + level;
+}
 inline const std::vector<int> kRewards{100, 200, 300, 400};
 inline const std::vector<ExchangeItem> kOffers{{10, 1000}, {50, 6000}};
 
@@ -52,7 +58,8 @@ protected:
     // "LastSession" `seconds` before now, as a quit that long ago leaves it.
     void awayFor(double seconds) {
         store.setString("LastSession",
-                        formatIso(LocalTime{clock.now().utc - std::chrono::seconds(static_cast<long long>(seconds)), 3600}));
+                        formatIso(LocalTime{
+                            clock.now().utc - std::chrono::seconds(static_cast<long long>(seconds)), 3600}));
     }
 
     UpgradeDetails& upgrade() { return single<UpgradeDetails>(); }

@@ -2,9 +2,9 @@
 // minutes, the jump at 8 hours, once per app run, collect and the doubling ad), the daily bonus on its
 // five-day row (16 hours to a new day, one day however long the absence, an unreadable date), and the gem
 // exchange.
-#include "game/progression_fixture.h"
-
 #include <limits>
+
+#include "game/progression_fixture.h"
 
 namespace progression_test {
 

@@ -2,11 +2,11 @@
 // each stepping exactly its own target; a research that ended while away raises a target from its saved
 // value; the cards, the tap-damage offer, the earnings and daily-bonus windows over the menu, and the
 // exchange offers, all pressed as a finger would.
+#include "game/powers/spell_effects.h"
+#include "game/powers/tap_attack.h"
 #include "game/progression/daily_bonus.h"
 #include "game/progression/earn_build.h"
 #include "game/progression/upgrade_details.h"
-#include "game/powers/spell_effects.h"
-#include "game/powers/tap_attack.h"
 #include "game/screens_fixture.h"
 
 namespace screens_test {
@@ -37,7 +37,8 @@ TEST_F(ProgressionSceneTest, EachUpgradeStepsItsOwnTargetOnceInTheBrokersOrder) 
     };
     // The artillery's damage and interval: each of its two upgrades moves only its own.
     auto artillery = [&] {
-        return std::to_string(store.getInt("_artilleryDamage")) + " " + std::to_string(store.getFloat("attackTImer"));
+        return std::to_string(store.getInt("_artilleryDamage")) + " " +
+               std::to_string(store.getFloat("attackTImer"));
     };
     const Case cases[] = {
         {"ArtilleryDamage", artillery},
@@ -54,7 +55,7 @@ TEST_F(ProgressionSceneTest, EachUpgradeStepsItsOwnTargetOnceInTheBrokersOrder) 
         EXPECT_EQ(u.Id, static_cast<int>(i));
         EXPECT_GE(u.Price.size(), 58u);
         EXPECT_GE(u.TimeResearch.size(), 58u);
-        EXPECT_LT(u.TimeResearch.front(), 60.0f);        // seconds at first
+        EXPECT_LT(u.TimeResearch.front(), 60.0f);       // seconds at first
         EXPECT_GT(u.TimeResearch[57], 3.0f * 3600.0f);  // hours at the end
         u.AdsUpgrade();
         seconds(5.1);

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(TimeAwayTest, TheTimeAwayComesFromTheStoredMomentOrKeepsItsValue) {
     launch();
-    EXPECT_EQ(TimeLastSession::ts, 0);  // no stored moment on a fresh install
+    EXPECT_EQ(TimeLastSession::ts, 0);                     // no stored moment on a fresh install
     EXPECT_EQ(store.getString("LastSession"), nowText());  // the focus of the launch wrote it
 
     store.setString("LastSession", formatIso(LocalTime{clock.now().utc - std::chrono::seconds(125), 3600}));
@@ -27,7 +27,8 @@ TEST_F(TimeAwayTest, TheTimeAwayComesFromTheStoredMomentOrKeepsItsValue) {
     EXPECT_DOUBLE_EQ(TimeLastSession::TotalSeconds(), 125.0);
     EXPECT_NEAR(TimeLastSession::TotalMinutes(), 125.0 / 60.0, 1e-12);
 
-    for (const char* bad : {"", "yesterday", "2026-13-01 10:00:00+01:00", "2026-03-01 12:00:00+01:00 extra"}) {
+    for (const char* bad :
+         {"", "yesterday", "2026-13-01 10:00:00+01:00", "2026-03-01 12:00:00+01:00 extra"}) {
         SCOPED_TRACE(bad);
         store.setString("LastSession", bad);
         reload();
@@ -35,7 +36,8 @@ TEST_F(TimeAwayTest, TheTimeAwayComesFromTheStoredMomentOrKeepsItsValue) {
     }
 
     // Written in another zone: the instants count, not the wall times.
-    store.setString("LastSession", formatIso(LocalTime{clock.now().utc - std::chrono::seconds(60), -5 * 3600}));
+    store.setString("LastSession",
+                    formatIso(LocalTime{clock.now().utc - std::chrono::seconds(60), -5 * 3600}));
     reload();
     EXPECT_DOUBLE_EQ(TimeLastSession::TotalSeconds(), 60.0);
 

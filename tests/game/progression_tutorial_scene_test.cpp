@@ -1,10 +1,10 @@
 // The tutorial in the default scene: what the scene gives it (its targets on the tutorial screen, the
 // allowed buttons, the panels' images, a hint that covers no target), the load check of its minimum
 // counts, and the skip by finger from any step to the menu.
-#include "game/progression/tutorial.h"
-#include "game/screens_fixture.h"
 #include <set>
 
+#include "game/progression/tutorial.h"
+#include "game/screens_fixture.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/rect_transform.h"
 
@@ -68,7 +68,8 @@ TEST_F(TutorialSceneTest, TheSceneGivesTheTutorialWhatItsStepsNeed) {
         ASSERT_NE(target, nullptr) << k;
         EXPECT_EQ(pathOf(target).rfind(kTutorial + "/", 0), 0u) << pathOf(target);
         // ... and the hint above never covers one.
-        EXPECT_FALSE(overlaps(hint, target->GetComponent<RectTransform>()->CanvasRect(canvas))) << pathOf(target);
+        EXPECT_FALSE(overlaps(hint, target->GetComponent<RectTransform>()->CanvasRect(canvas)))
+            << pathOf(target);
     }
     // Every target a step points at takes presses during the tutorial (11 and 14 are shown by none).
     std::set<const GameObject*> allowed;
@@ -81,7 +82,8 @@ TEST_F(TutorialSceneTest, TheSceneGivesTheTutorialWhatItsStepsNeed) {
     EXPECT_TRUE(allowed.count(object(kGame + "/GemShop/Panel/CloseButton")));
     // No control frees the buttons without ending the tutorial: every later run would start tutorial waves.
     for (Button* b : w->FindObjectsOfType<Button>(true))
-        for (const Binding& bind : b->onClick) EXPECT_NE(bind.call, "Tutorial.ActiveButtons") << pathOf(&b->gameObject());
+        for (const Binding& bind : b->onClick)
+            EXPECT_NE(bind.call, "Tutorial.ActiveButtons") << pathOf(&b->gameObject());
 }
 
 TEST_F(TutorialSceneTest, TheLoadCheckRefusesATutorialShortOfItsMinimum) {

@@ -84,7 +84,8 @@ protected:
         pointer.AddComponent<Image>();
         pointer.SetActive(false);
         t->pointerImage = &pointer;
-        // Allowed: [0] a fight button, [1] the step button, [2] the skip button, ..., [16] the upgrade button.
+        // Allowed: [0] a fight button, [1] the step button, [2] the skip button, ..., [16] the upgrade
+        // button.
         for (int i = 0; i < kNeed; ++i) {
             GameObject& o = world.createObject("Need" + std::to_string(i), &screen);
             rect(o, {0.5f, 1}, {0, -100}, {200, 80});
@@ -124,7 +125,8 @@ protected:
         return glm::vec2(box.x, box.y) + glm::vec2(box.z, box.w) * glm::vec2(r->pivot);
     }
     glm::vec2 targetCentre(int k) {
-        return RectCentre(obj("Target" + std::to_string(k))->GetComponent<RectTransform>()->CanvasRect(canvas()));
+        return RectCentre(
+            obj("Target" + std::to_string(k))->GetComponent<RectTransform>()->CanvasRect(canvas()));
     }
 
     int builds = 0;
@@ -158,13 +160,13 @@ TEST_F(TutorialTest, TheStepTableShowsEachStepsTargetHintAndStepButton) {
         bool stepButton;
     };
     const std::vector<Row> rows{
-        {4, -1, true, true},   {5, 0, true, false},   {6, -1, false, false}, {7, -1, true, true},
-        {8, 1, true, false},   {9, 2, true, false},   {10, 6, true, false},  {11, 3, true, false},
-        {12, 4, true, false},  {13, 5, true, false},  {14, 3, true, false},  {15, 0, true, false},
-        {16, -1, false, false}, {17, -1, true, true}, {18, 7, true, false},  {19, 8, true, false},
-        {20, 9, true, false},  {21, 10, true, false}, {22, -1, true, true},  {23, -1, true, true},
-        {24, 0, true, false},  {25, -1, false, false}, {26, 15, true, false}, {27, 12, true, false},
-        {28, 13, true, false}, {29, -1, false, false}, {30, -1, true, true},  {31, -1, true, true},
+        {4, -1, true, true},    {5, 0, true, false},    {6, -1, false, false}, {7, -1, true, true},
+        {8, 1, true, false},    {9, 2, true, false},    {10, 6, true, false},  {11, 3, true, false},
+        {12, 4, true, false},   {13, 5, true, false},   {14, 3, true, false},  {15, 0, true, false},
+        {16, -1, false, false}, {17, -1, true, true},   {18, 7, true, false},  {19, 8, true, false},
+        {20, 9, true, false},   {21, 10, true, false},  {22, -1, true, true},  {23, -1, true, true},
+        {24, 0, true, false},   {25, -1, false, false}, {26, 15, true, false}, {27, 12, true, false},
+        {28, 13, true, false},  {29, -1, false, false}, {30, -1, true, true},  {31, -1, true, true},
     };
     launch();
     for (const Row& r : rows) {

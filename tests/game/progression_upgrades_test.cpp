@@ -56,7 +56,8 @@ TEST_F(UpgradesTest, ARunningResearchComesBackWithTheTimeAwayTakenOffOnce) {
         EXPECT_EQ(u._isprocess, 1);
         EXPECT_NEAR(u.timer, c.left, 0.05f);
         EXPECT_TRUE(shown("Upgrade/Research"));
-        // A scene load later takes off only the time since the last checkpoint, not the first time away again.
+        // A scene load later takes off only the time since the last checkpoint, not the first time away
+        // again.
         seconds(5.0);
         reload();
         EXPECT_NEAR(upgrade().timer, c.left - 5.0f, 0.1f);

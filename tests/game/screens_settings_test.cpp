@@ -52,28 +52,35 @@ TEST_F(SettingsTest, MissingForeignOrOutOfRangeValuesReadAsTheirDefaults) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases{
         {"a fresh save", [](Store&) {}, GameSettings{}},
-        {"values of its own", [](Store& s) {
+        {"values of its own",
+         [](Store& s) {
              s.setFloat(keys::kSettingsMusicVolume, 0.3f);
              s.setFloat(keys::kSettingsEffectsVolume, 0.0f);
              s.setInt(keys::kSettingsFrameCap, 120);
              s.setInt(keys::kSettingsVibrationOff, 1);
-         }, GameSettings{0.3f, 0.0f, 120, false}},
-        {"texts and ints where floats belong, a cap no window offers", [](Store& s) {
+         },
+         GameSettings{0.3f, 0.0f, 120, false}},
+        {"texts and ints where floats belong, a cap no window offers",
+         [](Store& s) {
              s.setString(keys::kSettingsMusicVolume, "loud");
              s.setInt(keys::kSettingsEffectsVolume, 1);
              s.setInt(keys::kSettingsFrameCap, 45);
              s.setString(keys::kSettingsVibrationOff, "1");
-         }, GameSettings{}},
-        {"volumes out of range or not numbers, a float cap", [&](Store& s) {
+         },
+         GameSettings{}},
+        {"volumes out of range or not numbers, a float cap",
+         [&](Store& s) {
              s.setFloat(keys::kSettingsMusicVolume, 7.5f);
              s.setFloat(keys::kSettingsEffectsVolume, nan);
              s.setFloat(keys::kSettingsFrameCap, 30.0f);
-         }, GameSettings{1.0f, 1.0f, 60, true}},
+         },
+         GameSettings{1.0f, 1.0f, 60, true}},
         {"a volume between tenths", [](Store& s) { s.setFloat(keys::kSettingsMusicVolume, 0.34f); },
          GameSettings{0.3f, 1.0f, 60, true}},
     };
     for (const Case& c : cases) {
-        for (const char* k : {"settingsMusicVolume", "settingsEffectsVolume", "settingsFrameCap", "settingsVibrationOff"})
+        for (const char* k :
+             {"settingsMusicVolume", "settingsEffectsVolume", "settingsFrameCap", "settingsVibrationOff"})
             store.deleteKey(k);
         c.save(store);
         output.applied.clear();
@@ -95,7 +102,7 @@ TEST_F(SettingsTest, EveryChangeIsSavedShownAndAppliedAtOnce) {
     output.applied.clear();
 
     for (int i = 0; i < 12; ++i) settings().MusicVolumeStep(-1);  // stops at 0
-    settings().EffectsVolumeStep(1);                               // stays at 1
+    settings().EffectsVolumeStep(1);                              // stays at 1
     settings().FrameCapNext();
     settings().VibrationToggle();
     EXPECT_FLOAT_EQ(store.getFloat(keys::kSettingsMusicVolume), 0.0f);

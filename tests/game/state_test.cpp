@@ -131,15 +131,16 @@ TEST_F(StateTest, LevelChangeListenersAreClearedWithEachScene) {
 }
 
 TEST(LevelLoop, FormulaAtItsEdges) {
-    const std::pair<int, int> cases[] = {{1, 1}, {40, 1}, {41, 1}, {59, 1}, {60, 2}, {79, 2}, {80, 3}, {65, 2}};
+    const std::pair<int, int> cases[] = {{1, 1},  {40, 1}, {41, 1}, {59, 1},
+                                         {60, 2}, {79, 2}, {80, 3}, {65, 2}};
     for (auto [level, loop] : cases) EXPECT_EQ(LevelLoopOf(level), loop) << level;
 }
 
 TEST(FormatMoney, PatternAndSuffixes) {
     const std::pair<double, const char*> cases[] = {
-        {0, ""},         {0.5, ".5"},        {999, "999"},         {1000, "1K"},
-        {1234, "1.23K"}, {1500000, "1.5M"},  {999999, "1000K"},    {2.5e9, "2.5B"},
-        {1e15, "1aa"},   {1e21, "1ac"},      {12.3456, "12.35"},   {1e27, "1000000ac"},
+        {0, ""},         {0.5, ".5"},       {999, "999"},       {1000, "1K"},
+        {1234, "1.23K"}, {1500000, "1.5M"}, {999999, "1000K"},  {2.5e9, "2.5B"},
+        {1e15, "1aa"},   {1e21, "1ac"},     {12.3456, "12.35"}, {1e27, "1000000ac"},
     };
     for (auto [value, text] : cases) EXPECT_EQ(FormatMoneys::FormatMoney(value), text) << value;
 }
@@ -160,7 +161,9 @@ struct GameErrorRaised {
     std::string message;
 };
 
-[[noreturn]] void throwGameError(const char* message) { throw GameErrorRaised{message}; }
+[[noreturn]] void throwGameError(const char* message) {
+    throw GameErrorRaised{message};
+}
 
 // A world without a store or a random is a setup fault: the call says so through the error handler
 // instead of answering from a stand-in that loses saves or repeats one seed.
@@ -176,9 +179,11 @@ TEST(MissingServices, AStoreOrRandomThatIsNotInstalledIsAProgrammingError) {
         {"Prefs()", [] { Prefs().setInt(keys::kMoney, 1); }},
         {"BattleRandom()", [] { (void)BattleRandom().range(0.0f, 1.0f); }},
         // A controller that saves at creation, in a scene with no store.
-        {"Prefs()", [] {
+        {"Prefs()",
+         [] {
              World bare;
-             bare.setSceneBuilder([](World& world, int) { world.createObject("Wallet").AddComponent<Wallet>(); });
+             bare.setSceneBuilder(
+                 [](World& world, int) { world.createObject("Wallet").AddComponent<Wallet>(); });
              bare.loadSceneNow(0);
              bare.step(1.0 / 60);
          }},

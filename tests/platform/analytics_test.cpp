@@ -1,10 +1,11 @@
 // The analytics and social layers: what reaches analytics.jsonl, when, and what a failure does.
+#include "platform/analytics/analytics.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/analytics/analytics.h"
 #include "platform/clock/clock.h"
 #include "platform/log/log.h"
 #include "platform/social/social.h"
@@ -14,8 +15,8 @@ using namespace lh;
 namespace {
 
 std::filesystem::path freshDir(const char* name) {
-    auto d = std::filesystem::temp_directory_path() / ("lanehold-analytics-" + std::string(name) + "-" +
-                                                        std::to_string(::getpid()));
+    auto d = std::filesystem::temp_directory_path() /
+             ("lanehold-analytics-" + std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
@@ -33,8 +34,10 @@ TEST_F(AnalyticsTest, LinesKeepKeyOrderAndValueTypesAndLandAtTheEndOfTheFrame) {
     auto dir = freshDir("order");
     Analytics a(dir, "run-1", &clock, &log);
     a.attach(w);
-    a.ReportEvent("level_start", {{"level_type", std::string("normal")}, {"level_number", std::string("3")},
-                                  {"level_loop", 1}, {"level_random", std::string("0")}});
+    a.ReportEvent("level_start", {{"level_type", std::string("normal")},
+                                  {"level_number", std::string("3")},
+                                  {"level_loop", 1},
+                                  {"level_random", std::string("0")}});
     EXPECT_TRUE(ReadAnalyticsFile(dir / Analytics::kFileName).empty());  // buffered until the frame ends
     w.step(1.0 / 60);
     auto events = ReadAnalyticsFile(dir / Analytics::kFileName);

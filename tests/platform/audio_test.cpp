@@ -1,12 +1,13 @@
 // Sound sources and the audio service: what reaches the backend and at what volume, how long a clip
 // counts as playing (real time, loops until stopped), and what hiding or destroying a source does.
+#include "platform/audio/audio.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/world.h"
-#include "platform/audio/audio.h"
 
 namespace lh {
 namespace {
@@ -98,7 +99,6 @@ TEST_F(AudioTest, MuteAndGlobalVolumeReachPlayingVoicesAtFrameEnd) {
     frames(2);
     ASSERT_EQ(rec->volumes.size(), 2u);  // sent once, not every frame
     EXPECT_EQ(rec->volumes[1].volume, 0.0f);
-
 }
 
 TEST_F(AudioTest, GlobalVolumeIsClamped) {

@@ -76,22 +76,26 @@ TEST(Camera, AFitWidthWidensTheViewOnNarrowScreensOnly) {
         ScreenPoint top = cam.WorldToScreenPoint({0, 10.0f * std::tan(glm::radians(30.0f)), 10}, c.screen);
         if (c.widened) {
             EXPECT_NEAR(edge.position.x, c.screen.x, 0.05f);  // the strip's edge sits on the screen's edge
-            EXPECT_GT(top.position.y, 1.0f);                    // and the old top edge moved inside
+            EXPECT_GT(top.position.y, 1.0f);                  // and the old top edge moved inside
         } else {
             EXPECT_LT(edge.position.x, c.screen.x);  // wide enough already: the angle stays 60 degrees
             EXPECT_NEAR(top.position.y, 0.0f, 0.05f);
         }
         Ray ray = cam.ScreenPointToRay(edge.position, c.screen);
-        EXPECT_NEAR(glm::distance(ray.direction, glm::normalize(glm::vec3(10, 0, 10))), 0.0f, 1e-4f);  // a tap there hits it
-        glm::vec4 clip = cam.projectionMatrix(c.screen.x / c.screen.y) * cam.viewMatrix() * glm::vec4(10, 0, 10, 1);
+        EXPECT_NEAR(glm::distance(ray.direction, glm::normalize(glm::vec3(10, 0, 10))), 0.0f,
+                    1e-4f);  // a tap there hits it
+        glm::vec4 clip =
+            cam.projectionMatrix(c.screen.x / c.screen.y) * cam.viewMatrix() * glm::vec4(10, 0, 10, 1);
         EXPECT_NEAR((clip.x / clip.w + 1.0f) * 0.5f * c.screen.x, edge.position.x, 0.05f);
     }
     // Nonsense values leave the angle alone.
     cam.fitWidth = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_NEAR(cam.WorldToScreenPoint({0, 10.0f * std::tan(glm::radians(30.0f)), 10}, kScreen).position.y, 0.0f, 0.05f);
+    EXPECT_NEAR(cam.WorldToScreenPoint({0, 10.0f * std::tan(glm::radians(30.0f)), 10}, kScreen).position.y,
+                0.0f, 0.05f);
     cam.fitWidth = 20.0f;
     cam.fitDistance = -1.0f;
-    EXPECT_NEAR(cam.WorldToScreenPoint({0, 10.0f * std::tan(glm::radians(30.0f)), 10}, kScreen).position.y, 0.0f, 0.05f);
+    EXPECT_NEAR(cam.WorldToScreenPoint({0, 10.0f * std::tan(glm::radians(30.0f)), 10}, kScreen).position.y,
+                0.0f, 0.05f);
 }
 
 TEST(Camera, TheScreenOriginIsTopLeftWithYDown) {

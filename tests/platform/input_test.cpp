@@ -1,13 +1,14 @@
 // Input as frames see it: fingers fed between frames appear for exactly as many frames as they are held,
 // lifts and presses never collapse into one frame, the pointer follows the first finger, keys are pressed
 // for one frame. Also the screen and device settings the game reads.
+#include "platform/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "engine/world.h"
-#include "platform/input/input.h"
 #include "platform/screen/screen.h"
 
 namespace lh {
@@ -55,7 +56,7 @@ TEST_F(InputTest, FingerHeldThreeFramesIsSeenThreeFramesAndNotTheFourth) {
     frames(2);
     EXPECT_EQ(probe->counts, (std::vector<int>{1, 1, 1, 0, 0}));
     EXPECT_EQ(probe->phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Stationary,
-                                                       TouchPhase::Stationary, TouchPhase::Ended}));
+                                                      TouchPhase::Stationary, TouchPhase::Ended}));
     EXPECT_EQ(probe->released, std::vector<int>{0});
 }
 
@@ -114,9 +115,9 @@ TEST_F(InputTest, PointerFollowsTheFirstFingerAndStaysWhereItLeft) {
 }
 
 TEST_F(InputTest, OddEventsAreIgnoredOrReadAsMoves) {
-    input.fingerUp(7);                  // never went down
-    input.fingerMove(8, {1, 1});        // never went down
-    input.fingerDown(9, {NAN, 5});      // not a place on the screen
+    input.fingerUp(7);              // never went down
+    input.fingerMove(8, {1, 1});    // never went down
+    input.fingerDown(9, {NAN, 5});  // not a place on the screen
     input.fingerDown(0, {10, 10});
     frames(1);
     EXPECT_EQ(input.touchCount(), 1);
@@ -165,7 +166,8 @@ TEST_F(InputTest, KeysArePressedForOneFrameAndHeldUntilReleased) {
     EXPECT_TRUE(input.backPressed());
 }
 
-// Reading compares names without building them: every spelling the press side accepts must match, and only it.
+// Reading compares names without building them: every spelling the press side accepts must match, and only
+// it.
 TEST_F(InputTest, KeyQueriesMatchTheWholeNameInAnyCase) {
     input.keyDown("Escape");
     input.keyDown("f1");
@@ -175,8 +177,8 @@ TEST_F(InputTest, KeyQueriesMatchTheWholeNameInAnyCase) {
         const char* query;
         bool pressed;
     } cases[] = {
-        {"ESCAPE", true}, {"escape", true}, {"back", true}, {"BACK", true}, {"Back", true},
-        {"F1", true},     {"f1", true},     {"F", false},   {"F10", false}, {"SPACE", true},
+        {"ESCAPE", true}, {"escape", true}, {"back", true}, {"BACK", true},   {"Back", true},
+        {"F1", true},     {"f1", true},     {"F", false},   {"F10", false},   {"SPACE", true},
         {"spac", false},  {"", false},      {"BAC", false}, {"BACKS", false}, {"ESCAPES", false},
     };
     for (const auto& c : cases) {

@@ -168,14 +168,17 @@ TEST(LogTest, OneLineEscapesControlsAndCutsOnACharacterBoundary) {
         {"2026-01-01\n[error] forged", 400, "2026-01-01\\n[error] forged"},
         {"red \x1b[31mtext\x1b[0m", 400, "red \\x1b[31mtext\\x1b[0m"},
         {"tab\tand\rreturn", 400, "tab\\tand\\rreturn"},
-        {"csi \xc2\x9b" "2J", 400, "csi \\xc2\\x9b2J"},
+        {"csi \xc2\x9b"
+         "2J",
+         400, "csi \\xc2\\x9b2J"},
         {"caf\xc3\xa9 ok", 400, "caf\xc3\xa9 ok"},
         {"abcdefghij", 4, "abcd... (6 more bytes)"},
         // The cut falls inside the two bytes of the e with an accent: the whole character goes.
         {"abc\xc3\xa9xyz", 4, "abc... (5 more bytes)"},
     };
     for (const Case& c : cases) EXPECT_EQ(OneLine(c.in, c.max), c.out) << c.in;
-    EXPECT_EQ(OneLine(std::string(1'000'000, 'x')).size(), Log::kMaxTextBytes + std::string("... (999600 more bytes)").size());
+    EXPECT_EQ(OneLine(std::string(1'000'000, 'x')).size(),
+              Log::kMaxTextBytes + std::string("... (999600 more bytes)").size());
 }
 
 TEST_F(LogFolder, ARepeatedLineIsWrittenOnceAndThenCounted) {

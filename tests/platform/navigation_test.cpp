@@ -431,7 +431,8 @@ TEST_F(NavTest, OneStepPushesEveryAgentByTheSumOfItsOverlaps) {
         ASSERT_TRUE(crowd[i].agent->Warp({crowd[i].at.x, 0, crowd[i].at.y}));
         if (crowd[i].held) crowd[i].agent->Stop();
     }
-    for (const Placed& p : crowd) ASSERT_LT(glm::distance(glm::vec2(pos(*p.agent).x, pos(*p.agent).z), p.at), 1e-5f);
+    for (const Placed& p : crowd)
+        ASSERT_LT(glm::distance(glm::vec2(pos(*p.agent).x, pos(*p.agent).z), p.at), 1e-5f);
     frames(1);
 
     int pushed = 0;

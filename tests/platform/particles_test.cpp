@@ -157,34 +157,35 @@ TEST_F(ParticlesTest, AParticleFarAlongItsPathHitsABodyThatTurnsUpBesideIt) {
     float z0 = 0.0f;
     // Every phase of the box's measuring cycle: the body may turn up in any step between two measures.
     for (int extra = 0; extra <= ParticleEffect::kExactBoundsEvery; ++extra)
-    for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 0.0f}, Case{0.0f, true, 0.0f},
-                         Case{0.0f, false, 30.0f}}) {
-        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " off " << c.collisionOffAWhile << " gravity "
-                                        << c.gravity << " +" << extra);
-        const float start = z0;
-        z0 += 100.0f;
-        ParticleEffect& e = nozzle({0, c.gravity > 0.0f ? 200.0f : 1.0f, start});  // high enough to fall a while
-        e.burst = 1;
-        e.rate = c.rate;
-        e.gravity = c.gravity;
-        e.direction = {0, 0, 1};
-        e.Play();
-        frame(5);
-        if (c.collisionOffAWhile) e.collision = false;
-        frame(55 + extra);  // the first particle is about 20 units out along +z, the later ones behind it
-        e.collision = true;
-        const Particle* front = nullptr;
-        for (const Particle& p : e.particles())
-            if (!front || p.position.z > front->position.z) front = &p;
-        ASSERT_TRUE(front);
-        ASSERT_GT(front->position.z, start + 15.0f);
-        // Just ahead of the foremost particle: its very next step (a third of a unit) crosses the body.
-        GameObject& b = body("late", {0, front->position.y, front->position.z + 0.2f});
-        b.GetComponent<BoxVolume>()->size = {3, 3, 0.1f};
-        frame(1);
-        EXPECT_EQ(log->hits, Names{"late"});
-        b.SetActive(false);
-    }
+        for (const Case c : {Case{0.0f, false, 0.0f}, Case{30.0f, false, 0.0f}, Case{0.0f, true, 0.0f},
+                             Case{0.0f, false, 30.0f}}) {
+            SCOPED_TRACE(testing::Message() << "rate " << c.rate << " off " << c.collisionOffAWhile
+                                            << " gravity " << c.gravity << " +" << extra);
+            const float start = z0;
+            z0 += 100.0f;
+            ParticleEffect& e =
+                nozzle({0, c.gravity > 0.0f ? 200.0f : 1.0f, start});  // high enough to fall a while
+            e.burst = 1;
+            e.rate = c.rate;
+            e.gravity = c.gravity;
+            e.direction = {0, 0, 1};
+            e.Play();
+            frame(5);
+            if (c.collisionOffAWhile) e.collision = false;
+            frame(55 + extra);  // the first particle is about 20 units out along +z, the later ones behind it
+            e.collision = true;
+            const Particle* front = nullptr;
+            for (const Particle& p : e.particles())
+                if (!front || p.position.z > front->position.z) front = &p;
+            ASSERT_TRUE(front);
+            ASSERT_GT(front->position.z, start + 15.0f);
+            // Just ahead of the foremost particle: its very next step (a third of a unit) crosses the body.
+            GameObject& b = body("late", {0, front->position.y, front->position.z + 0.2f});
+            b.GetComponent<BoxVolume>()->size = {3, 3, 0.1f};
+            frame(1);
+            EXPECT_EQ(log->hits, Names{"late"});
+            b.SetActive(false);
+        }
 }
 
 // A particle dropped from rest speeds up every step: between two measures its box must grow by the speed it
@@ -202,7 +203,8 @@ TEST_F(ParticlesTest, AFallingParticleHitsABodyThatTurnsUpJustBelowIt) {
         frame(steps);
         ASSERT_EQ(e.particles().size(), 1u);
         const glm::vec3 at = e.particles()[0].position;
-        const float next = e.particles()[0].velocity.y * static_cast<float>(kDt);  // this step's fall, at least
+        const float next =
+            e.particles()[0].velocity.y * static_cast<float>(kDt);  // this step's fall, at least
         GameObject& b = body("floor", {at.x, at.y + next * 0.5f, at.z});
         b.GetComponent<BoxVolume>()->size = {3, 0.05f, 3};
         frame(1);
@@ -226,11 +228,19 @@ TEST_F(ParticlesTest, EachEmissionStartsWhereTheEmitterNowStandsAndAimsAsItNowFa
         {"nothing", [] {}},
         {"own position", [&] { o.transform().localPosition += glm::vec3(0.5f, 0, 0); }},
         {"own rotation", [&] { o.transform().localRotation = glm::angleAxis(0.3f, glm::vec3(0, 1, 0)); }},
-        {"parent position", [&] { parent.transform().localPosition = {3, 0, 1}; }},
-        {"parent rotation", [&] { parent.transform().localRotation = glm::angleAxis(1.1f, glm::vec3(0, 0, 1)); }},
-        {"parent scale", [&] { parent.transform().localScale = {2, 2, 2}; }},
+        {"parent position",
+         [&] {
+             parent.transform().localPosition = {3, 0, 1};
+         }},
+        {"parent rotation",
+         [&] { parent.transform().localRotation = glm::angleAxis(1.1f, glm::vec3(0, 0, 1)); }},
+        {"parent scale",
+         [&] {
+             parent.transform().localScale = {2, 2, 2};
+         }},
         {"new parent", [&] { world.setParent(o, &other); }},
-        {"moved and put back", [&] {
+        {"moved and put back",
+         [&] {
              o.transform().localPosition += glm::vec3(1, 0, 0);
              e.Play();
              o.transform().localPosition -= glm::vec3(1, 0, 0);

@@ -3,9 +3,9 @@
 #include "platform/store/store.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -261,9 +261,7 @@ TEST_F(SaveFile, CompletedWritesCountWhatLandedInTheFile) {
         EXPECT_EQ(store.completedWrites(), start + 2) << "nothing of an open transaction has landed";
     }
     EXPECT_EQ(store.completedWrites(), start + 3) << "the outermost transaction lands as one write";
-    {
-        Store::Transaction empty(store);
-    }
+    { Store::Transaction empty(store); }
     EXPECT_EQ(store.completedWrites(), start + 3) << "a transaction without writes writes nothing";
 }
 
@@ -449,9 +447,10 @@ const BadSave kBadSaves[] = {
     {"DirectoryInTheWay", [](const fs::path& dir) { fs::create_directory(dir / "save.db"); }},
     {"UnsupportedFileFormat",
      [](const fs::path& dir) {
-         makeSqliteFile(dir / "save.db",
-                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
-                        "INSERT INTO entries VALUES('_money', 'int', 100)");
+         makeSqliteFile(
+             dir / "save.db",
+             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+             "INSERT INTO entries VALUES('_money', 'int', 100)");
          // The schema format number (offset 44) of a format this SQLite does not know.
          std::string bytes = readBytes(dir / "save.db");
          bytes[47] = 9;
@@ -459,20 +458,23 @@ const BadSave kBadSaves[] = {
      }},
     {"ViewInPlaceOfTheTable",
      [](const fs::path& dir) {
-         makeSqliteFile(dir / "save.db", "CREATE VIEW entries AS SELECT '_money' AS key, 'int' AS type, 5 AS value");
+         makeSqliteFile(dir / "save.db",
+                        "CREATE VIEW entries AS SELECT '_money' AS key, 'int' AS type, 5 AS value");
      }},
     // A trigger stored in the file would run on the game's own writes.
     {"TriggerOnOurTable",
      [](const fs::path& dir) {
-         makeSqliteFile(dir / "save.db",
-                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
-                        "CREATE TRIGGER keep AFTER INSERT ON entries BEGIN DELETE FROM entries; END");
+         makeSqliteFile(
+             dir / "save.db",
+             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+             "CREATE TRIGGER keep AFTER INSERT ON entries BEGIN DELETE FROM entries; END");
      }},
     {"IndexOfAnotherProgram",
      [](const fs::path& dir) {
-         makeSqliteFile(dir / "save.db",
-                        "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
-                        "CREATE INDEX byvalue ON entries(value)");
+         makeSqliteFile(
+             dir / "save.db",
+             "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+             "CREATE INDEX byvalue ON entries(value)");
      }},
     {"DanglingLink",
      [](const fs::path& dir) { fs::create_symlink(dir / "gone" / "save.db", dir / "save.db"); }},
@@ -566,7 +568,8 @@ TEST_F(SaveFile, ValuesThatDoNotFitTheirTypeReadAsMissingAndAreLoggedOnceByKey) 
                    "('top', 'int', 2147483647), ('bottom', 'int', -2147483648), ('wide', 'float', 1e300)");
     SqliteStore store(dir_.path(), log_);
     ASSERT_FALSE(store.movedAside().has_value());
-    const char* bad[] = {"twoTo31", "wrapsTo100", "belowMin", "intAsText", "intAsReal", "floatAsText", "textAsBlob", "oddType"};
+    const char* bad[] = {"twoTo31",   "wrapsTo100",  "belowMin",   "intAsText",
+                         "intAsReal", "floatAsText", "textAsBlob", "oddType"};
     for (const char* key : bad) {
         EXPECT_FALSE(store.get(key).has_value()) << key;
         EXPECT_FALSE(store.hasKey(key)) << key;
@@ -581,7 +584,8 @@ TEST_F(SaveFile, ValuesThatDoNotFitTheirTypeReadAsMissingAndAreLoggedOnceByKey) 
     ASSERT_EQ(lines.size(), std::size(bad));
     for (const char* key : bad) {
         int naming = 0;
-        for (const LogLine& line : lines) naming += line.text.find("\"" + std::string(key) + "\"") != std::string::npos;
+        for (const LogLine& line : lines)
+            naming += line.text.find("\"" + std::string(key) + "\"") != std::string::npos;
         EXPECT_EQ(naming, 1) << key;
     }
     EXPECT_TRUE(log_.contains("\"twoTo31\" reads as missing: the int 2147483648 is beyond 32 bits"));
@@ -597,7 +601,8 @@ TEST_F(SaveFile, AValueReadAsAnotherTypeGivesTheDefaultWithOneLogLine) {
     EXPECT_EQ(store.getFloat("_money"), 0.0f);
     EXPECT_EQ(store.getString("_money"), "lots");
     ASSERT_EQ(log_.lines().size(), 1u);
-    EXPECT_NE(log_.lines()[0].text.find("\"_money\" holds no int"), std::string::npos) << log_.lines()[0].text;
+    EXPECT_NE(log_.lines()[0].text.find("\"_money\" holds no int"), std::string::npos)
+        << log_.lines()[0].text;
 }
 
 // A save on a read-only file system (an SD card mounted read-only, a full phone that remounted): the run
@@ -661,7 +666,8 @@ TEST_F(SaveFile, AFullDiskIsLoggedOnceWithItsCountAtTheClose) {
         {
             SqliteStore store(dir, log);
             if (!store.persistent()) _exit(10);
-            for (int i = 0; i < 400; ++i) store.setString("filler" + std::to_string(i), std::string(2000, 'x'));
+            for (int i = 0; i < 400; ++i)
+                store.setString("filler" + std::to_string(i), std::string(2000, 'x'));
         }
         int errors = 0;
         bool first = false, count = false;

@@ -1,5 +1,7 @@
 // UI layout and taps: rectangles through anchors and screen scaling, widgets' clamped values, rich text,
 // and the Ui system turning fingers into button presses and toggle flips, driven frame by frame.
+#include "platform/ui/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +12,6 @@
 #include "platform/log/log.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/rich_text.h"
-#include "platform/ui/ui.h"
 
 namespace lh {
 namespace {
@@ -60,7 +61,8 @@ protected:
     }
 
     // A rectangle in reference pixels, anchored at the screen's (or parent's) top-left corner.
-    GameObject& panel(const std::string& name, glm::vec2 topLeft, glm::vec2 size, GameObject* parent = nullptr) {
+    GameObject& panel(const std::string& name, glm::vec2 topLeft, glm::vec2 size,
+                      GameObject* parent = nullptr) {
         GameObject& o = w.createObject(name, parent);
         auto* rt = o.AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = glm::vec3(0.0f);
@@ -69,7 +71,8 @@ protected:
         rt->sizeDelta = glm::vec3(size, 0.0f);
         return o;
     }
-    Button& button(const std::string& name, glm::vec2 topLeft, glm::vec2 size, Binding b, GameObject* parent = nullptr) {
+    Button& button(const std::string& name, glm::vec2 topLeft, glm::vec2 size, Binding b,
+                   GameObject* parent = nullptr) {
         auto* btn = panel(name, topLeft, size, parent).AddComponent<Button>();
         btn->onClick.push_back(std::move(b));
         return *btn;
@@ -109,7 +112,8 @@ TEST(RectTransformTest, TopRightCornerStaysTopRightOnEveryScreen) {
     rt->pivot = glm::vec3(1.0f, 0.0f, 0.0f);
     rt->anchoredPosition = glm::vec3(-20.0f, 30.0f, 0.0f);
     rt->sizeDelta = glm::vec3(200.0f, 100.0f, 0.0f);
-    for (ScreenCase sc : {ScreenCase{1080, 2340}, ScreenCase{1080, 1920}, ScreenCase{540, 1170}, ScreenCase{1440, 2560}}) {
+    for (ScreenCase sc :
+         {ScreenCase{1080, 2340}, ScreenCase{1080, 1920}, ScreenCase{540, 1170}, ScreenCase{1440, 2560}}) {
         SCOPED_TRACE(std::to_string(sc.width) + "x" + std::to_string(sc.height));
         glm::vec2 size(sc.width, sc.height);
         float s = sc.width / 1080.0f;  // the default scaler follows the width
@@ -171,11 +175,11 @@ TEST(RectTransformTest, AnExpandingScalerThatTurnsWithTheScreen) {
         glm::vec2 canvas;
     };
     const Case cases[] = {
-        {{540, 1170}, 0.5f, {1080, 2340}},            // the reference's own shape
-        {{1080, 2400}, 1.0f, {1080, 2400}},           // taller phones get more height
+        {{540, 1170}, 0.5f, {1080, 2340}},                    // the reference's own shape
+        {{1080, 2400}, 1.0f, {1080, 2400}},                   // taller phones get more height
         {{1080, 1920}, 1920.0f / 2340.0f, {1316.25f, 2340}},  // shorter ones more width
         {{768, 1024}, 1024.0f / 2340.0f, {1755, 2340}},       // a tablet: the width it gains is free room
-        {{1170, 540}, 0.5f, {2340, 1080}},            // landscape: the reference turned
+        {{1170, 540}, 0.5f, {2340, 1080}},                    // landscape: the reference turned
         {{2400, 1080}, 1.0f, {2400, 1080}},
     };
     for (const Case& c : cases) {
@@ -407,7 +411,8 @@ TEST_F(UiTest, ButtonsThatCannotTakeTheTapPressNothing) {
     off.SetEnabled(false);
     w.awakePending();
 
-    for (glm::vec2 p : {glm::vec2(100, 100), glm::vec2(400, 100), glm::vec2(700, 100), glm::vec2(100, 400)}) tap(p);
+    for (glm::vec2 p : {glm::vec2(100, 100), glm::vec2(400, 100), glm::vec2(700, 100), glm::vec2(100, 400)})
+        tap(p);
     EXPECT_TRUE(receiver->calls.empty());
     // Hidden between down and up: the lift finds nothing.
     locked.interactable = true;
@@ -598,7 +603,7 @@ protected:
         button("Close", {100, 100}, {40, 40}, call("Receiver.Select", 1));  // 100..140 both ways
         button("Big", {400, 100}, {300, 150}, call("Receiver.Select", 2));
         button("Covered", {100, 400}, {40, 40}, call("Receiver.Select", 3));
-        panel("Sheet", {90, 390}, {60, 60}).AddComponent<Image>();  // over Covered and 10 px round it
+        panel("Sheet", {90, 390}, {60, 60}).AddComponent<Image>();         // over Covered and 10 px round it
         button("Left", {700, 800}, {40, 40}, call("Receiver.Select", 4));  // reach 680..760
         GameObject& right = panel("Right", {770, 800}, {40, 40});          // reach 750..830
         right.AddComponent<Toggle>()->onValueChanged.push_back(call("Receiver.Select", 5));
@@ -646,7 +651,7 @@ TEST_F(TouchReachTest, AFingerNearASmallControlLandsOnItUnlessCoveredOrLargeOrTo
         receiver->calls.clear();
         reachTap(c.at, c.at);
         EXPECT_EQ(receiver->calls, std::string(c.pressed).empty() ? std::vector<std::string>{}
-                                                                   : std::vector<std::string>{c.pressed});
+                                                                  : std::vector<std::string>{c.pressed});
     }
 }
 

@@ -1,5 +1,7 @@
 // The committed scenes (the default one and the level-table director's): equal to what their rules
 // generate, loadable by the loader, and holding a battle that can be played.
+#include "scenegen/default_scene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include "scene/scene_dump.h"
 #include "scene/scene_file.h"
 #include "scenegen/battle.h"
-#include "scenegen/default_scene.h"
 
 using namespace lh;
 using nlohmann::json;
@@ -41,9 +42,10 @@ struct GeneratedScene {
     json (*build)();
 };
 const GeneratedScene kGeneratedScenes[] = {
-    {"scene.json", "scenegen --out assets/scene.json", scenegen::DefaultSceneText, scenegen::BuildDefaultScene},
-    {"scene-director.json", "scenegen --director --out assets/scene-director.json", scenegen::DirectorSceneText,
-     scenegen::BuildDirectorScene},
+    {"scene.json", "scenegen --out assets/scene.json", scenegen::DefaultSceneText,
+     scenegen::BuildDefaultScene},
+    {"scene-director.json", "scenegen --director --out assets/scene-director.json",
+     scenegen::DirectorSceneText, scenegen::BuildDirectorScene},
 };
 
 TEST(DefaultScene, CommittedFilesAreWhatTheRulesGenerate) {
@@ -55,7 +57,8 @@ TEST(DefaultScene, CommittedFilesAreWhatTheRulesGenerate) {
         text << in.rdbuf();
         if (text.str() != g.text()) {
             json committed = json::parse(text.str(), nullptr, false);
-            std::string where = committed.is_discarded() ? "not valid JSON" : json::diff(committed, g.build()).dump();
+            std::string where =
+                committed.is_discarded() ? "not valid JSON" : json::diff(committed, g.build()).dump();
             ADD_FAILURE() << "assets/" << g.file << " is out of date with tools/scenegen; run `" << g.command
                           << "`. Differences: " << where.substr(0, 2000);
         }
@@ -79,7 +82,8 @@ TEST(DefaultScene, LoadsAndHoldsTheBattlefield) {
     world.setService<Store>(&store);
     Build(world, std::get<SceneFile>(parsed));
     world.awakePending();
-    for (const char* path : {"Main Camera", "Ground", "Lanes/Lane0", "Lanes/Lane1", "SpawnPoints", "Base", "Canvas"})
+    for (const char* path :
+         {"Main Camera", "Ground", "Lanes/Lane0", "Lanes/Lane1", "SpawnPoints", "Base", "Canvas"})
         EXPECT_NE(FindObjectByPath(world, path), nullptr) << path;
     GameObject* points = FindObjectByPath(world, "SpawnPoints");
     ASSERT_NE(points, nullptr);
@@ -193,7 +197,8 @@ TEST(BattleScene, SpawnerBaseAndDisplaysAreWired) {
     GameObject* points = FindObjectByPath(s.world, "SpawnPoints");
     ASSERT_NE(points, nullptr);
     ASSERT_EQ(spawn._points.size(), points->children().size());
-    for (size_t i = 0; i < spawn._points.size(); ++i) EXPECT_EQ(spawn._points[i].get(), points->child(i)) << i;
+    for (size_t i = 0; i < spawn._points.size(); ++i)
+        EXPECT_EQ(spawn._points[i].get(), points->child(i)) << i;
 
     GameObject* baseObject = FindObjectByPath(s.world, "Base");
     ASSERT_NE(baseObject, nullptr);
@@ -221,7 +226,8 @@ TEST(BattleScene, SpawnerBaseAndDisplaysAreWired) {
         const Transform& t = FindObjectByPath(s.world, lane)->transform();
         EXPECT_LE(g.min.x, t.position().x - t.localScale.x / 2) << lane;
         EXPECT_GE(g.max.x, t.position().x + t.localScale.x / 2) << lane;
-        EXPECT_LT(g.max.z, t.position().z - t.localScale.z / 2) << lane;  // in front of the base, off the lane
+        EXPECT_LT(g.max.z, t.position().z - t.localScale.z / 2)
+            << lane;  // in front of the base, off the lane
     }
 }
 

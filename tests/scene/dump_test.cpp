@@ -45,7 +45,8 @@ TEST_F(SceneDump, CountsSeeActiveObjectsWhileSingleAndAllSeeInactiveOnesToo) {
       {"name": "Doomed", "components": [{"class": "Target", "fields": {"label": "doomed"}}]},
       {"name": "Parent", "active": false, "children": [{"name": "Kid", "components": [{"class": "Holder"}]}]}
     ]})");
-    world_.Destroy(*FindObjectByPath(world_, "Doomed"));  // pending until the end of the frame: already gone here
+    world_.Destroy(
+        *FindObjectByPath(world_, "Doomed"));  // pending until the end of the frame: already gone here
     json d = dump();
     EXPECT_EQ(d["counts"]["Target"], 1);
     EXPECT_EQ(d["counts"]["Ranged"], 0);  // on an inactive object
@@ -84,9 +85,13 @@ TEST_F(SceneDump, ReferencesCarryTheirTargetsStateOneLevelDeep) {
     EXPECT_EQ(k["obj"]["Target"]["label"], "lbl");
     // Not recursive: a reference inside the inlined state is just where it points, by path and by id.
     const long long p0 = at("P0")->serial(), p1 = at("P1")->serial();
-    EXPECT_EQ(k["obj"]["Holder"]["outside"],
-              json({{"ref", "P1"}, {"refId", p1}, {"active", true}, {"activeInHierarchy", true}, {"enabled", true}}));
-    EXPECT_EQ(k["points"][0], json({{"ref", "P0"}, {"refId", p0}, {"active", true}, {"activeInHierarchy", true}}));
+    EXPECT_EQ(k["obj"]["Holder"]["outside"], json({{"ref", "P1"},
+                                                   {"refId", p1},
+                                                   {"active", true},
+                                                   {"activeInHierarchy", true},
+                                                   {"enabled", true}}));
+    EXPECT_EQ(k["points"][0],
+              json({{"ref", "P0"}, {"refId", p0}, {"active", true}, {"activeInHierarchy", true}}));
 
     at("P1")->SetActive(false);
     EXPECT_EQ(dump()["objects"]["A"]["Knobs"]["target"]["active"], false);
@@ -112,8 +117,9 @@ TEST_F(SceneDump, RepeatedPathsAreNumberedInCreationOrder) {
     world_.awakePending();
     std::vector<std::string> paths;
     for (const auto& p : ObjectPaths(world_)) paths.push_back(p.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{"Canvas", "Canvas/Button", "Canvas/Button/Label", "Canvas/Button#2",
-                                               "Canvas/Button/Label#2", "Canvas/Button#3"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"Canvas", "Canvas/Button", "Canvas/Button/Label", "Canvas/Button#2",
+                                        "Canvas/Button/Label#2", "Canvas/Button#3"}));
     EXPECT_EQ(FindObjectByPath(world_, "Canvas/Button#3"), &extra);
     EXPECT_EQ(FindObjectByPath(world_, "Canvas/Button#2/Label"), nullptr);
     EXPECT_EQ(FindObjectByPath(world_, "Canvas/Button/Label#2"), canvas->child(1)->child(0));
@@ -171,9 +177,10 @@ TEST(FloatJson, ShortestTextThatReadsBackTheSameFloat) {
         float value;
         const char* text;
     };
-    for (const Case& c : {Case{0.48f, "0.48"}, Case{0.1f, "0.1"}, Case{1.0f, "1.0"}, Case{-2.5f, "-2.5"},
-                          Case{1e-7f, "1e-07"}, Case{16777216.0f, "16777216.0"}, Case{3.4028235e38f, "3.4028235e+38"},
-                          Case{0.0f, "0.0"}, Case{1.0f / 3.0f, "0.33333334"}}) {
+    for (const Case& c :
+         {Case{0.48f, "0.48"}, Case{0.1f, "0.1"}, Case{1.0f, "1.0"}, Case{-2.5f, "-2.5"},
+          Case{1e-7f, "1e-07"}, Case{16777216.0f, "16777216.0"}, Case{3.4028235e38f, "3.4028235e+38"},
+          Case{0.0f, "0.0"}, Case{1.0f / 3.0f, "0.33333334"}}) {
         EXPECT_EQ(FloatJson(c.value).dump(), c.text) << c.text;
     }
     EXPECT_TRUE(FloatJson(std::nanf("")).is_null());

@@ -1,9 +1,10 @@
 // Path queries, comparisons and value literals for `expect PATH OP VALUE`, as tables of cases.
+#include "scene/json_path.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "scene/json_path.h"
 #include "scene/scene_dump.h"
 
 using namespace lh;
@@ -60,8 +61,8 @@ TEST(JsonAt, FindsWhatThePathNames) {
 }
 
 TEST(JsonAt, SyntaxErrorsAreErrorsNotNulls) {
-    for (const char* path : {"a..b", ".a", "a.", "a[", "a[x]", "a[1", "a[]", R"(a["b)", R"(a["b"x])", "a b", "a]", "a[1]b",
-                             R"(a["\q"])"}) {
+    for (const char* path : {"a..b", ".a", "a.", "a[", "a[x]", "a[1", "a[]", R"(a["b)", R"(a["b"x])", "a b",
+                             "a]", "a[1]b", R"(a["\q"])"}) {
         JsonLookup r = JsonAt(doc(), path);
         EXPECT_FALSE(r.ok()) << path;
         EXPECT_EQ(r.value, nullptr) << path;
@@ -127,7 +128,8 @@ TEST(Compare, KeepsTypesAndComparesNumbersByValue) {
     for (const Case& c : cases) {
         auto op = ParseCompareOp(c.op);
         ASSERT_TRUE(op) << c.op;
-        EXPECT_EQ(Compare(c.actual, *op, c.expected), c.result) << c.actual << " " << c.op << " " << c.expected;
+        EXPECT_EQ(Compare(c.actual, *op, c.expected), c.result)
+            << c.actual << " " << c.op << " " << c.expected;
         EXPECT_STREQ(CompareOpText(*op), c.op);
     }
     for (const char* bad : {"=", "===", "=>", "<>", "", "eq"}) EXPECT_FALSE(ParseCompareOp(bad)) << bad;
@@ -138,9 +140,10 @@ TEST(ParseLiteral, ReadsJsonValuesOnly) {
         const char* text;
         json value;
     };
-    for (const Case& c : {Case{"0.48", 0.48}, Case{"-3", -3}, Case{"1e3", 1000.0}, Case{R"("hi there")", "hi there"},
-                          Case{R"("say \"x\"")", "say \"x\""}, Case{"true", true}, Case{"false", false},
-                          Case{"null", nullptr}, Case{"[1, 2]", json::array({1, 2})}}) {
+    for (const Case& c :
+         {Case{"0.48", 0.48}, Case{"-3", -3}, Case{"1e3", 1000.0}, Case{R"("hi there")", "hi there"},
+          Case{R"("say \"x\"")", "say \"x\""}, Case{"true", true}, Case{"false", false},
+          Case{"null", nullptr}, Case{"[1, 2]", json::array({1, 2})}}) {
         LiteralParse r = ParseLiteral(c.text);
         ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
         EXPECT_EQ(r.value, c.value) << c.text;

@@ -25,10 +25,13 @@ std::string nestedChildren(int depth, const std::string& name = "a") {
 
 // An object whose Target label is `value` (raw JSON).
 std::string withLabel(const std::string& value) {
-    return R"({"objects": [{"name": "A", "components": [{"class": "Target", "fields": {"label": )" + value + "}}]}]}";
+    return R"({"objects": [{"name": "A", "components": [{"class": "Target", "fields": {"label": )" + value +
+           "}}]}]}";
 }
 
-std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nestedArrays(int depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
 
 LoadError refused(const std::string& text) {
     auto parsed = SceneFile::Parse(text, {.source = "scene.json"});
@@ -59,7 +62,8 @@ TEST_F(SceneLimits, HostileFilesAreRefusedWithAReadableMessage) {
         {"field nested 100,000 deep", withLabel(nestedArrays(100000)), "nest deeper than 128 levels"},
         {"number beyond a double", withLabel("1e400"), "not valid JSON: number overflow parsing '1e400'"},
         {"negative number beyond a double", withLabel("-1e400"), "number overflow"},
-        {"integer beyond 64 bits", R"({"format": 99999999999999999999999, "objects": []})", "unsupported format"},
+        {"integer beyond 64 bits", R"({"format": 99999999999999999999999, "objects": []})",
+         "unsupported format"},
         {"line counted", "{\n\"objects\": [\n" + nestedArrays(200) + "]}", "at line 3, column 127"},
         // The text before the brackets ends in an escaped backslash, so its closing quote is a real one.
         {"after a text ending in a backslash", withLabel("[\"a\\\\\", " + nestedArrays(200) + "]"),
@@ -108,7 +112,8 @@ TEST_F(SceneLimits, MessagesAreCutAndEscaped) {
     EXPECT_NE(m.find("scene.json: /objects/0/evil\\x0a\\x1b[31mkeykk"), std::string::npos) << m;
     EXPECT_NE(m.find("kkkktail: unknown key 'evil\\x0a\\x1b[31mkeykk"), std::string::npos) << m;
     // Escapes count against the length too: a key of DEL bytes, four bytes each once escaped.
-    std::string del = refused(R"({"objects": [{"name": "A", ")" + std::string(2000, '\x7f') + R"(": 1}]})").message();
+    std::string del =
+        refused(R"({"objects": [{"name": "A", ")" + std::string(2000, '\x7f') + R"(": 1}]})").message();
     EXPECT_LT(del.size(), 600u);
     EXPECT_NE(del.find("\\x7f...\\x7f"), std::string::npos) << del;
 }
@@ -118,7 +123,8 @@ TEST_F(SceneLimits, CutTextsKeepWholeCharacters) {
     // message used to split it, and making JSON of the broken text threw.
     std::string text = std::string(36, 'a') + "\xc3\xa9" + std::string(10, 'b');
     LoadError e = refused(R"({"objects": [{"name": "A", "active": ")" + text + R"("}]})");
-    EXPECT_NE(e.detail.find("got the text \"" + std::string(36, 'a') + "...\""), std::string::npos) << e.detail;
+    EXPECT_NE(e.detail.find("got the text \"" + std::string(36, 'a') + "...\""), std::string::npos)
+        << e.detail;
     // The message's own cut, in a long name of two-byte characters.
     std::string name;
     for (int i = 0; i < 400; ++i) name += "\xc3\xa9";

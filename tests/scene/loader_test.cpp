@@ -89,45 +89,58 @@ std::vector<ErrorCase> errorCases() {
          "expected true or false, got the text \"yes\""},
         {"short euler", R"({"objects": [{"name": "A", "transform": {"rotation": [1, 2]}}]})",
          "/objects/0/transform/rotation", "euler degrees"},
-        {"zero quaternion", R"({"objects": [{"name": "A", "transform": {"rotation": {"x": 0, "y": 0, "z": 0, "w": 0}}}]})",
+        {"zero quaternion",
+         R"({"objects": [{"name": "A", "transform": {"rotation": {"x": 0, "y": 0, "z": 0, "w": 0}}}]})",
          "/objects/0/transform/rotation", "may not be zero"},
         {"unknown class", R"({"objects": [{"name": "A", "components": [{"class": "Nope"}]}]})",
          "/objects/0/components/0/class", "unknown component class 'Nope'"},
-        {"enabled not bool", R"({"objects": [{"name": "A", "components": [{"class": "Target", "enabled": 0}]}]})",
+        {"enabled not bool",
+         R"({"objects": [{"name": "A", "components": [{"class": "Target", "enabled": 0}]}]})",
          "/objects/0/components/0/enabled", "expected true or false"},
         {"deep child", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C",
            "components": [{"class": "Ranged", "fields": {"low": "x"}}]}]}]})",
          "/objects/1/children/0/components/0/fields/low", "expected an integer"},
-        {"own check", R"({"objects": [{"name": "A", "components": [{"class": "Ranged", "fields": {"low": 5, "high": 1}}]}]})",
+        {"own check",
+         R"({"objects": [{"name": "A", "components": [{"class": "Ranged", "fields": {"low": 5, "high": 1}}]}]})",
          "/objects/0/components/0", "Ranged: low (5) is above high (1)"},
         // fields: names, types, required values, sizes, references
-        {"unknown field", withKnobs(R"({"nope": 1})"), kKnobs + "/nope", "unknown field 'nope' of Knobs; its fields: need, b,"},
-        {"unknown field with pointer marks", withKnobs(R"({"a/b~c": 1})"), kKnobs + "/a~1b~0c", "unknown field 'a/b~c'"},
-        {"text for int", withKnobs(R"({"i": "x"})"), kKnobs + "/i", "expected an integer (32-bit), got the text \"x\""},
-        {"fraction for int", withKnobs(R"({"i": 2.5})"), kKnobs + "/i", "expected an integer (32-bit), got 2.5"},
+        {"unknown field", withKnobs(R"({"nope": 1})"), kKnobs + "/nope",
+         "unknown field 'nope' of Knobs; its fields: need, b,"},
+        {"unknown field with pointer marks", withKnobs(R"({"a/b~c": 1})"), kKnobs + "/a~1b~0c",
+         "unknown field 'a/b~c'"},
+        {"text for int", withKnobs(R"({"i": "x"})"), kKnobs + "/i",
+         "expected an integer (32-bit), got the text \"x\""},
+        {"fraction for int", withKnobs(R"({"i": 2.5})"), kKnobs + "/i",
+         "expected an integer (32-bit), got 2.5"},
         {"int too big", withKnobs(R"({"i": 3000000000})"), kKnobs + "/i", "expected an integer (32-bit)"},
         {"number for bool", withKnobs(R"({"b": 1})"), kKnobs + "/b", "expected true or false, got 1"},
         {"text for float", withKnobs(R"({"f": "0.5"})"), kKnobs + "/f", "expected a number (32-bit float)"},
         {"float too big", withKnobs(R"({"f": 1e39})"), kKnobs + "/f", "expected a number (32-bit float)"},
         {"number for text", withKnobs(R"({"s": 3})"), kKnobs + "/s", "expected a text, got 3"},
-        {"short vec3", withKnobs(R"({"v3": [1, 2]})"), kKnobs + "/v3", "expected an array of 3 numbers, got an array of 2"},
-        {"bad vec4", withKnobs(R"({"v4": [1, 2, 3, "a"]})"), kKnobs + "/v4", "expected an array of 4 numbers"},
+        {"short vec3", withKnobs(R"({"v3": [1, 2]})"), kKnobs + "/v3",
+         "expected an array of 3 numbers, got an array of 2"},
+        {"bad vec4", withKnobs(R"({"v4": [1, 2, 3, "a"]})"), kKnobs + "/v4",
+         "expected an array of 4 numbers"},
         {"bad list entry", withKnobs(R"({"ints": [1, "two"]})"), kKnobs + "/ints/1", "expected an integer"},
         {"bad argument", withKnobs(R"({"arg": [1]})"), kKnobs + "/arg", "expected a binding argument"},
-        {"missing required", withKnobs(R"({"need": null})"), kKnobs + "/need", "missing required value: expected an integer"},
+        {"missing required", withKnobs(R"({"need": null})"), kKnobs + "/need",
+         "missing required value: expected an integer"},
         {"short table", withKnobs(R"({"rows": [{"level": 1}]})"), kKnobs + "/rows",
          "has 1 entry; needs at least 2 (at least two rows)"},
-        {"row lacks required", withKnobs(R"({"rows": [{"level": 1}, {"price": 2}]})"), kKnobs + "/rows/1/level",
-         "missing required value"},
-        {"row unknown field", withKnobs(R"({"rows": [{"level": 1}, {"level": 2, "cost": 3}]})"), kKnobs + "/rows/1/cost",
-         "unknown field 'cost'; its fields: level, price, label"},
+        {"row lacks required", withKnobs(R"({"rows": [{"level": 1}, {"price": 2}]})"),
+         kKnobs + "/rows/1/level", "missing required value"},
+        {"row unknown field", withKnobs(R"({"rows": [{"level": 1}, {"level": 2, "cost": 3}]})"),
+         kKnobs + "/rows/1/cost", "unknown field 'cost'; its fields: level, price, label"},
         {"record not object", withKnobs(R"({"row": 5})"), kKnobs + "/row", "expected an object, got 5"},
         {"list missing", withKnobs(R"({"points": null})"), kKnobs + "/points",
          "missing; needs at least 2 entries (at least two spawn points)"},
         {"short list", withKnobs(R"({"points": ["P0"]})"), kKnobs + "/points", "(at least two spawn points)"},
-        {"dangling", withKnobs(R"({"points": ["P0", "Nowhere"]})"), kKnobs + "/points/1", "no object at path 'Nowhere'"},
-        {"template as path", withKnobs(R"({"obj": "T"})"), kKnobs + "/obj", "a template: write {\"template\": \"T\"}"},
-        {"dangling template", withKnobs(R"({"obj": {"template": "T/Legs"}})"), kKnobs + "/obj", "no template at path 'T/Legs'"},
+        {"dangling", withKnobs(R"({"points": ["P0", "Nowhere"]})"), kKnobs + "/points/1",
+         "no object at path 'Nowhere'"},
+        {"template as path", withKnobs(R"({"obj": "T"})"), kKnobs + "/obj",
+         "a template: write {\"template\": \"T\"}"},
+        {"dangling template", withKnobs(R"({"obj": {"template": "T/Legs"}})"), kKnobs + "/obj",
+         "no template at path 'T/Legs'"},
         {"ref not path", withKnobs(R"({"obj": 7})"), kKnobs + "/obj", "expected a reference"},
         {"ref lacks class", withKnobs(R"({"target": "P0"})"), kKnobs + "/target",
          "'P0' has no Target component, which this field needs"},
@@ -135,27 +148,29 @@ std::vector<ErrorCase> errorCases() {
         // bindings
         {"call without dot", withPress(R"({"onClick": {"call": "Target"}})"), kPress + "/onClick/call",
          "expected \"Class.Operation\""},
-        {"call unknown class", withPress(R"({"onClick": {"call": "Nope.Open", "arg": 1}})"), kPress + "/onClick/call",
-         "no component class 'Nope'"},
-        {"call unknown op", withPress(R"({"onClick": {"call": "Target.Opn", "arg": 1}})"), kPress + "/onClick/call",
+        {"call unknown class", withPress(R"({"onClick": {"call": "Nope.Open", "arg": 1}})"),
+         kPress + "/onClick/call", "no component class 'Nope'"},
+        {"call unknown op", withPress(R"({"onClick": {"call": "Target.Opn", "arg": 1}})"),
+         kPress + "/onClick/call",
          "Target has no operation 'Opn'; its operations: Close, Open, Place, Say, SetSpeed, Toggle"},
-        {"text for int op", withPress(R"({"onClick": {"call": "Target.Open", "arg": "2"}})"), kPress + "/onClick/arg",
-         "Target.Open takes an integer argument; got the text \"2\""},
-        {"fraction for int op", withPress(R"({"onClick": {"call": "Target.Open", "arg": 2.5}})"), kPress + "/onClick/arg",
-         "takes an integer argument; got 2.5"},
+        {"text for int op", withPress(R"({"onClick": {"call": "Target.Open", "arg": "2"}})"),
+         kPress + "/onClick/arg", "Target.Open takes an integer argument; got the text \"2\""},
+        {"fraction for int op", withPress(R"({"onClick": {"call": "Target.Open", "arg": 2.5}})"),
+         kPress + "/onClick/arg", "takes an integer argument; got 2.5"},
         {"int op without arg", withPress(R"({"onClick": {"call": "Target.Open"}})"), kPress + "/onClick/arg",
          "takes an integer argument; none is given"},
-        {"arg for plain op", withPress(R"({"onClick": {"call": "Target.Close", "arg": 1}})"), kPress + "/onClick/arg",
-         "Target.Close takes no argument; got 1"},
+        {"arg for plain op", withPress(R"({"onClick": {"call": "Target.Close", "arg": 1}})"),
+         kPress + "/onClick/arg", "Target.Close takes no argument; got 1"},
         {"binding to an op of two", withPress(R"({"onClick": {"call": "Target.Place", "arg": 1}})"),
          kPress + "/onClick/call", "Target.Place takes 2 arguments; a binding passes at most one"},
-        {"int for bool op", withPress(R"({"onClick": {"call": "Target.Toggle", "arg": 1}})"), kPress + "/onClick/arg",
-         "takes a true or false argument"},
+        {"int for bool op", withPress(R"({"onClick": {"call": "Target.Toggle", "arg": 1}})"),
+         kPress + "/onClick/arg", "takes a true or false argument"},
         {"target lacks class", withPress(R"({"onClick": {"call": "Target.Open", "arg": 1, "target": "B"}})"),
          kPress + "/onClick/target", "'B' has no Target component to call Target.Open on"},
         {"binding in list", withPress(R"({"more": [{"call": "Target.Close"}, {"call": "Target.Nope"}]})"),
          kPress + "/more/1/call", "Target has no operation 'Nope'"},
-        {"binding without call", withPress(R"({"onClick": {"arg": 1}})"), kPress + "/onClick/call", "missing required value"},
+        {"binding without call", withPress(R"({"onClick": {"arg": 1}})"), kPress + "/onClick/call",
+         "missing required value"},
     };
 }
 
@@ -256,13 +271,14 @@ TEST_F(SceneLoader, LoadChecksComeFromTheGivenRegistry) {
     only.add<Capped>();
     ParseOptions options;
     options.classes = &only;
-    auto parsed = SceneFile::Parse(R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 4}}]}]})",
-                                   options);
+    auto parsed = SceneFile::Parse(
+        R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 4}}]}]})", options);
     ASSERT_TRUE(std::holds_alternative<LoadError>(parsed));
     EXPECT_EQ(std::get<LoadError>(parsed).pointer, "/objects/0/components/0");
     EXPECT_EQ(std::get<LoadError>(parsed).detail, "Capped: n is above 3");
-    EXPECT_TRUE(std::holds_alternative<SceneFile>(
-        SceneFile::Parse(R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 3}}]}]})", options)));
+    EXPECT_TRUE(std::holds_alternative<SceneFile>(SceneFile::Parse(
+        R"({"objects": [{"name": "A", "components": [{"class": "Capped", "fields": {"n": 3}}]}]})",
+        options)));
 }
 
 // Compares what the file gave a component with what the dump shows of it, references by path.
@@ -276,7 +292,8 @@ void expectAsFile(const json& file, const json& dumped, const std::string& where
     } else if (file.is_array()) {
         ASSERT_TRUE(dumped.is_array()) << dumped;
         ASSERT_EQ(dumped.size(), file.size());
-        for (size_t i = 0; i < file.size(); ++i) expectAsFile(file[i], dumped[i], where + "/" + std::to_string(i));
+        for (size_t i = 0; i < file.size(); ++i)
+            expectAsFile(file[i], dumped[i], where + "/" + std::to_string(i));
     } else if (file.is_object()) {
         for (const auto& [key, value] : file.items()) expectAsFile(value, dumped[key], where + "/" + key);
     } else {
@@ -320,7 +337,8 @@ TEST_F(SceneLoader, ObjectsHoldWhatTheFileSays) {
     EXPECT_NE(k->points[2].get(), FindObjectByPath(world_, "Group/Child"));
 
     GameObject* a = FindObjectByPath(world_, "A");
-    EXPECT_NEAR(glm::length(a->transform().forward() - glm::vec3(1, 0, 0)), 0.0f, 1e-5f);  // yaw 90 turns +z to +x
+    EXPECT_NEAR(glm::length(a->transform().forward() - glm::vec3(1, 0, 0)), 0.0f,
+                1e-5f);  // yaw 90 turns +z to +x
     EXPECT_EQ(a->transform().localScale, glm::vec3(2));
     GameObject* p0 = FindObjectByPath(world_, "P0");
     EXPECT_NEAR(glm::length(p0->transform().forward() - glm::vec3(1, 0, 0)), 0.0f, 1e-5f);

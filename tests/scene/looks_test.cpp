@@ -45,8 +45,12 @@ protected:
     World world;
 };
 
-bool isUi(const GameObject& o) { return o.GetComponent<RectTransform>() != nullptr; }
-bool hasLimb(const CompiledLook& c, LookLimb l) { return c.hasLimb[static_cast<size_t>(l)]; }
+bool isUi(const GameObject& o) {
+    return o.GetComponent<RectTransform>() != nullptr;
+}
+bool hasLimb(const CompiledLook& c, LookLimb l) {
+    return c.hasLimb[static_cast<size_t>(l)];
+}
 
 TEST_P(SceneLooks, EverythingAnimatedOrFlashedCarriesItsLookOnTheSameObject) {
     int drawn = 0;
@@ -66,7 +70,8 @@ TEST_P(SceneLooks, EverythingAnimatedOrFlashedCarriesItsLookOnTheSameObject) {
 }
 
 TEST_P(SceneLooks, TheBattlefieldLiesFlatAndItsDefencesStandOnIt) {
-    for (const char* flat : {"Ground", "Lanes/Lane0", "Lanes/Lane1", "Lanes/SpawnCrossing", "Lanes/BaseCrossing"}) {
+    for (const char* flat :
+         {"Ground", "Lanes/Lane0", "Lanes/Lane1", "Lanes/SpawnCrossing", "Lanes/BaseCrossing"}) {
         SCOPED_TRACE(flat);
         const Look* lk = lookAt(flat);
         ASSERT_NE(lk, nullptr);
@@ -98,7 +103,8 @@ TEST_P(SceneLooks, WarriorsSwingWithArmsAndWeaponsWhileGunsAndMortarsRecoil) {
             const Look* lk = lookAt(body);
             ASSERT_NE(lk, nullptr);
             const CompiledLook& c = lk->compiled();
-            for (LookLimb l : {LookLimb::Head, LookLimb::LeftLeg, LookLimb::RightLeg, LookLimb::LeftArm, LookLimb::RightArm})
+            for (LookLimb l : {LookLimb::Head, LookLimb::LeftLeg, LookLimb::RightLeg, LookLimb::LeftArm,
+                               LookLimb::RightArm})
                 EXPECT_TRUE(hasLimb(c, l)) << static_cast<int>(l);
             // The weapon swings with the right arm: the arm holds more than its sleeve and hand.
             int rightArm = 0;
@@ -129,7 +135,8 @@ TEST_P(SceneLooks, TheTwoLinesWearDifferentColours) {
         ASSERT_TRUE(l && r) << u;
         const auto left = bodyColours(l->compiled()), right = bodyColours(r->compiled());
         std::vector<std::vector<float>> shared;
-        std::set_intersection(left.begin(), left.end(), right.begin(), right.end(), std::back_inserter(shared));
+        std::set_intersection(left.begin(), left.end(), right.begin(), right.end(),
+                              std::back_inserter(shared));
         EXPECT_LT(shared.size(), left.size()) << "unit " << unit << " looks the same on both lines";
     }
 }

@@ -20,9 +20,10 @@ json Named(const std::string& name, json children = nullptr) {
 json Fixture() {
     json bar = Named("Bar");
     bar["tag"] = "bar";
-    return json::array({Named("Canvas", json::array({Named("GameScreen", json::array({bar, Named("PauseWindow")})),
-                                                     Named("Twin"), Named("Twin")})),
-                        Named("Base")});
+    return json::array(
+        {Named("Canvas", json::array({Named("GameScreen", json::array({bar, Named("PauseWindow")})),
+                                      Named("Twin"), Named("Twin")})),
+         Named("Base")});
 }
 
 TEST(ScenegenPaths, FindsByNamesFromTheRootsAndNothingWhereANameIsMissing) {
@@ -30,7 +31,8 @@ TEST(ScenegenPaths, FindsByNamesFromTheRootsAndNothingWhereANameIsMissing) {
     ASSERT_NE(FindPath(objects, "Canvas/GameScreen/Bar"), nullptr);
     EXPECT_EQ(FindPath(objects, "Canvas/GameScreen/Bar")->value("tag", ""), "bar");
     EXPECT_EQ(&NeedPath(objects, "Base", "the test"), &objects[1]);
-    for (const char* missing : {"Nope", "Canvas/Nope", "Base/Child", "Canvas/GameScreen/Bar/Deeper", "GameScreen"}) {
+    for (const char* missing :
+         {"Nope", "Canvas/Nope", "Base/Child", "Canvas/GameScreen/Bar/Deeper", "GameScreen"}) {
         SCOPED_TRACE(missing);
         EXPECT_EQ(FindPath(objects, missing), nullptr);
         EXPECT_THROW(NeedPath(objects, missing, "the test"), std::runtime_error);

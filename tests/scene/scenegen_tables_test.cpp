@@ -1,13 +1,12 @@
 // The designer tables: a table that cannot be used names its file, line and column; the scene follows an
 // edited table; the committed tables make the committed scenes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
-#include <variant>
-
 #include <glm/geometric.hpp>
+#include <variant>
 
 #include "game/battle/spawn.h"
 #include "game/game.h"
@@ -25,7 +24,8 @@ using namespace lh::scenegen;
 namespace {
 
 std::filesystem::path Scratch(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("lanehold-tables-" + std::to_string(::getpid())) / name;
+    auto dir =
+        std::filesystem::temp_directory_path() / ("lanehold-tables-" + std::to_string(::getpid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -35,7 +35,8 @@ void Write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-const std::vector<TableColumn> kColumns = {{"level", true, 1, 99}, {"cadence_s", false, 0.1, 10}, {"name", true, 0, 0, true}};
+const std::vector<TableColumn> kColumns = {
+    {"level", true, 1, 99}, {"cadence_s", false, 0.1, 10}, {"name", true, 0, 0, true}};
 
 // The source tree's tables in a scratch folder, for a test to edit.
 std::filesystem::path CopiedTables(const std::string& name) {
@@ -89,8 +90,10 @@ TEST(ScenegenTables, ABrokenTableNamesItsFileLineAndColumn) {
     };
     const Case cases[] = {
         {"a missing column", "level,name\n1,a\n2,b\n", ":1:3:", "no column 'cadence_s'"},
-        {"a word for a number", "level,cadence_s,name\n1,0.5,a\n2,fast,b\n", ":3:2:", "'fast' is not a number"},
-        {"a fraction for a whole number", "level,cadence_s,name\n1.5,0.5,a\n2,1,b\n", ":2:1:", "not a whole number"},
+        {"a word for a number", "level,cadence_s,name\n1,0.5,a\n2,fast,b\n",
+         ":3:2:", "'fast' is not a number"},
+        {"a fraction for a whole number", "level,cadence_s,name\n1.5,0.5,a\n2,1,b\n",
+         ":2:1:", "not a whole number"},
         {"a number out of range", "level,cadence_s,name\n1,0.5,a\n2,11,b\n", ":3:2:", "out of range"},
         {"a short row", "level,cadence_s,name\n1,0.5,a\n2,1\n", ":3:3:", "ends before column 'name'"},
         {"an empty cell", "level,cadence_s,name\n1,,a\n2,1,b\n", ":2:2:", "'' is not a number"},
@@ -152,7 +155,8 @@ TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {
         DirectorSceneText();
         ADD_FAILURE() << "a director table without its gems column made a scene";
     } catch (const TableError& e) {
-        EXPECT_NE(std::string(e.what()).find("director.csv:1:5: no column 'gems'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("director.csv:1:5: no column 'gems'"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -199,15 +203,18 @@ TEST(ScenegenTables, ALevelBringsItsEnemiesPerSpawnAsAGroupOfWholeEnemies) {
     // Spread so that no two stand inside each other.
     for (size_t i = 0; i < members.size(); ++i)
         for (size_t j = i + 1; j < members.size(); ++j)
-            EXPECT_GE(glm::distance(members[i]->transform().position(), members[j]->transform().position()), 1.05f)
+            EXPECT_GE(glm::distance(members[i]->transform().position(), members[j]->transform().position()),
+                      1.05f)
                 << i << " and " << j;
 }
 
 TEST(ScenegenTables, ABrokenEnemiesPerSpawnStopsTheGenerator) {
     Restore restore;
-    const std::pair<const char*, const char*> cases[] = {
-        {"0", "out of range"}, {"-2", "out of range"}, {"many", "'many' is not a number"},
-        {"1000000", "out of range"}, {"2.5", "not a whole number"}};
+    const std::pair<const char*, const char*> cases[] = {{"0", "out of range"},
+                                                         {"-2", "out of range"},
+                                                         {"many", "'many' is not a number"},
+                                                         {"1000000", "out of range"},
+                                                         {"2.5", "not a whole number"}};
     for (const auto& [value, says] : cases) {
         SCOPED_TRACE(value);
         const auto dir = CopiedTables("per-spawn");

@@ -138,7 +138,9 @@ public:
         v.field("high", high);
     }
     static std::string ValidateScene(const Ranged& r) {
-        return r.low <= r.high ? "" : "low (" + std::to_string(r.low) + ") is above high (" + std::to_string(r.high) + ")";
+        return r.low <= r.high
+                   ? ""
+                   : "low (" + std::to_string(r.low) + ") is above high (" + std::to_string(r.high) + ")";
     }
 };
 

@@ -36,7 +36,8 @@ std::vector<Line> squadLines(const nlohmann::json& scene) {
         if (j->is_object()) {
             auto cls = j->find("class");
             auto fields = j->find("fields");
-            if (cls != j->end() && *cls == "WarriorsCoreUpgrade" && fields != j->end() && fields->is_object()) {
+            if (cls != j->end() && *cls == "WarriorsCoreUpgrade" && fields != j->end() &&
+                fields->is_object()) {
                 Line line;
                 line.id = fields->value("id", 0);
                 for (const auto& row : fields->value("details", nlohmann::json::array()))
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
     auto num = [&](const std::string& k) { return ints.count(k) ? ints[k] : 0LL; };
 
     if (has("_waveLevelContinue") != has("_nextLevelCounter"))
-        broken.push_back("half hand-over: _waveLevelContinue " + std::string(has("_waveLevelContinue") ? "present" : "missing") +
+        broken.push_back("half hand-over: _waveLevelContinue " +
+                         std::string(has("_waveLevelContinue") ? "present" : "missing") +
                          ", _nextLevelCounter " + (has("_nextLevelCounter") ? "present" : "missing"));
 
     long long spent = 0;
@@ -112,8 +114,8 @@ int main(int argc, char** argv) {
         const bool running = num("_isprocessWarrior" + id) == 1;
         if (running != has("_saveCurrentTimer" + id))
             broken.push_back("half research on line " + id + ": _isprocessWarrior" + id + " = " +
-                             std::to_string(num("_isprocessWarrior" + id)) + " but _saveCurrentTimer" + id + " is " +
-                             (has("_saveCurrentTimer" + id) ? "present" : "missing"));
+                             std::to_string(num("_isprocessWarrior" + id)) + " but _saveCurrentTimer" + id +
+                             " is " + (has("_saveCurrentTimer" + id) ? "present" : "missing"));
         const long long level = num("currentLevel" + id);
         for (long long l = 0; l < level + (running ? 1 : 0); ++l)
             spent += l < static_cast<long long>(line.prices.size()) ? line.prices[static_cast<size_t>(l)] : 0;

@@ -12,9 +12,9 @@
 
 #include "app/app_host.h"
 #include "app/scene_setup.h"
+#include "app/script_queries.h"
 #include "app/script_runner.h"
 #include "fuzz.h"
-#include "app/script_queries.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ double number(const std::string& word) {
 // About how many frames a line costs: its largest number (seconds for `wait`), times a repeat's count.
 double framesOf(const std::vector<std::string>& w, size_t from = 0) {
     if (from >= w.size()) return 0;
-    if (w[from] == "repeat" && from + 2 < w.size()) return number(w[from + 1]) * std::max(1.0, framesOf(w, from + 2));
+    if (w[from] == "repeat" && from + 2 < w.size())
+        return number(w[from + 1]) * std::max(1.0, framesOf(w, from + 2));
     // A scene load, and the state dump behind every expect, cost about as much as 20 frames.
     if (w[from] == "launch" || w[from] == "expect" || w[from] == "dump") return 20;
     double most = 1;
@@ -47,7 +48,8 @@ double framesOf(const std::vector<std::string>& w, size_t from = 0) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path dir = fs::temp_directory_path() / ("lanehold-fuzz-script-" + std::to_string(::getpid()));
+    static const fs::path dir =
+        fs::temp_directory_path() / ("lanehold-fuzz-script-" + std::to_string(::getpid()));
     static const struct Cleanup {
         ~Cleanup() {
             std::error_code ec;

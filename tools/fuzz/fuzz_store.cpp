@@ -60,18 +60,25 @@ void writeRows(const fs::path& file, Input& in) {
         return;
     }
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries(key, type, value) VALUES(?1, ?2, ?3)", -1, &insert,
+                       nullptr);
     static const char* kTypes[] = {"int", "float", "text", ""};
     for (int rows = 0; in.more() && rows < 64 && insert; ++rows) {
         std::string key = in.bytes(in.byte() % 24);
         sqlite3_bind_text(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         uint8_t t = in.byte() % 6;
         std::string type = t < 4 ? kTypes[t] : in.bytes(4);
-        if (t == 4) sqlite3_bind_null(insert, 2);
-        else sqlite3_bind_text(insert, 2, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
+        if (t == 4)
+            sqlite3_bind_null(insert, 2);
+        else
+            sqlite3_bind_text(insert, 2, type.data(), static_cast<int>(type.size()), SQLITE_TRANSIENT);
         switch (in.byte() % 5) {
-            case 0: sqlite3_bind_int64(insert, 3, in.raw<int64_t>()); break;
-            case 1: sqlite3_bind_double(insert, 3, in.raw<double>()); break;
+            case 0:
+                sqlite3_bind_int64(insert, 3, in.raw<int64_t>());
+                break;
+            case 1:
+                sqlite3_bind_double(insert, 3, in.raw<double>());
+                break;
             case 2: {
                 std::string s = in.bytes(in.byte() % 32);
                 sqlite3_bind_text(insert, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -82,7 +89,9 @@ void writeRows(const fs::path& file, Input& in) {
                 sqlite3_bind_blob(insert, 3, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
                 break;
             }
-            default: sqlite3_bind_null(insert, 3); break;
+            default:
+                sqlite3_bind_null(insert, 3);
+                break;
         }
         sqlite3_step(insert);  // a null type breaks NOT NULL and is refused by SQLite: the row is skipped
         sqlite3_reset(insert);
@@ -94,7 +103,8 @@ void writeRows(const fs::path& file, Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fs::path dir = fs::temp_directory_path() / ("lanehold-fuzz-store-" + std::to_string(::getpid()));
+    static const fs::path dir =
+        fs::temp_directory_path() / ("lanehold-fuzz-store-" + std::to_string(::getpid()));
     static const struct Cleanup {
         ~Cleanup() {
             std::error_code ec;

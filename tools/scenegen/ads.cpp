@@ -1,7 +1,6 @@
 #include "scenegen/ads.h"
 
 #include <cmath>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@ const std::string kRule = "the ads";
 const std::string kGame = "Canvas/GameScreen";
 const std::string kPages = kGame + "/UpgradeWindow/Panel/Pages";
 const std::string kLines = kGame + "/DefendersUI/AddWarriorsPanel";
-
 
 // Placement numbers of the broker.
 constexpr int kSpeedBonus = 9;
@@ -34,10 +32,13 @@ struct Item {
     int free;
     int progress;
 };
-constexpr Item kItems[] = {{"ArtilleryDamage", 17, 24}, {"OfflineEarnings", 18, 25}, {"TurretGuns", 19, 26},
-                           {"FireRain", 20, 27},        {"Bomber", 21, 28},          {"ArtillerySpeed", 32, 31}};
+constexpr Item kItems[] = {{"ArtilleryDamage", 17, 24}, {"OfflineEarnings", 18, 25},
+                           {"TurretGuns", 19, 26},      {"FireRain", 20, 27},
+                           {"Bomber", 21, 28},          {"ArtillerySpeed", 32, 31}};
 
-json AdCall(int placement) { return json{{"call", "MAXReward.AdsGetReward"}, {"arg", placement}}; }
+json AdCall(int placement) {
+    return json{{"call", "MAXReward.AdsGetReward"}, {"arg", placement}};
+}
 
 // Binds the button at `path`, which earlier rules left unbound, to placement `placement`.
 void Bind(json& objects, const std::string& path, int placement) {
@@ -101,7 +102,8 @@ void AddBonusButtons(json& objects) {
     json& game = NeedPath(objects, kGame, kRule);
     const json& first = RectOf(NeedPath(objects, kGame + "/UpgradeButton", kRule));
     const json& last = RectOf(NeedPath(objects, kGame + "/FreeGoldButton", kRule));
-    const double step = last.at("anchoredPosition")[1].get<double>() - first.at("anchoredPosition")[1].get<double>();
+    const double step =
+        last.at("anchoredPosition")[1].get<double>() - first.at("anchoredPosition")[1].get<double>();
     const double rowStep = step / 3.0;  // four buttons in the column: upgrades, shop, exchange, free gold
     const struct {
         const char* name;

@@ -1,23 +1,22 @@
 #include "scenegen/battle.h"
 
-#include "scenegen/tables.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "scenegen/tables.h"
+
 namespace lh::scenegen {
 
 namespace {
 
-
 // ================================================================ the numbers a designer retunes
 
-// ---- ordinary enemies: one template per level (assets/tables/enemies.csv); levels past the last reuse it ----
-// A clone multiplies the template's health by (1 + level) and adds attack x level / 2 to its attack, so the
-// table only adds the growth of the enemy itself on top of that.
+// ---- ordinary enemies: one template per level (assets/tables/enemies.csv); levels past the last reuse it
+// ---- A clone multiplies the template's health by (1 + level) and adds attack x level / 2 to its attack, so
+// the table only adds the growth of the enemy itself on top of that.
 constexpr int kEnemyLevels = 40;
 constexpr double kEnemySpeed = 3.5;        // the spawner sets it again on every template
 constexpr double kEnemyTurnSpeed = 540.0;  // degrees per second, to face where they walk
@@ -39,26 +38,27 @@ struct TutorialEnemy {
     int health;
     int attack;
 };
-constexpr TutorialEnemy kTutorialEnemies[] = {{"TutorialSkeleton", 4, 1}, {"TutorialGoblin", 6, 1}, {"TutorialOrc", 9, 2}};
+constexpr TutorialEnemy kTutorialEnemies[] = {
+    {"TutorialSkeleton", 4, 1}, {"TutorialGoblin", 6, 1}, {"TutorialOrc", 9, 2}};
 constexpr double kTutorialCadence = 1.5;
 
 // ---- the base ----
 constexpr int kBaseHealth = 20;
-constexpr double kGateWidth = 13.0;   // across the whole crossing in front of the base
+constexpr double kGateWidth = 13.0;  // across the whole crossing in front of the base
 constexpr double kGateDepth = 4.0;
-constexpr double kGateReach = 2.5;    // the gate's front edge stands this far in front of the base
+constexpr double kGateReach = 2.5;  // the gate's front edge stands this far in front of the base
 constexpr double kGateHeight = 3.0;
 constexpr double kBaseLookScale = 0.75;  // the keep is drawn this size; it must leave the crossing in sight
 
 // ---- the level-table director's scene: its rows in assets/tables/director.csv ----
-constexpr int kDirectorRows = 60;               // rows 55 and later are replayed at random past the end
+constexpr int kDirectorRows = 60;  // rows 55 and later are replayed at random past the end
 constexpr int kDirectorMaxWaves = 6;
-constexpr int kDirectorTierLevels = 10;         // the wave templates grow stronger every ten levels
-constexpr int kDirectorSmallestGroup = 2;       // enemies in a group of a level's first wave
-constexpr int kDirectorLargestGroup = 5;        // ... one more with every later wave, up to this
-constexpr int kDirectorGroupFiles = 3;          // enemies side by side in a rank of a group
-constexpr double kDirectorGroupSpacing = 1.3;   // between the members of a group
-constexpr int kDirectorBossEvery = 5;           // the level of a boss template: its place in the list x this
+constexpr int kDirectorTierLevels = 10;        // the wave templates grow stronger every ten levels
+constexpr int kDirectorSmallestGroup = 2;      // enemies in a group of a level's first wave
+constexpr int kDirectorLargestGroup = 5;       // ... one more with every later wave, up to this
+constexpr int kDirectorGroupFiles = 3;         // enemies side by side in a rank of a group
+constexpr double kDirectorGroupSpacing = 1.3;  // between the members of a group
+constexpr int kDirectorBossEvery = 5;          // the level of a boss template: its place in the list x this
 
 // ---- where things are named ----
 const std::string kSpawnObject = "Spawn";
@@ -72,7 +72,6 @@ const std::string kHudParents[] = {"Canvas/GameScreen", "Canvas"};
 const std::string kHudGroup = "BattleHud";
 
 // ================================================================ looks
-
 
 enum class Weapon { Sword, Dagger, Axe, Club, Staff };
 
@@ -102,67 +101,104 @@ json FigureParts(const Figure& f) {
     const double headY = 1.6 * h, headSize = 0.32 * h;
     parts.push_back(Part("sphere", {0, headY, 0}, {headSize, headSize, headSize}, f.skin, "head"));
     for (double side : {-1.0, 1.0})
-        parts.push_back(Part("sphere", {side * 0.06 * h, headY + 0.02 * h, 0.14 * h}, {0.05 * h, 0.05 * h, 0.03 * h},
-                             f.eyes, "head"));
+        parts.push_back(Part("sphere", {side * 0.06 * h, headY + 0.02 * h, 0.14 * h},
+                             {0.05 * h, 0.05 * h, 0.03 * h}, f.eyes, "head"));
     if (f.horns)
         for (double side : {-1.0, 1.0})
-            parts.push_back(Part("cone", {side * 0.13 * h, headY + 0.18 * h, 0}, {0.07 * h, 0.2 * h, 0.07 * h},
-                                 f.trim, "head", {0, 0, -side * 25}));
+            parts.push_back(Part("cone", {side * 0.13 * h, headY + 0.18 * h, 0},
+                                 {0.07 * h, 0.2 * h, 0.07 * h}, f.trim, "head", {0, 0, -side * 25}));
     if (f.crown)
-        parts.push_back(Part("cylinder", {0, headY + 0.15 * h, 0}, {0.26 * h, 0.08 * h, 0.26 * h}, kGold, "head"));
+        parts.push_back(
+            Part("cylinder", {0, headY + 0.15 * h, 0}, {0.26 * h, 0.08 * h, 0.26 * h}, kGold, "head"));
     parts.push_back(Part("box", {-shoulder, 1.12 * h, 0}, {0.14 * w, 0.6 * h, 0.16 * w}, f.skin, "leftArm"));
     if (f.shield)
-        parts.push_back(Part("cylinder", {-shoulder - 0.1 * w, 1.0 * h, 0.12 * w}, {0.5 * w, 0.06, 0.5 * w}, f.trim,
-                             "leftArm", {90, 0, 0}));
+        parts.push_back(Part("cylinder", {-shoulder - 0.1 * w, 1.0 * h, 0.12 * w}, {0.5 * w, 0.06, 0.5 * w},
+                             f.trim, "leftArm", {90, 0, 0}));
     parts.push_back(Part("box", {shoulder, 1.12 * h, 0}, {0.14 * w, 0.6 * h, 0.16 * w}, f.skin, "rightArm"));
     const double handY = 0.84 * h;
     switch (f.weapon) {
         case Weapon::Sword:
-            parts.push_back(Part("box", {shoulder, handY + 0.35 * h, 0.12 * h}, {0.06, 0.75 * h, 0.12}, f.steel,
-                                 "rightArm", {20, 0, 0}));
+            parts.push_back(Part("box", {shoulder, handY + 0.35 * h, 0.12 * h}, {0.06, 0.75 * h, 0.12},
+                                 f.steel, "rightArm", {20, 0, 0}));
             break;
         case Weapon::Dagger:
-            parts.push_back(Part("box", {shoulder, handY + 0.15 * h, 0.08 * h}, {0.05, 0.32 * h, 0.1}, f.steel,
-                                 "rightArm", {20, 0, 0}));
+            parts.push_back(Part("box", {shoulder, handY + 0.15 * h, 0.08 * h}, {0.05, 0.32 * h, 0.1},
+                                 f.steel, "rightArm", {20, 0, 0}));
             break;
         case Weapon::Axe:
-            parts.push_back(Part("cylinder", {shoulder, handY + 0.3 * h, 0.1 * h}, {0.07, 0.9 * h, 0.07}, f.trim,
-                                 "rightArm", {20, 0, 0}));
-            parts.push_back(Part("box", {shoulder, handY + 0.7 * h, 0.25 * h}, {0.06, 0.26 * h, 0.34 * h}, f.steel,
-                                 "rightArm", {20, 0, 0}));
+            parts.push_back(Part("cylinder", {shoulder, handY + 0.3 * h, 0.1 * h}, {0.07, 0.9 * h, 0.07},
+                                 f.trim, "rightArm", {20, 0, 0}));
+            parts.push_back(Part("box", {shoulder, handY + 0.7 * h, 0.25 * h}, {0.06, 0.26 * h, 0.34 * h},
+                                 f.steel, "rightArm", {20, 0, 0}));
             break;
         case Weapon::Club:
-            parts.push_back(Part("cone", {shoulder, handY + 0.35 * h, 0.1 * h}, {0.22 * h, 0.8 * h, 0.22 * h}, f.trim,
-                                 "rightArm", {200, 0, 0}));
+            parts.push_back(Part("cone", {shoulder, handY + 0.35 * h, 0.1 * h}, {0.22 * h, 0.8 * h, 0.22 * h},
+                                 f.trim, "rightArm", {200, 0, 0}));
             break;
         case Weapon::Staff:
-            parts.push_back(Part("cylinder", {shoulder, handY + 0.2 * h, 0.08 * h}, {0.06, 1.4 * h, 0.06}, f.trim,
-                                 "rightArm"));
-            parts.push_back(Part("sphere", {shoulder, handY + 0.92 * h, 0.08 * h}, {0.16 * h, 0.16 * h, 0.16 * h},
-                                 f.eyes, "rightArm"));
+            parts.push_back(Part("cylinder", {shoulder, handY + 0.2 * h, 0.08 * h}, {0.06, 1.4 * h, 0.06},
+                                 f.trim, "rightArm"));
+            parts.push_back(Part("sphere", {shoulder, handY + 0.92 * h, 0.08 * h},
+                                 {0.16 * h, 0.16 * h, 0.16 * h}, f.eyes, "rightArm"));
             break;
     }
     return parts;
 }
 
-
 // ---- the kinds of enemy, each a band of levels ----
-const Figure kSkeleton{"skeleton", 1.75, 0.8, {0.9, 0.88, 0.8, 1}, {0.72, 0.7, 0.62, 1}, {0.45, 0.3, 0.2, 1},
-                       {0.55, 0.45, 0.4, 1}, {1, 0.15, 0.1, 1}, Weapon::Sword};
-const Figure kGoblin{"goblin", 1.35, 0.85, {0.45, 0.7, 0.3, 1}, {0.5, 0.35, 0.2, 1}, {0.3, 0.22, 0.12, 1},
-                     {0.7, 0.7, 0.72, 1}, {1, 0.9, 0.2, 1}, Weapon::Dagger};
-const Figure kOrc{"orc", 2.0, 1.15, {0.35, 0.5, 0.25, 1}, {0.3, 0.22, 0.15, 1}, {0.55, 0.4, 0.25, 1},
-                  {0.6, 0.6, 0.62, 1}, {1, 0.3, 0.1, 1}, Weapon::Axe};
-const Figure kKnight{"knight", 1.9, 1.0, {0.62, 0.64, 0.68, 1}, {0.6, 0.12, 0.12, 1}, {0.85, 0.7, 0.3, 1},
-                     {0.85, 0.86, 0.9, 1}, {0.2, 0.2, 0.25, 1}, Weapon::Sword, true};
-const Figure kOgre{"ogre", 2.5, 1.5, {0.75, 0.6, 0.45, 1}, {0.45, 0.32, 0.2, 1}, {0.4, 0.28, 0.16, 1},
-                   {0.5, 0.5, 0.5, 1}, {0.9, 0.8, 0.1, 1}, Weapon::Club};
+const Figure kSkeleton{"skeleton",
+                       1.75,
+                       0.8,
+                       {0.9, 0.88, 0.8, 1},
+                       {0.72, 0.7, 0.62, 1},
+                       {0.45, 0.3, 0.2, 1},
+                       {0.55, 0.45, 0.4, 1},
+                       {1, 0.15, 0.1, 1},
+                       Weapon::Sword};
+const Figure kGoblin{"goblin",
+                     1.35,
+                     0.85,
+                     {0.45, 0.7, 0.3, 1},
+                     {0.5, 0.35, 0.2, 1},
+                     {0.3, 0.22, 0.12, 1},
+                     {0.7, 0.7, 0.72, 1},
+                     {1, 0.9, 0.2, 1},
+                     Weapon::Dagger};
+const Figure kOrc{"orc",
+                  2.0,
+                  1.15,
+                  {0.35, 0.5, 0.25, 1},
+                  {0.3, 0.22, 0.15, 1},
+                  {0.55, 0.4, 0.25, 1},
+                  {0.6, 0.6, 0.62, 1},
+                  {1, 0.3, 0.1, 1},
+                  Weapon::Axe};
+const Figure kKnight{"knight",
+                     1.9,
+                     1.0,
+                     {0.62, 0.64, 0.68, 1},
+                     {0.6, 0.12, 0.12, 1},
+                     {0.85, 0.7, 0.3, 1},
+                     {0.85, 0.86, 0.9, 1},
+                     {0.2, 0.2, 0.25, 1},
+                     Weapon::Sword,
+                     true};
+const Figure kOgre{"ogre",
+                   2.5,
+                   1.5,
+                   {0.75, 0.6, 0.45, 1},
+                   {0.45, 0.32, 0.2, 1},
+                   {0.4, 0.28, 0.16, 1},
+                   {0.5, 0.5, 0.5, 1},
+                   {0.9, 0.8, 0.1, 1},
+                   Weapon::Club};
 
 struct KindBand {
     int lastLevel;
     const Figure* figure;
 };
-const KindBand kKindBands[] = {{8, &kSkeleton}, {16, &kGoblin}, {24, &kOrc}, {32, &kKnight}, {kEnemyLevels, &kOgre}};
+const KindBand kKindBands[] = {
+    {8, &kSkeleton}, {16, &kGoblin}, {24, &kOrc}, {32, &kKnight}, {kEnemyLevels, &kOgre}};
 
 const Figure& KindAt(int level) {
     for (const KindBand& b : kKindBands)
@@ -210,7 +246,9 @@ std::string HudParent(json& objects) {
         if (FindPath(objects, p)) return p;
     throw std::runtime_error("scenegen: the battle's display needs a root object 'Canvas'");
 }
-std::string HudPath(const std::string& parent, const std::string& rest) { return parent + "/" + kHudGroup + "/" + rest; }
+std::string HudPath(const std::string& parent, const std::string& rest) {
+    return parent + "/" + kHudGroup + "/" + rest;
+}
 
 std::vector<std::string> SpawnPointPaths(json& objects) {
     std::vector<std::string> paths;
@@ -220,14 +258,17 @@ std::vector<std::string> SpawnPointPaths(json& objects) {
     return paths;
 }
 
-json Rect(const Vec3& anchorMin, const Vec3& anchorMax, const Vec3& pivot, const Vec3& position, const Vec3& size) {
+json Rect(const Vec3& anchorMin, const Vec3& anchorMax, const Vec3& pivot, const Vec3& position,
+          const Vec3& size) {
     return json{{"anchorMin", Vector(anchorMin)},
                 {"anchorMax", Vector(anchorMax)},
                 {"pivot", Vector(pivot)},
                 {"anchoredPosition", Vector(position)},
                 {"sizeDelta", Vector(size)}};
 }
-json Stretched() { return Rect({0, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {0, 0, 0}); }
+json Stretched() {
+    return Rect({0, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {0, 0, 0});
+}
 // A strip hanging from the top edge of the screen, centred, `top` reference pixels down.
 json TopStrip(double top, double width, double height) {
     return Rect({0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {0, top, 0}, {width, height, 0});
@@ -243,7 +284,8 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
     AddImage(icon, sprite, {1, 1, 1, 1}, false);
     json bar = Object("Bar");
     AddComponent(bar, "RectTransform", Stretched());
-    AddComponent(bar, "ProgressBar", {{"color", ColourJson(fill)}, {"backgroundColor", ColourJson({0.08, 0.08, 0.1, 0.7})}});
+    AddComponent(bar, "ProgressBar",
+                 {{"color", ColourJson(fill)}, {"backgroundColor", ColourJson({0.08, 0.08, 0.1, 0.7})}});
     AddChild(group, std::move(bar));
     json label = Object("Label");
     AddComponent(label, "RectTransform", Stretched());
@@ -251,9 +293,11 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
     AddChild(group, std::move(label));
     AddChild(group, std::move(icon));  // over the fill
     json tag = Object("Caption");
-    AddComponent(tag, "RectTransform", Rect({0, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, {h + 24, 0, 0}, {-h - 40, 0, 0}));
-    AddComponent(tag, "Text", {{"text", caption}, {"fontSize", 24}, {"color", ColourJson({1, 1, 1, 0.85})},
-                               {"alignment", "left"}});
+    AddComponent(tag, "RectTransform",
+                 Rect({0, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, {h + 24, 0, 0}, {-h - 40, 0, 0}));
+    AddComponent(
+        tag, "Text",
+        {{"text", caption}, {"fontSize", 24}, {"color", ColourJson({1, 1, 1, 0.85})}, {"alignment", "left"}});
     AddChild(group, std::move(tag));
     return group;
 }
@@ -265,15 +309,18 @@ json BattleHud() {
     // Filled by the spawner when the scene starts.
     AddChild(hud, BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, "", "skull",
                                "NEXT LEVEL"));
-    AddChild(hud, BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
-                               std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth), "castle", "BASE"));
+    AddChild(hud,
+             BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
+                          std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth), "castle", "BASE"));
     // The banner's animation ("show") brings its label up; until then it draws nothing.
     json banner = Object("BossBanner");
-    AddComponent(banner, "RectTransform", Rect({0.5, 0.3, 0}, {0.5, 0.3, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {900, 180, 0}));
+    AddComponent(banner, "RectTransform",
+                 Rect({0.5, 0.3, 0}, {0.5, 0.3, 0}, {0.5, 0.5, 0}, {0, 0, 0}, {900, 180, 0}));
     AddComponent(banner, "Animator", {{"controller", "bossBanner"}});
     json label = Object("Label");
     AddComponent(label, "RectTransform", Stretched());
-    AddComponent(label, "Text", {{"text", "BOSS INCOMING!"}, {"fontSize", 84}, {"color", ColourJson({1, 0.3, 0.2, 1})}});
+    AddComponent(label, "Text",
+                 {{"text", "BOSS INCOMING!"}, {"fontSize", 84}, {"color", ColourJson({1, 0.3, 0.2, 1})}});
     label["components"].back()["enabled"] = false;
     AddChild(banner, std::move(label));
     AddChild(hud, std::move(banner));
@@ -287,7 +334,8 @@ json BaseLook() {
     json parts = json::array();
     auto add = [&parts](const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& c) {
         const double k = kBaseLookScale;
-        parts.push_back(Part(shape, {offset[0] * k, offset[1] * k, offset[2] * k}, {size[0] * k, size[1] * k, size[2] * k}, c));
+        parts.push_back(Part(shape, {offset[0] * k, offset[1] * k, offset[2] * k},
+                             {size[0] * k, size[1] * k, size[2] * k}, c));
     };
     add("box", {0, 1.3, 0}, {6, 2.6, 3}, stone);
     add("box", {0, 0.9, 1.52}, {1.6, 1.8, 0.1}, wood);
@@ -356,20 +404,25 @@ json Body(const Figure& f, bool animatorEnabled) {
     json body = Object("Body");
     AddComponent(body, "Animator", {{"controller", "enemy"}});
     if (!animatorEnabled) body["components"].back()["enabled"] = false;
-    AddComponent(body, "Renderer", {{"materials", json::array({f.material, f.material + "_hit"})}, {"material", f.material}});
+    AddComponent(body, "Renderer",
+                 {{"materials", json::array({f.material, f.material + "_hit"})}, {"material", f.material}});
     AddLook(body, FigureParts(f));
     return body;
 }
 
 // Navigation agent and hit volume sized to the figure.
 void AddWalker(json& o, const Figure& f, double speed) {
-    AddComponent(o, "NavMeshAgent",
-                 {{"speed", Round(speed)}, {"angularSpeed", kEnemyTurnSpeed}, {"radius", Round(0.35 * f.width)}});
-    AddComponent(o, "BoxVolume", {{"center", Vector({0, f.height / 2, 0})}, {"size", Vector({0.7 * f.width, f.height, 0.7 * f.width})}});
+    AddComponent(
+        o, "NavMeshAgent",
+        {{"speed", Round(speed)}, {"angularSpeed", kEnemyTurnSpeed}, {"radius", Round(0.35 * f.width)}});
+    AddComponent(o, "BoxVolume",
+                 {{"center", Vector({0, f.height / 2, 0})},
+                  {"size", Vector({0.7 * f.width, f.height, 0.7 * f.width})}});
 }
 
 // `path` is the template path of the enemy object itself (it may sit inside a group).
-json EnemyObject(const std::string& name, const std::string& path, const Figure& f, const Stats& s, int level = 0) {
+json EnemyObject(const std::string& name, const std::string& path, const Figure& f, const Stats& s,
+                 int level = 0) {
     json e = Object(name);
     json fields{{"_animator", TemplateRef(path + "/Body")},
                 {"_bodyRenderer", TemplateRef(path + "/Body")},
@@ -393,11 +446,12 @@ std::string EnemyName(int level) {
 
 // A group of `count` enemies: the template holds one member, and the game fills each clone with copies of
 // it, every one with its own controller, body and hit volume, in ranks of `perRank` `spacing` apart.
-json EnemyGroup(const std::string& name, int count, int perRank, double spacing, bool centreRanks, const Figure& f,
-                const Stats& stats, int level = 0) {
+json EnemyGroup(const std::string& name, int count, int perRank, double spacing, bool centreRanks,
+                const Figure& f, const Stats& stats, int level = 0) {
     json group = Object(name);
-    AddComponent(group, "EnemyGroup",
-                 {{"count", count}, {"perRank", perRank}, {"spacing", spacing}, {"centreRanks", centreRanks}});
+    AddComponent(
+        group, "EnemyGroup",
+        {{"count", count}, {"perRank", perRank}, {"spacing", spacing}, {"centreRanks", centreRanks}});
     const std::string member = "Enemy1";
     AddChild(group, EnemyObject(member, name + "/" + member, f, stats, level));
     return group;
@@ -423,7 +477,8 @@ const Table& BossTable(const std::vector<BossKind>& kinds) {
                                 kinds.size());
     for (size_t r = 0; r < kinds.size(); ++r)
         if (t.text(r, "boss") != kinds[r].name)
-            t.refuse(r, "boss", "expected " + std::string(kinds[r].name) + ": one row per boss, in order of appearance");
+            t.refuse(r, "boss",
+                     "expected " + std::string(kinds[r].name) + ": one row per boss, in order of appearance");
     return t;
 }
 
@@ -432,17 +487,18 @@ json BossObject(const BossKind& kind, int index, const Table& table) {
     const Stats enemy = EnemyStatsAt(level);
     const size_t row = static_cast<size_t>(index);
     json b = Object(kind.name);
-    AddComponent(b, "Boss",
-                 {{"_animator", TemplateRef(std::string(kind.name) + "/Body")},
-                  {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
-                  {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
-                  {"_health", static_cast<int>(std::lround(table.number(row, "health_in_enemies") * enemy.health))},
-                  // At least 1, so that a boss strikes even where its level's enemies do not.
-                  {"_attack", std::max(1, static_cast<int>(std::lround(table.number(row, "attack_in_enemies") *
-                                                                         enemy.attack)))},
-                  {"_attackTimer", Round(table.number(row, "cadence_s"))},
-                  // The coin it drops is the player powers' pickup; their rules give every boss its template.
-                  {"coinPickup", nullptr}});
+    AddComponent(
+        b, "Boss",
+        {{"_animator", TemplateRef(std::string(kind.name) + "/Body")},
+         {"_bodyRenderer", TemplateRef(std::string(kind.name) + "/Body")},
+         {"_enemyMaterial", json::array({kind.figure.material, kind.figure.material + "_hit"})},
+         {"_health", static_cast<int>(std::lround(table.number(row, "health_in_enemies") * enemy.health))},
+         // At least 1, so that a boss strikes even where its level's enemies do not.
+         {"_attack",
+          std::max(1, static_cast<int>(std::lround(table.number(row, "attack_in_enemies") * enemy.attack)))},
+         {"_attackTimer", Round(table.number(row, "cadence_s"))},
+         // The coin it drops is the player powers' pickup; their rules give every boss its template.
+         {"coinPickup", nullptr}});
     AddWalker(b, kind.figure, table.number(row, "speed_m_per_s"));
     AddChild(b, Body(kind.figure, true));
     return b;
@@ -461,13 +517,20 @@ const Table& DirectorRows() {
     for (size_t r = 0; r < static_cast<size_t>(kDirectorRows); ++r)
         if (t.whole(r, "row") != static_cast<int>(r))
             t.refuse(r, "row", "expected row " + std::to_string(r) + ": the rows in order from 0");
-    if (t.whole(0, "boss") != 0) t.refuse(0, "boss", "row 0 has no boss: the bosses come in order from row 5 on");
+    if (t.whole(0, "boss") != 0)
+        t.refuse(0, "boss", "row 0 has no boss: the bosses come in order from row 5 on");
     return t;
 }
-int DirectorTier(int row) { return row / kDirectorTierLevels; }
-int DirectorGroupSize(int wave) { return std::min(kDirectorSmallestGroup + wave, kDirectorLargestGroup); }
+int DirectorTier(int row) {
+    return row / kDirectorTierLevels;
+}
+int DirectorGroupSize(int wave) {
+    return std::min(kDirectorSmallestGroup + wave, kDirectorLargestGroup);
+}
 // The tier's enemies are those of its first level, and scale by it when cloned.
-int DirectorTierLevel(int tier) { return std::max(1, tier * kDirectorTierLevels); }
+int DirectorTierLevel(int tier) {
+    return std::max(1, tier * kDirectorTierLevels);
+}
 std::string DirectorGroupName(int tier, int size) {
     return "WaveTier" + std::to_string(tier + 1) + "Of" + std::to_string(size);
 }
@@ -502,7 +565,8 @@ json DirectorTable(const std::vector<std::string>& bosses) {
                  {"GeneralsTemplates", json::array()},
                  {"BossTemplate", nullptr}};
         // The bosses in the order of their rows, the list again after its last.
-        if (boss) row["BossTemplate"] = TemplateRef(bosses[static_cast<size_t>(bossesSoFar++) % bosses.size()]);
+        if (boss)
+            row["BossTemplate"] = TemplateRef(bosses[static_cast<size_t>(bossesSoFar++) % bosses.size()]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -571,7 +635,8 @@ void AddBattle(json& objects, json& templates) {
     const Figure* tutorialKinds[] = {&kSkeleton, &kGoblin, &kOrc};
     for (size_t i = 0; i < std::size(kTutorialEnemies); ++i) {
         const TutorialEnemy& t = kTutorialEnemies[i];
-        templates.push_back(EnemyObject(t.name, t.name, *tutorialKinds[i], {t.health, t.attack, kTutorialCadence}));
+        templates.push_back(
+            EnemyObject(t.name, t.name, *tutorialKinds[i], {t.health, t.attack, kTutorialCadence}));
         tutorial.push_back(TemplateRef(t.name));
     }
 
@@ -631,6 +696,8 @@ json BuildDirectorScene() {
     return scene;
 }
 
-std::string DirectorSceneText() { return SceneText(BuildDirectorScene()); }
+std::string DirectorSceneText() {
+    return SceneText(BuildDirectorScene());
+}
 
 }  // namespace lh::scenegen

@@ -1,6 +1,7 @@
 // The battle of the default scene, as rules: the spawner wired to the spawn points, the base with its gate,
 // the level progress display and the boss banner, the shared death effect, one enemy template per level,
-// the bosses and the tutorial's enemies; and the second scene, where the level-table director sends the waves.
+// the bosses and the tutorial's enemies; and the second scene, where the level-table director sends the
+// waves.
 #pragma once
 
 #include <string>

@@ -22,14 +22,14 @@ namespace {
 
 // ---- the battlefield: world units, +z from the base toward the spawn line, +y up ----
 constexpr int kLaneCount = 2;
-constexpr double kLaneLength = 36.0;      // from the near end (z = 0) to the far end of a lane
+constexpr double kLaneLength = 36.0;  // from the near end (z = 0) to the far end of a lane
 constexpr double kLaneWidth = 5.0;
-constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring lanes
-constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
-constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
-constexpr double kGroundMargin = 8.0;     // ground beyond the lanes and the spawn line
+constexpr double kLaneSpacing = 7.0;        // between the centres of neighbouring lanes
+constexpr double kSpawnBeyondLane = 2.0;    // spawn points stand this far past a lane's far end
+constexpr double kBaseBehindLane = 3.0;     // the base stands this far behind the near end
+constexpr double kGroundMargin = 8.0;       // ground beyond the lanes and the spawn line
 constexpr double kGroundBehindBase = 24.0;  // more behind the base: a tall phone's view reaches far below it
-constexpr double kCrossingDepth = 6.0;    // walkable bands joining the lanes at the spawn line and at the base
+constexpr double kCrossingDepth = 6.0;  // walkable bands joining the lanes at the spawn line and at the base
 
 // ---- the camera: above and behind the base, aimed at a point along the lanes ----
 // On a portrait screen this shows the spawn gates under the top bar, the base above the spell bar and the
@@ -45,9 +45,15 @@ constexpr double kCameraFitBeyondLanes = 3.6;
 
 constexpr double kPi = 3.14159265358979323846;
 
-double laneX(int lane) { return (lane - (kLaneCount - 1) / 2.0) * kLaneSpacing; }
-double baseZ() { return -kBaseBehindLane; }
-double spawnZ() { return kLaneLength + kSpawnBeyondLane; }
+double laneX(int lane) {
+    return (lane - (kLaneCount - 1) / 2.0) * kLaneSpacing;
+}
+double baseZ() {
+    return -kBaseBehindLane;
+}
+double spawnZ() {
+    return kLaneLength + kSpawnBeyondLane;
+}
 
 json camera() {
     double z = baseZ() - kCameraBehindBase;
@@ -59,7 +65,10 @@ json camera() {
     const double toNear = -z * std::cos(pitch * kPi / 180.0) + kCameraHeight * std::sin(pitch * kPi / 180.0);
     const double span = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kCameraFitBeyondLanes;
     AddComponent(cam, "Camera",
-                 {{"fieldOfView", kCameraFieldOfView}, {"near", 0.3}, {"far", 300.0}, {"fitWidth", span},
+                 {{"fieldOfView", kCameraFieldOfView},
+                  {"near", 0.3},
+                  {"far", 300.0},
+                  {"fitWidth", span},
                   {"fitDistance", toNear}});
     return cam;
 }
@@ -106,7 +115,9 @@ json spawnPoints() {
     return root;
 }
 
-json base() { return Object("Base", {0, 0, baseZ()}); }
+json base() {
+    return Object("Base", {0, 0, baseZ()});
+}
 
 // The root of the UI: a rectangle stretched over the whole screen. Layouts are written for a 1080x2340
 // portrait phone; every other screen gets a canvas that holds that whole layout (a shorter phone or a
@@ -114,7 +125,9 @@ json base() { return Object("Base", {0, 0, baseZ()}); }
 json canvas() {
     json c = Object("Canvas");
     AddComponent(c, "RectTransform",
-                 {{"anchorMin", Vector({0, 0, 0})}, {"anchorMax", Vector({1, 1, 0})}, {"sizeDelta", Vector({0, 0, 0})}});
+                 {{"anchorMin", Vector({0, 0, 0})},
+                  {"anchorMax", Vector({1, 1, 0})},
+                  {"sizeDelta", Vector({0, 0, 0})}});
     AddComponent(c, "UiScaler", {{"expand", true}, {"turnWithScreen", true}});
     return c;
 }
@@ -126,26 +139,42 @@ double Round(double v) {
     return r == 0.0 ? 0.0 : r;  // no "-0.0" in the file
 }
 
-json Vector(const Vec3& v) { return json::array({Round(v[0]), Round(v[1]), Round(v[2])}); }
+json Vector(const Vec3& v) {
+    return json::array({Round(v[0]), Round(v[1]), Round(v[2])});
+}
 
 json Object(const std::string& name, const Vec3& position) {
     return json{{"name", name}, {"transform", {{"position", Vector(position)}}}};
 }
 
-void SetRotation(json& object, const Vec3& eulerDegrees) { object["transform"]["rotation"] = Vector(eulerDegrees); }
-void SetScale(json& object, const Vec3& scale) { object["transform"]["scale"] = Vector(scale); }
-void SetActive(json& object, bool active) { object["active"] = active; }
-void AddChild(json& parent, json child) { parent["children"].push_back(std::move(child)); }
+void SetRotation(json& object, const Vec3& eulerDegrees) {
+    object["transform"]["rotation"] = Vector(eulerDegrees);
+}
+void SetScale(json& object, const Vec3& scale) {
+    object["transform"]["scale"] = Vector(scale);
+}
+void SetActive(json& object, bool active) {
+    object["active"] = active;
+}
+void AddChild(json& parent, json child) {
+    parent["children"].push_back(std::move(child));
+}
 
 void AddComponent(json& object, const std::string& className, json fields) {
     object["components"].push_back(json{{"class", className}, {"fields", std::move(fields)}});
 }
 
-json TemplateRef(const std::string& path) { return json{{"template", path}}; }
+json TemplateRef(const std::string& path) {
+    return json{{"template", path}};
+}
 
-json ColourJson(const Colour& c) { return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])}); }
+json ColourJson(const Colour& c) {
+    return json::array({Round(c[0]), Round(c[1]), Round(c[2]), Round(c[3])});
+}
 
-json Flat(double x, double y) { return Vector({x, y, 0}); }
+json Flat(double x, double y) {
+    return Vector({x, y, 0});
+}
 
 json At(double ax, double ay, double x, double y, double w, double h) {
     return json{{"anchorMin", Flat(ax, ay)},
@@ -155,7 +184,8 @@ json At(double ax, double ay, double x, double y, double w, double h) {
 }
 
 json Fill(double insetX, double insetY) {
-    return json{{"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(-2 * insetX, -2 * insetY)}};
+    return json{
+        {"anchorMin", Flat(0, 0)}, {"anchorMax", Flat(1, 1)}, {"sizeDelta", Flat(-2 * insetX, -2 * insetY)}};
 }
 
 json Widget(const std::string& name, json rect) {
@@ -164,7 +194,9 @@ json Widget(const std::string& name, json rect) {
     return o;
 }
 
-void AddLandscape(json& widget, json rect) { AddComponent(widget, "LandscapeRect", std::move(rect)); }
+void AddLandscape(json& widget, json rect) {
+    AddComponent(widget, "LandscapeRect", std::move(rect));
+}
 
 void AddImage(json& o, const std::string& sprite, const Colour& colour, bool blocksTaps) {
     json fields{{"sprite", sprite}, {"color", ColourJson(colour)}};
@@ -183,7 +215,8 @@ json Label(const std::string& name, json rect, const std::string& text, int font
 
 json Part(const std::string& shape, const Vec3& offset, const Vec3& size, const Colour& colour,
           const std::string& limb, const Vec3& rotation) {
-    json p{{"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", ColourJson(colour)}};
+    json p{
+        {"shape", shape}, {"offset", Vector(offset)}, {"size", Vector(size)}, {"color", ColourJson(colour)}};
     if (!limb.empty()) p["limb"] = limb;
     if (rotation != Vec3{0, 0, 0}) p["rotation"] = Vector(rotation);
     return p;
@@ -202,7 +235,9 @@ Json* OnlyNamed(Json& level, const std::string& name, const std::string& path) {
     Json* found = nullptr;
     for (Json& o : level) {
         if (o.value("name", "") != name) continue;
-        if (found) throw std::runtime_error("scenegen: the path '" + path + "' is ambiguous: two objects are named " + name);
+        if (found)
+            throw std::runtime_error("scenegen: the path '" + path +
+                                     "' is ambiguous: two objects are named " + name);
         found = &o;
     }
     return found;
@@ -224,8 +259,12 @@ Json* FindIn(Json& objects, const std::string& path) {
 }
 }  // namespace
 
-json* FindPath(json& objects, const std::string& path) { return FindIn(objects, path); }
-const json* FindPath(const json& objects, const std::string& path) { return FindIn(objects, path); }
+json* FindPath(json& objects, const std::string& path) {
+    return FindIn(objects, path);
+}
+const json* FindPath(const json& objects, const std::string& path) {
+    return FindIn(objects, path);
+}
 
 json& NeedPath(json& objects, const std::string& path, const std::string& rule) {
     return const_cast<json&>(NeedPath(static_cast<const json&>(objects), path, rule));
@@ -262,18 +301,21 @@ Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t
     Battlefield f;
     for (const json& lane : NeedPath(objects, "Lanes", rule).value("children", json::array())) {
         const std::string name = lane.value("name", "");
-        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 || !std::isdigit(static_cast<unsigned char>(name[4]))) continue;
+        if (name.size() < 5 || name.compare(0, 4, "Lane") != 0 ||
+            !std::isdigit(static_cast<unsigned char>(name[4])))
+            continue;
         f.laneX.push_back(PositionOf(lane)[0]);
         if (lane.contains("transform") && lane["transform"].contains("scale"))
             f.laneWidth = lane["transform"]["scale"][0].get<double>();
     }
     if (f.laneX.size() < minLanes)
-        throw std::runtime_error("scenegen: " + rule + " needs " + std::to_string(minLanes) + " lanes, found " +
-                                 std::to_string(f.laneX.size()));
+        throw std::runtime_error("scenegen: " + rule + " needs " + std::to_string(minLanes) +
+                                 " lanes, found " + std::to_string(f.laneX.size()));
     f.baseZ = PositionOf(NeedPath(objects, "Base", rule))[2];
     const json& points = NeedPath(objects, "SpawnPoints", rule);
-    f.spawnZ = points.contains("children") && !points["children"].empty() ? PositionOf(points["children"][0])[2]
-                                                                            : PositionOf(points)[2];
+    f.spawnZ = points.contains("children") && !points["children"].empty()
+                   ? PositionOf(points["children"][0])[2]
+                   : PositionOf(points)[2];
     return f;
 }
 
@@ -303,9 +345,9 @@ json BuildDefaultScene() {
 namespace {
 
 // Keys a reader looks for first; any other key follows in alphabetical order.
-const std::vector<std::string> kKeyOrder = {"format", "name", "active", "class", "enabled", "transform", "position",
-                                            "rotation", "scale", "fields", "components", "children", "objects",
-                                            "templates"};
+const std::vector<std::string> kKeyOrder = {"format",     "name",     "active",   "class",    "enabled",
+                                            "transform",  "position", "rotation", "scale",    "fields",
+                                            "components", "children", "objects",  "templates"};
 
 bool isFlat(const json& v) {
     if (!v.is_array()) return false;
@@ -354,6 +396,8 @@ std::string SceneText(const json& scene) {
     return out + "\n";
 }
 
-std::string DefaultSceneText() { return SceneText(BuildDefaultScene()); }
+std::string DefaultSceneText() {
+    return SceneText(BuildDefaultScene());
+}
 
 }  // namespace lh::scenegen

@@ -63,7 +63,8 @@ json Widget(const std::string& name, json rect);
 // Where `widget` sits instead on a landscape canvas (a rectangle as At, Fill or a strip make it).
 void AddLandscape(json& widget, json rect);
 // An Image; `blocksTaps` false lets taps through to the control under it.
-void AddImage(json& o, const std::string& sprite, const Colour& colour = {1, 1, 1, 1}, bool blocksTaps = true);
+void AddImage(json& o, const std::string& sprite, const Colour& colour = {1, 1, 1, 1},
+              bool blocksTaps = true);
 json Label(const std::string& name, json rect, const std::string& text, int fontSize = 44,
            const Colour& colour = {1, 1, 1, 1}, const std::string& alignment = "center");
 // One part of a Look: shape, offset, size, colour, the limb it moves with ("" for the body), rotation.
@@ -108,7 +109,9 @@ struct Battlefield {
     // +1 for a lane right of the middle, -1 left of it: the direction of the lane's outer edge.
     double outward(size_t lane) const { return laneX[lane] < 0 ? -1.0 : 1.0; }
     // x of the enemies hugging the lane's inner edge.
-    double innerPathX(size_t lane) const { return laneX[lane] - outward(lane) * (laneWidth / 2 - kPathInset); }
+    double innerPathX(size_t lane) const {
+        return laneX[lane] - outward(lane) * (laneWidth / 2 - kPathInset);
+    }
     // x of the enemies cutting from the lane's spawn point toward its inner edge, at depth z.
     double cuttingPathX(size_t lane, double z) const {
         const double t = std::clamp(z / spawnZ, 0.0, 1.0);

@@ -1,7 +1,5 @@
 #include "scenegen/defenders.h"
 
-#include "scenegen/tables.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "scenegen/looks.h"
+#include "scenegen/tables.h"
 
 namespace lh::scenegen {
 
@@ -19,14 +18,15 @@ namespace {
 constexpr int kLines = 2;
 constexpr int kGroups = 6;
 constexpr int kUnitsPerGroup = 3;
-constexpr int kIdsPerLine = 30;          // line 0 has ids 1..18, line 1 ids 31..48: unique, some above 36
-constexpr double kFrontFromBase = 0.62;  // group 0 stands this fraction of the way from the base to the spawn line
-constexpr double kGroupSpacing = 3.0;    // later groups stand behind it, toward the base
-constexpr double kUnitReach = 3.0;       // edge of a unit's hit volume: enemies fight within 3 units
-constexpr double kFlankSpacing = 0.9;    // a group's front units stand this far either side of its middle
-constexpr double kOnLane = 0.2;          // and no nearer than this to the lane's inner edge
-constexpr int kStatsRows = 61;           // a stats row for every line level up to 60
-constexpr int kResearchRows = 60;        // a research row for every line level up to 59
+constexpr int kIdsPerLine = 30;  // line 0 has ids 1..18, line 1 ids 31..48: unique, some above 36
+constexpr double kFrontFromBase =
+    0.62;  // group 0 stands this fraction of the way from the base to the spawn line
+constexpr double kGroupSpacing = 3.0;  // later groups stand behind it, toward the base
+constexpr double kUnitReach = 3.0;     // edge of a unit's hit volume: enemies fight within 3 units
+constexpr double kFlankSpacing = 0.9;  // a group's front units stand this far either side of its middle
+constexpr double kOnLane = 0.2;        // and no nearer than this to the lane's inner edge
+constexpr int kStatsRows = 61;         // a stats row for every line level up to 60
+constexpr int kResearchRows = 60;      // a research row for every line level up to 59
 
 // ---- a line's stats and its research by level: assets/tables/squad_levels.csv and squad_research.csv ----
 
@@ -68,15 +68,14 @@ json Effect(const std::string& name, json fields) {
     return o;
 }
 json Reach(double edge, bool enabled = true, int layer = 0) {
-    json c{{"class", "BoxVolume"},
-           {"fields", {{"size", Vector({edge, 2, edge})}, {"isTrigger", true}}}};
+    json c{{"class", "BoxVolume"}, {"fields", {{"size", Vector({edge, 2, edge})}, {"isTrigger", true}}}};
     if (layer != 0) c["fields"]["layer"] = layer;
     if (!enabled) c["enabled"] = false;
     return c;
 }
 
 // ---- the screens' palette and reference sizes (1080 x 2340 portrait, y down from the top-left) ----
-constexpr Colour kBonus{0.56, 1, 0, 1};        // the "+N" of the next level
+constexpr Colour kBonus{0.56, 1, 0, 1};  // the "+N" of the next level
 constexpr Colour kTowerButton{0.55, 0.47, 0.38, 1};
 // ---- the weapons' particles ----
 constexpr Colour kSparks{1, 0.92, 0.55, 1};
@@ -92,11 +91,14 @@ constexpr double kSideButton = 124;
 constexpr double kSideInset = 100;
 
 // A rectangle of w x h centred at (x, y) from the anchor point of its parent (fractions from its top-left).
-json Rect(const Vec3& anchor, double x, double y, double w, double h) { return At(anchor[0], anchor[1], x, y, w, h); }
+json Rect(const Vec3& anchor, double x, double y, double w, double h) {
+    return At(anchor[0], anchor[1], x, y, w, h);
+}
 // A picture that lets taps through to the button under it.
 json Icon(const std::string& name, json rect, const std::string& sprite) {
     json o = Widget(name, std::move(rect));
-    AddComponent(o, "Image", json{{"sprite", sprite}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
+    AddComponent(o, "Image",
+                 json{{"sprite", sprite}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
     return o;
 }
 json Binding(const std::string& call, const json& arg = nullptr, const std::string& target = "") {
@@ -107,18 +109,20 @@ json Binding(const std::string& call, const json& arg = nullptr, const std::stri
 }
 // A plate of colour `colour` with its caption. An empty call leaves it unbound: the rewarded-ad buttons
 // get their placement binding with the ad broker.
-json ButtonWidget(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
-                  double captionY = 0) {
+json ButtonWidget(const std::string& name, json rect, const std::string& caption, const Colour& colour,
+                  json binding, double captionY = 0) {
     json o = Widget(name, std::move(rect));
     AddComponent(o, "Image", json{{"sprite", "button"}, {"color", ColourJson(colour)}});
-    AddComponent(o, "Button", binding.is_null() ? json::object() : json{{"onClick", json::array({std::move(binding)})}});
+    AddComponent(o, "Button",
+                 binding.is_null() ? json::object() : json{{"onClick", json::array({std::move(binding)})}});
     AddChild(o, Label("Caption", Rect({0.5, 0.5, 0}, 0, captionY, 360, 60), caption, 40));
     return o;
 }
 // A button that costs: the caption above, the price below it beside its currency's icon. The controllers
 // tint the icon and the price white, dimmed while the price cannot be paid, so the plate keeps its colour.
-json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
-                 const std::string& priceName, const std::string& price, const std::string& currency) {
+json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour,
+                 json binding, const std::string& priceName, const std::string& price,
+                 const std::string& currency) {
     json o = ButtonWidget(name, std::move(rect), caption, colour, std::move(binding), -30);
     AddChild(o, Icon("Coin", Rect({0.5, 0.5, 0}, -70, 38, 52, 52), currency));
     json p = Label(priceName, Rect({0.5, 0.5, 0}, 30, 38, 160, 56), price, 40);
@@ -147,11 +151,15 @@ json Panel(const std::string& name, json rect, bool active) {
 }
 
 // ---- squads ----
-std::string linePath(int line) { return kRoot + "/SquadLine" + std::to_string(line); }
+std::string linePath(int line) {
+    return kRoot + "/SquadLine" + std::to_string(line);
+}
 std::string unitPath(int line, int group, int k) {
     return linePath(line) + "/Group" + std::to_string(group) + "/Unit" + std::to_string(k);
 }
-int unitId(int line, int group, int k) { return 1 + line * kIdsPerLine + group * kUnitsPerGroup + k; }
+int unitId(int line, int group, int k) {
+    return 1 + line * kIdsPerLine + group * kUnitsPerGroup + k;
+}
 
 json warriorUnit(int line, int group, int k, const Battlefield& f) {
     const bool ranged = k == kUnitsPerGroup - 1;
@@ -161,7 +169,8 @@ json warriorUnit(int line, int group, int k, const Battlefield& f) {
     // Every column stands within a unit's reach of both ways the enemies walk past the group.
     const double flank = ranged ? 0.0 : (k == 0 ? -kFlankSpacing : kFlankSpacing);
     // Never off the lane: far down, where the ways meet at the inner edge, the inner column stands on it.
-    const double inner = f.laneX[static_cast<size_t>(line)] - f.outward(static_cast<size_t>(line)) * (f.laneWidth / 2 - kOnLane);
+    const double inner = f.laneX[static_cast<size_t>(line)] -
+                         f.outward(static_cast<size_t>(line)) * (f.laneWidth / 2 - kOnLane);
     double x = f.pathMiddleX(static_cast<size_t>(line), front) + flank;
     x = f.outward(static_cast<size_t>(line)) < 0 ? std::min(x, inner) : std::max(x, inner);
     json u = Object("Unit" + std::to_string(k), {x, 0, z});
@@ -182,13 +191,27 @@ json warriorUnit(int line, int group, int k, const Battlefield& f) {
     AddComponent(body, "Animator", json{{"controller", ranged ? "archer" : "warrior"}});
     if (!inPlay) SetActive(body, false);
     AddChild(u, std::move(body));
-    AddChild(u, Effect("StrikeFx", {{"burst", 6}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.3}, {"spread", 40},
-                                     {"color", ColourJson(kSparks)}}));
-    AddChild(u, Effect("UpgradeFx", {{"burst", 12}, {"loop", false}, {"duration", 0.3}, {"lifetime", 0.8},
-                                     {"direction", Vector({0, 1, 0})}, {"spread", 30}, {"speed", 2},
+    AddChild(u, Effect("StrikeFx", {{"burst", 6},
+                                    {"loop", false},
+                                    {"duration", 0.2},
+                                    {"lifetime", 0.3},
+                                    {"spread", 40},
+                                    {"color", ColourJson(kSparks)}}));
+    AddChild(u, Effect("UpgradeFx", {{"burst", 12},
+                                     {"loop", false},
+                                     {"duration", 0.3},
+                                     {"lifetime", 0.8},
+                                     {"direction", Vector({0, 1, 0})},
+                                     {"spread", 30},
+                                     {"speed", 2},
                                      {"color", ColourJson(kGold)}}));
-    AddChild(u, Effect("DeadFx", {{"burst", 20}, {"loop", false}, {"duration", 0.3}, {"lifetime", 1.0}, {"spread", 90},
-                                  {"gravity", 4}, {"color", ColourJson(kDust)}}));
+    AddChild(u, Effect("DeadFx", {{"burst", 20},
+                                  {"loop", false},
+                                  {"duration", 0.3},
+                                  {"lifetime", 1.0},
+                                  {"spread", 90},
+                                  {"gravity", 4},
+                                  {"color", ColourJson(kDust)}}));
     return u;
 }
 
@@ -197,7 +220,8 @@ const Table& levelTable(const std::string& name, const std::vector<TableColumn>&
     const Table& t = Table::Get(name, columns, static_cast<size_t>(rows));
     for (size_t r = 0; r < static_cast<size_t>(rows); ++r)
         if (t.whole(r, "level") != static_cast<int>(r))
-            t.refuse(r, "level", "expected level " + std::to_string(r) + ": one row per level, in order from 0");
+            t.refuse(r, "level",
+                     "expected level " + std::to_string(r) + ": one row per level, in order from 0");
     return t;
 }
 json statsTable() {
@@ -287,8 +311,8 @@ json linePanel(int line) {
     AddComponent(bar, "ProgressBar");
     AddChild(research, std::move(bar));
     AddChild(research, PriceButton("GemFinish", Rect({0.5, 1, 0}, -220, -70, 400, 140), "FINISH", kPurple,
-                                   Binding("WarriorsCoreUpgrade.GemUpgradeProcess", nullptr, self), "GemPrice", "0",
-                                   "gem"));
+                                   Binding("WarriorsCoreUpgrade.GemUpgradeProcess", nullptr, self),
+                                   "GemPrice", "0", "gem"));
     AddChild(research, AdButton("AdCut", Rect({0.5, 1, 0}, 220, -70, 400, 140), "SPEED UP"));
     AddChild(p, std::move(research));
     return p;
@@ -310,7 +334,9 @@ json addWarriors() {
 }
 
 // ---- turret guns ----
-std::string gunPath(int i) { return kRoot + "/Guns/Gun" + std::to_string(i); }
+std::string gunPath(int i) {
+    return kRoot + "/Guns/Gun" + std::to_string(i);
+}
 
 json turretSpots(const Battlefield& f) {
     json group = Object("TurretSpots");
@@ -319,8 +345,10 @@ json turretSpots(const Battlefield& f) {
         double side = i == 0 ? -1.0 : 1.0;
         double x = f.laneX[static_cast<size_t>(i)] + side * (f.laneWidth / 2 + kSpotBesideLane);
         json spot = Object("Spot" + std::to_string(i), {x, 0, f.along(kSpotAlong)});
-        spot["components"].push_back(json{{"class", "BoxVolume"}, {"fields", {{"size", Vector({2.5, 1, 2.5})}}}});
-        AddComponent(spot, "ZenitkaBuild", json{{"wrapper", kRoot + "/TurretSpots"}, {"zenitka", gunPath(i)}});
+        spot["components"].push_back(
+            json{{"class", "BoxVolume"}, {"fields", {{"size", Vector({2.5, 1, 2.5})}}}});
+        AddComponent(spot, "ZenitkaBuild",
+                     json{{"wrapper", kRoot + "/TurretSpots"}, {"zenitka", gunPath(i)}});
         AddComponent(spot, "Renderer", json{{"material", "build_spot"}});
         AddChild(group, std::move(spot));
     }
@@ -334,8 +362,9 @@ json guns(const Battlefield& f) {
         double x = f.laneX[static_cast<size_t>(i)] + side * (f.laneWidth / 2 + kSpotBesideLane);
         json gun = Object("Gun" + std::to_string(i), {x, 0, f.along(kSpotAlong)});
         SetActive(gun, false);
-        gun["components"].push_back(json{{"class", "SphereVolume"},
-                                         {"fields", {{"radius", kGunReach}, {"isTrigger", true}, {"layer", kReachLayer}}}});
+        gun["components"].push_back(
+            json{{"class", "SphereVolume"},
+                 {"fields", {{"radius", kGunReach}, {"isTrigger", true}, {"layer", kReachLayer}}}});
         AddComponent(gun, "Animator", json{{"controller", "turret"}});
         AddComponent(gun, "AudioSource", json{{"clip", "turret_shot"}, {"volume", 0.6}});
         const std::string self = gunPath(i);
@@ -346,8 +375,12 @@ json guns(const Battlefield& f) {
                           {"lifeTimeProgress", self + "/LifeBar"},
                           {"_transform", self}});
         json tower = Object("Tower", {0, 1.2, 0});
-        AddChild(tower, Effect("Muzzle", {{"burst", 4}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.15}, {"speed", 12},
-                                           {"color", ColourJson(kSparks)}}));
+        AddChild(tower, Effect("Muzzle", {{"burst", 4},
+                                          {"loop", false},
+                                          {"duration", 0.1},
+                                          {"lifetime", 0.15},
+                                          {"speed", 12},
+                                          {"color", ColourJson(kSparks)}}));
         AddChild(gun, std::move(tower));
         json bar = Object("LifeBar", {0, 2.5, 0});
         AddComponent(bar, "Image", json{{"sprite", "life_bar"}, {"fillMethod", "horizontal"}});
@@ -369,7 +402,9 @@ json turret() {
 
 // ---- artillery ----
 constexpr int kTowers = 4;
-std::string towerPath(int i) { return kRoot + "/Towers/Tower" + std::to_string(i); }
+std::string towerPath(int i) {
+    return kRoot + "/Towers/Tower" + std::to_string(i);
+}
 Vec3 towerPlace(int i, const Battlefield& f) {
     int lane = i % 2;
     double side = lane == 0 ? -1.0 : 1.0;
@@ -388,12 +423,22 @@ json towers(const Battlefield& f) {
         // The shell bursts above the tower's lane further up and rains down on what walks there.
         int lane = i % 2;
         Vec3 at = towerPlace(i, f);
-        Vec3 over{f.laneX[static_cast<size_t>(lane)] - at[0], kShellHeight, f.along(i < 2 ? 0.7 : 0.85) - at[2]};
+        Vec3 over{f.laneX[static_cast<size_t>(lane)] - at[0], kShellHeight,
+                  f.along(i < 2 ? 0.7 : 0.85) - at[2]};
         json shell = Object("Shell", over);
         AddComponent(shell, "ParticleEffect",
-                     json{{"burst", 40}, {"loop", false}, {"duration", 0.2}, {"lifetime", 2.0}, {"speed", 4},
-                          {"direction", Vector({0, -1, 0})}, {"spread", 35}, {"gravity", 6}, {"collision", true},
-                          {"collisionLayers", kParticleLayers}, {"size", 0.3}, {"color", ColourJson(kShellFire)}});
+                     json{{"burst", 40},
+                          {"loop", false},
+                          {"duration", 0.2},
+                          {"lifetime", 2.0},
+                          {"speed", 4},
+                          {"direction", Vector({0, -1, 0})},
+                          {"spread", 35},
+                          {"gravity", 6},
+                          {"collision", true},
+                          {"collisionLayers", kParticleLayers},
+                          {"size", 0.3},
+                          {"color", ColourJson(kShellFire)}});
         AddComponent(shell, "ParticleCollisionDamage");
         AddChild(t, std::move(shell));
         AddChild(root, std::move(t));
@@ -413,7 +458,8 @@ json markers(const Battlefield& f) {
 
 json artillery() {
     json o = Object("Artillery");
-    json towersList = json::array(), markersList = json::array(), shells = json::array(), mortars = json::array();
+    json towersList = json::array(), markersList = json::array(), shells = json::array(),
+         mortars = json::array();
     for (int i = 0; i < kTowers; ++i) {
         towersList.push_back(towerPath(i));
         markersList.push_back(kRoot + "/TowerMarkers/Marker" + std::to_string(i));
@@ -427,7 +473,9 @@ json artillery() {
                       {"button", kUi + "/TowersButton"},
                       {"_buttonCostImages", json::array({kUi + "/TowersPanel/BuyTower/Coin"})},
                       {"_buttonCostText", kUi + "/TowersPanel/BuyTower/Cost"}});
-    AddComponent(o, "Artillery", json{{"_damageDisplayText", kUi + "/ArtilleryStats/Damage"}, {"_particleDamage", std::move(shells)}});
+    AddComponent(
+        o, "Artillery",
+        json{{"_damageDisplayText", kUi + "/ArtilleryStats/Damage"}, {"_particleDamage", std::move(shells)}});
     // The firing interval on an object of its own: a timed upgrade steps every upgradable controller its
     // target carries, and the damage and the interval have an upgrade each.
     json interval = Object("AttackInterval");
@@ -448,18 +496,28 @@ json closeDefence(const Battlefield& f) {
         const double aimX = f.cuttingPathX(lane, kFlameAimAlong) - fx, aimZ = kFlameAimAlong - fz;
         json flame = Object("Flamethrower" + std::to_string(i), {fx, 0.5, fz});
         AddComponent(flame, "ParticleEffect",
-                     json{{"rate", 30}, {"lifetime", 0.7}, {"speed", 9}, {"spread", 14}, {"direction", Vector({aimX, 0, aimZ})},
-                          {"collision", true}, {"collisionLayers", kParticleLayers}, {"collisionRadius", 0.3},
-                          {"size", 0.35}, {"color", ColourJson(kFlame)}, {"playOnAwake", true}, {"loop", true}});
+                     json{{"rate", 30},
+                          {"lifetime", 0.7},
+                          {"speed", 9},
+                          {"spread", 14},
+                          {"direction", Vector({aimX, 0, aimZ})},
+                          {"collision", true},
+                          {"collisionLayers", kParticleLayers},
+                          {"collisionRadius", 0.3},
+                          {"size", 0.35},
+                          {"color", ColourJson(kFlame)},
+                          {"playOnAwake", true},
+                          {"loop", true}});
         json anim{{"class", "Animator"}, {"enabled", false}, {"fields", {{"controller", "flamethrower"}}}};
         flame["components"].push_back(std::move(anim));
         AddComponent(flame, "FiremanCombat");
         AddChild(root, std::move(flame));
         // On the reach layer: the flames and the spells' particles fly through it to the enemies.
         json spikes = Object("Bayonet" + std::to_string(i), {f.laneX[lane], 0, f.baseZ + kBayonetFromBase});
-        spikes["components"].push_back(json{{"class", "BoxVolume"},
-                                            {"fields", {{"size", Vector({f.laneWidth, 1.5, 1})}, {"isTrigger", true},
-                                                        {"layer", kReachLayer}}}});
+        spikes["components"].push_back(
+            json{{"class", "BoxVolume"},
+                 {"fields",
+                  {{"size", Vector({f.laneWidth, 1.5, 1})}, {"isTrigger", true}, {"layer", kReachLayer}}}});
         AddComponent(spikes, "Bayonet");
         AddChild(root, std::move(spikes));
     }
@@ -471,7 +529,8 @@ json closeDefence(const Battlefield& f) {
 // A button of the left column: its icon over its caption, on a plate of its own colour.
 json sideButton(const std::string& name, int row, const std::string& icon, const std::string& caption,
                 const Colour& colour, json binding) {
-    json o = Widget(name, Rect({0, 0, 0}, kSideInset, kSideButtonsY + row * kSideButtonStep, kSideButton, kSideButton));
+    json o = Widget(
+        name, Rect({0, 0, 0}, kSideInset, kSideButtonsY + row * kSideButtonStep, kSideButton, kSideButton));
     AddComponent(o, "Image", json{{"sprite", "button"}, {"color", ColourJson(colour)}});
     AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
     AddChild(o, Icon("Icon", Rect({0.5, 0.5, 0}, 0, -14, 66, 66), icon));
@@ -480,12 +539,13 @@ json sideButton(const std::string& name, int row, const std::string& icon, const
 }
 
 json defendersUi() {
-    json ui = Widget("DefendersUI", json{{"anchorMin", Vector({0, 0, 0})}, {"anchorMax", Vector({1, 1, 0})},
+    json ui = Widget("DefendersUI", json{{"anchorMin", Vector({0, 0, 0})},
+                                         {"anchorMax", Vector({1, 1, 0})},
                                          {"sizeDelta", Vector({0, 0, 0})}});
     for (int i = 0; i < kLines; ++i)
-        AddChild(ui, sideButton("UnitsButton" + std::to_string(i), i, "sword", kLineButtonCaptions[i],
-                                LineColoursOf(i).tunic,
-                                Binding("AddWarriors.ActivateWarriorButtonsWrapper", i)));
+        AddChild(ui,
+                 sideButton("UnitsButton" + std::to_string(i), i, "sword", kLineButtonCaptions[i],
+                            LineColoursOf(i).tunic, Binding("AddWarriors.ActivateWarriorButtonsWrapper", i)));
     AddChild(ui, sideButton("TowersButton", kLines, "mortar", "TOWERS", kTowerButton,
                             Binding("AddTowers.ActivateTowerButtonsWrapper", 0)));
 

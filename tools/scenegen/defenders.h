@@ -1,6 +1,7 @@
 // The defenders of the default scene, as rules: the two squad lines with their warrior units in six groups
 // along each lane, the unit panel and the lines' upgrade panels, the two turret build spots with their guns,
-// the four artillery towers with mortars and shells, the flamethrowers and bayonets, and the time-away keeper.
+// the four artillery towers with mortars and shells, the flamethrowers and bayonets, and the time-away
+// keeper.
 #pragma once
 
 #include "scenegen/default_scene.h"

@@ -11,7 +11,6 @@ namespace lh::scenegen {
 
 namespace {
 
-
 // ================================================================ the numbers a designer retunes
 
 // ---- the palette ----
@@ -43,15 +42,16 @@ constexpr Colour kFuelTank{0.78, 0.17, 0.12, 1};
 // ---- the two squad lines, each in its own colours ----
 struct Team {
     Colour tunic;
-    Colour trim;      // trousers, belt and the hat of a ranged unit
-    Colour crest;     // helmet plume and shield face
+    Colour trim;   // trousers, belt and the hat of a ranged unit
+    Colour crest;  // helmet plume and shield face
 };
 constexpr Team kTeams[] = {
-    {{0.2, 0.43, 0.9, 1}, {0.12, 0.2, 0.45, 1}, {0.35, 0.62, 1, 1}},   // line 0, the left lane: blue
-    {{0.94, 0.56, 0.12, 1}, {0.5, 0.26, 0.06, 1}, {1, 0.8, 0.3, 1}},   // line 1, the right lane: amber
+    {{0.2, 0.43, 0.9, 1}, {0.12, 0.2, 0.45, 1}, {0.35, 0.62, 1, 1}},  // line 0, the left lane: blue
+    {{0.94, 0.56, 0.12, 1}, {0.5, 0.26, 0.06, 1}, {1, 0.8, 0.3, 1}},  // line 1, the right lane: amber
 };
 
-// ---- warriors, by line and by place in a group: places 0 and 1 fight hand to hand, the back place 2 shoots ----
+// ---- warriors, by line and by place in a group: places 0 and 1 fight hand to hand, the back place 2 shoots
+// ----
 enum class Arms { SwordAndShield, Spear, Bow, Rifle };
 enum class Hat { Helmet, Hood, Cap, FireHelmet };
 struct Warrior {
@@ -61,8 +61,12 @@ struct Warrior {
     Hat hat;
 };
 constexpr Warrior kWarriors[2][3] = {
-    {{1.75, 1.05, Arms::SwordAndShield, Hat::Helmet}, {1.8, 0.95, Arms::Spear, Hat::Helmet}, {1.7, 0.9, Arms::Bow, Hat::Hood}},
-    {{1.75, 1.05, Arms::SwordAndShield, Hat::Helmet}, {1.8, 0.95, Arms::Spear, Hat::Helmet}, {1.7, 0.9, Arms::Rifle, Hat::Cap}},
+    {{1.75, 1.05, Arms::SwordAndShield, Hat::Helmet},
+     {1.8, 0.95, Arms::Spear, Hat::Helmet},
+     {1.7, 0.9, Arms::Bow, Hat::Hood}},
+    {{1.75, 1.05, Arms::SwordAndShield, Hat::Helmet},
+     {1.8, 0.95, Arms::Spear, Hat::Helmet},
+     {1.7, 0.9, Arms::Rifle, Hat::Cap}},
 };
 constexpr double kSpearTilt = 12.0;  // degrees forward
 constexpr double kBowLimbBend = 18.0;
@@ -76,7 +80,7 @@ constexpr double kGunMountHeight = 1.2;  // where the gun's turning head sits (i
 constexpr double kSandbagRing = 1.9;
 constexpr double kTowerRadius = 0.85;
 constexpr double kTowerHeight = 2.3;
-constexpr double kMortarTilt = 40.0;     // degrees from upright toward the lanes
+constexpr double kMortarTilt = 40.0;  // degrees from upright toward the lanes
 constexpr double kMarkerSize = 2.2;
 constexpr double kSpotSize = 2.4;
 constexpr double kSpotArrowHeight = 1.8;
@@ -90,7 +94,7 @@ constexpr double kFiremanBehind = 0.5;
 // ---- the ground and the lanes (their scale is their size, so parts are in fractions of it) ----
 constexpr double kGroundThickness = 0.1;
 constexpr double kLaneThickness = 0.04;
-constexpr double kLaneEdge = 0.045;      // of the lane's width, each side
+constexpr double kLaneEdge = 0.045;  // of the lane's width, each side
 constexpr double kCrossingThickness = 0.03;
 
 // ---- spawn gates ----
@@ -101,8 +105,9 @@ constexpr double kPi = 3.14159265358979323846;
 
 // ================================================================ builders
 
-
-Vec3 Plus(const Vec3& a, const Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+Vec3 Plus(const Vec3& a, const Vec3& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
+}
 // `length` along a part's height axis once the part is pitched `degrees` about x (forward for positive).
 Vec3 Tilted(double degrees, double length) {
     const double r = degrees * kPi / 180.0;
@@ -142,7 +147,8 @@ double AddPerson(Parts& p, const Person& f) {
     const double headY = 1.6 * h, head = 0.3 * h;
     p.add("sphere", {0, headY, 0}, {head, head, head}, f.skin, "head");
     for (double side : {-1.0, 1.0})
-        p.add("sphere", {side * 0.06 * h, headY + 0.02 * h, 0.13 * h}, {0.045 * h, 0.045 * h, 0.03 * h}, kEyes, "head");
+        p.add("sphere", {side * 0.06 * h, headY + 0.02 * h, 0.13 * h}, {0.045 * h, 0.045 * h, 0.03 * h},
+              kEyes, "head");
     switch (f.hatKind) {
         case Hat::Helmet:
             p.add("sphere", {0, headY + 0.07 * h, -0.01 * h}, {0.34 * h, 0.24 * h, 0.34 * h}, kSteel, "head");
@@ -157,7 +163,8 @@ double AddPerson(Parts& p, const Person& f) {
             break;
         case Hat::FireHelmet:
             p.add("sphere", {0, headY + 0.07 * h, 0}, {0.34 * h, 0.24 * h, 0.34 * h}, f.hat, "head");
-            p.add("cylinder", {0, headY + 0.03 * h, -0.02 * h}, {0.44 * h, 0.03 * h, 0.44 * h}, f.hat, "head");
+            p.add("cylinder", {0, headY + 0.03 * h, -0.02 * h}, {0.44 * h, 0.03 * h, 0.44 * h}, f.hat,
+                  "head");
             break;
     }
     for (double side : {-1.0, 1.0}) {
@@ -174,36 +181,43 @@ void AddArms(Parts& p, Arms arms, const Person& f, double shoulder) {
     const Vec3 hand{shoulder, 0.8 * h, 0};
     switch (arms) {
         case Arms::SwordAndShield:
-            p.add("box", Plus(hand, {0, 0.38 * h, 0.12 * h}), {0.05, 0.7 * h, 0.11}, kSteel, "rightArm", {20, 0, 0});
-            p.add("box", Plus(hand, {0, 0.04 * h, 0.02 * h}), {0.06, 0.04, 0.26}, kTrimGold, "rightArm", {20, 0, 0});
-            p.add("cylinder", {-shoulder - 0.07 * w, 1.0 * h, 0.13 * w}, {0.56 * w, 0.06, 0.56 * w}, f.crest, "leftArm",
-                  {90, 0, 0});
+            p.add("box", Plus(hand, {0, 0.38 * h, 0.12 * h}), {0.05, 0.7 * h, 0.11}, kSteel, "rightArm",
+                  {20, 0, 0});
+            p.add("box", Plus(hand, {0, 0.04 * h, 0.02 * h}), {0.06, 0.04, 0.26}, kTrimGold, "rightArm",
+                  {20, 0, 0});
+            p.add("cylinder", {-shoulder - 0.07 * w, 1.0 * h, 0.13 * w}, {0.56 * w, 0.06, 0.56 * w}, f.crest,
+                  "leftArm", {90, 0, 0});
             p.add("sphere", {-shoulder - 0.07 * w, 1.0 * h, 0.17 * w}, {0.12, 0.12, 0.08}, kSteel, "leftArm");
             break;
         case Arms::Spear: {
             const double shaft = 1.9 * h;
             const Vec3 centre = Plus(hand, {0, 0.1 * h, 0.1 * h});
             p.add("cylinder", centre, {0.05, shaft, 0.05}, kWood, "rightArm", {kSpearTilt, 0, 0});
-            p.add("cone", Plus(centre, Tilted(kSpearTilt, shaft / 2 + 0.1 * h)), {0.11, 0.22 * h, 0.05}, kSteel,
-                  "rightArm", {kSpearTilt, 0, 0});
+            p.add("cone", Plus(centre, Tilted(kSpearTilt, shaft / 2 + 0.1 * h)), {0.11, 0.22 * h, 0.05},
+                  kSteel, "rightArm", {kSpearTilt, 0, 0});
             break;
         }
         case Arms::Bow: {
-            // The limbs bend back toward the archer from the grip in front of his hand; the string joins their tips.
+            // The limbs bend back toward the archer from the grip in front of his hand; the string joins
+            // their tips.
             const double limb = 0.56 * h;
             const Vec3 grip = Plus(hand, {0, 0, 0.14 * h});
-            const Vec3 upper = Plus(grip, Tilted(-kBowLimbBend, limb / 2)), lower = Plus(grip, Tilted(kBowLimbBend, -limb / 2));
+            const Vec3 upper = Plus(grip, Tilted(-kBowLimbBend, limb / 2)),
+                       lower = Plus(grip, Tilted(kBowLimbBend, -limb / 2));
             p.add("box", upper, {0.04, limb, 0.05}, kDarkWood, "rightArm", {-kBowLimbBend, 0, 0});
             p.add("box", lower, {0.04, limb, 0.05}, kDarkWood, "rightArm", {kBowLimbBend, 0, 0});
             const Vec3 tip = Tilted(-kBowLimbBend, limb);
-            p.add("cylinder", {grip[0], grip[1], grip[2] + tip[2]}, {0.015, 2 * tip[1], 0.015}, kBowString, "rightArm");
-            p.add("cylinder", {0.1 * w, 1.22 * h, -0.2 * w}, {0.14, 0.5 * h, 0.14}, kLeather, "", {0, 0, -15});
+            p.add("cylinder", {grip[0], grip[1], grip[2] + tip[2]}, {0.015, 2 * tip[1], 0.015}, kBowString,
+                  "rightArm");
+            p.add("cylinder", {0.1 * w, 1.22 * h, -0.2 * w}, {0.14, 0.5 * h, 0.14}, kLeather, "",
+                  {0, 0, -15});
             p.add("box", {0.16 * w, 1.5 * h, -0.2 * w}, {0.1, 0.08 * h, 0.1}, kBowString, "", {0, 0, -15});
             break;
         }
         case Arms::Rifle:
             p.add("box", Plus(hand, {0, 0, 0.06 * h}), {0.07, 0.12, 0.42}, kWood, "rightArm");
-            p.add("cylinder", Plus(hand, {0, 0.03, 0.5}), {0.045, 0.62, 0.045}, kIron, "rightArm", {90, 0, 0});
+            p.add("cylinder", Plus(hand, {0, 0.03, 0.5}), {0.045, 0.62, 0.045}, kIron, "rightArm",
+                  {90, 0, 0});
             p.add("box", {0, 1.05 * h, -0.18 * w}, {0.3 * w, 0.34 * h, 0.12 * w}, kLeather);
             break;
     }
@@ -217,12 +231,12 @@ struct Target {
     const std::string& path;
 };
 
-
 // A field of the first component of class `cls`, or null.
 json FieldOf(const json& o, const std::string& cls, const std::string& field) {
     if (o.contains("components"))
         for (const json& c : o["components"])
-            if (c.value("class", "") == cls && c.contains("fields") && c["fields"].contains(field)) return c["fields"][field];
+            if (c.value("class", "") == cls && c.contains("fields") && c["fields"].contains(field))
+                return c["fields"][field];
     return nullptr;
 }
 
@@ -238,7 +252,8 @@ int IndexAfter(const std::string& path, const std::string& name) {
     if (at == std::string::npos) return 0;
     at += name.size();
     int n = 0;
-    while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at]))) n = n * 10 + (path[at++] - '0');
+    while (at < path.size() && std::isdigit(static_cast<unsigned char>(path[at])))
+        n = n * 10 + (path[at++] - '0');
     return n;
 }
 
@@ -327,7 +342,8 @@ json ArtilleryLook(const Target&) {
     p.add("box", {0, kTowerHeight + 0.45, 0}, {0.8, 0.3, 0.8}, kDarkWood);
     const Vec3 mouth = Plus({0, kTowerHeight + 0.75, 0}, Tilted(kMortarTilt, 0.3));
     p.add("cylinder", mouth, {0.7, 0.9, 0.7}, kIron, "", {kMortarTilt, 0, 0});
-    p.add("cylinder", Plus(mouth, Tilted(kMortarTilt, 0.42)), {0.8, 0.12, 0.8}, kGunMetal, "", {kMortarTilt, 0, 0});
+    p.add("cylinder", Plus(mouth, Tilted(kMortarTilt, 0.42)), {0.8, 0.12, 0.8}, kGunMetal, "",
+          {kMortarTilt, 0, 0});
     return p.list;
 }
 
@@ -353,7 +369,8 @@ json BuildSpotLook(const Target&) {
 
 // A fireman with his tanks on his back, standing behind the nozzle that the flames leave.
 json FlamethrowerLook(const Target&) {
-    const Person f{1.7, 1.0, kSkin, kFireSuit, kFireSuit, kLeather, kFireHelmet, kFireHelmet, Hat::FireHelmet};
+    const Person f{1.7,      1.0,         kSkin,       kFireSuit,      kFireSuit,
+                   kLeather, kFireHelmet, kFireHelmet, Hat::FireHelmet};
     const double h = f.height / 1.8, shoulder = 0.33 * f.width;
     Parts p;
     p.at = {-shoulder, -kFlameOriginHeight, -kFiremanBehind};
@@ -376,7 +393,8 @@ json BayonetLook(const Target& t) {
     const double width = VecField(t.object, "BoxVolume", "size", {5, 1.5, 1})[0];
     Parts p;
     p.add("cylinder", {0, 0.35, 0}, {0.32, width, 0.32}, kWood, "", {0, 0, 90});
-    for (double side : {-1.0, 1.0}) p.add("box", {side * (width / 2 - 0.1), 0.25, 0}, {0.18, 0.5, 0.6}, kDarkWood);
+    for (double side : {-1.0, 1.0})
+        p.add("box", {side * (width / 2 - 0.1), 0.25, 0}, {0.18, 0.5, 0.6}, kDarkWood);
     for (int i = 0; i < kBayonetSpikes; ++i) {
         const double x = (i - (kBayonetSpikes - 1) / 2.0) * (width - 0.5) / (kBayonetSpikes - 1);
         const double lean = i % 2 == 0 ? 18.0 : -18.0;
@@ -436,10 +454,10 @@ bool HasComponent(const json& o, const std::string& cls) {
     return false;
 }
 
-
 // Dresses `o` and everything below it; counts what each rule dressed.
 void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
-    const std::string path = parentPath.empty() ? o.value("name", "") : parentPath + "/" + o.value("name", "");
+    const std::string path =
+        parentPath.empty() ? o.value("name", "") : parentPath + "/" + o.value("name", "");
     for (size_t i = 0; i < std::size(kRules); ++i) {
         const Rule& r = kRules[i];
         if (!PathMatches(r.pattern, path)) continue;
@@ -455,7 +473,8 @@ void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
 // holding the one member its clones are filled with; a kind is a run of levels with the same material ----
 bool IsLevelName(const std::string& name) {
     return name.size() > 5 && name.compare(0, 5, "Enemy") == 0 &&
-           std::all_of(name.begin() + 5, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+           std::all_of(name.begin() + 5, name.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 // The enemies a level's template brings; empty for any other template.
@@ -504,7 +523,8 @@ void GrowEnemiesByLevel(json& templates) {
                 // The tint names only the ordinary material: the hit material keeps its red flash.
                 for (json& c : (*body)["components"])
                     if (c.value("class", "") == "Look")
-                        c["fields"]["tints"] = json::array({json{{"material", material}, {"color", ColourJson(tint)}}});
+                        c["fields"]["tints"] =
+                            json::array({json{{"material", material}, {"color", ColourJson(tint)}}});
             }
         }
         first = last + 1;
@@ -523,7 +543,8 @@ void AddLooks(json& objects, json& templates) {
     for (json& o : objects) Dress(o, "", dressed);
     for (json& t : templates) Dress(t, "", dressed);
     for (size_t i = 0; i < std::size(kRules); ++i)
-        if (dressed[i] == 0) throw std::runtime_error(std::string("scenegen: no object for the look of ") + kRules[i].pattern);
+        if (dressed[i] == 0)
+            throw std::runtime_error(std::string("scenegen: no object for the look of ") + kRules[i].pattern);
     GrowEnemiesByLevel(templates);
 }
 

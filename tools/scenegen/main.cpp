@@ -1,6 +1,7 @@
 // scenegen: writes the default scene (assets/scene.json) from the rules in default_scene.cpp and the designer
-// tables in assets/tables, or with --director the scene of the level-table director (assets/scene-director.json).
-// A table that cannot be used stops it with exit 2 and its file, line and column.
+// tables in assets/tables, or with --director the scene of the level-table director
+// (assets/scene-director.json). A table that cannot be used stops it with exit 2 and its file, line and
+// column.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
@@ -10,14 +11,16 @@
 #include "scenegen/tables.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes the default scene of Lanehold from its rules (commit the result as assets/scene.json)."};
+    CLI::App app{
+        "Writes the default scene of Lanehold from its rules (commit the result as assets/scene.json)."};
     std::string out;
     bool director = false;
     app.add_option("--out", out, "file to write, or - for standard output")->required();
     app.add_flag("--director", director,
                  "the scene of the level-table director instead (commit it as assets/scene-director.json)");
     std::string tables;
-    app.add_option("--tables", tables, "folder of the designer tables (default: assets/tables of the sources)")
+    app.add_option("--tables", tables,
+                   "folder of the designer tables (default: assets/tables of the sources)")
         ->check(CLI::ExistingDirectory);
     try {
         app.parse(argc, argv);

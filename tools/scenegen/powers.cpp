@@ -1,65 +1,66 @@
 #include "scenegen/powers.h"
 
-#include "scenegen/tables.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <stdexcept>
 #include <vector>
 
+#include "scenegen/tables.h"
+
 namespace lh::scenegen {
 
 namespace {
-
 
 // ================================================================ the numbers a designer retunes
 
 // ---- the spells, by id: 0 heal, 1 turret, 2 bomber, 3 slow, 4 fire rain ----
 struct Spell {
-    const char* name;   // of its button and its window panel
+    const char* name;  // of its button and its window panel
     const char* sprite;
     const char* title;
     const char* description;
-    bool timed;         // shows a countdown over its button
+    bool timed;  // shows a countdown over its button
 };
 constexpr std::array<Spell, 5> kSpells{{
-    {"Heal", "heal", "HEAL", "Every fallen warrior of both lines stands up again, and all of them are at full health.",
-     false},
-    {"Turret", "turret", "TURRET", "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.",
-     false},
-    {"Bomber", "bomber", "BOMBER", "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.",
-     false},
+    {"Heal", "heal", "HEAL",
+     "Every fallen warrior of both lines stands up again, and all of them are at full health.", false},
+    {"Turret", "turret", "TURRET",
+     "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.", false},
+    {"Bomber", "bomber", "BOMBER",
+     "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.", false},
     {"Slow", "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", true},
     {"FireRain", "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.", true},
 }};
 
 // Money for a cast without a charge, by spell id: assets/tables/spells.csv, one row per spell in id order.
 int SpellPrice(size_t id) {
-    const Table& t = Table::Get("spells", {{"spell", true, 0, 0, true}, {"price_money", true, 0, 1e8}}, kSpells.size());
+    const Table& t =
+        Table::Get("spells", {{"spell", true, 0, 0, true}, {"price_money", true, 0, 1e8}}, kSpells.size());
     if (t.text(id, "spell") != kSpells.at(id).name)
-        t.refuse(id, "spell", "expected " + std::string(kSpells.at(id).name) + ": one row per spell, in the order " +
-                                  "Heal, Turret, Bomber, Slow, FireRain");
+        t.refuse(id, "spell",
+                 "expected " + std::string(kSpells.at(id).name) + ": one row per spell, in the order " +
+                     "Heal, Turret, Bomber, Slow, FireRain");
     return t.whole(id, "price_money");
 }
 
 // ---- the bomber: it crosses the field over the middle of the lanes and leaves beyond x = 40 ----
 constexpr double kBomberHeight = 14.0;
-constexpr double kBomberAlong = 0.45;     // fraction of the way from the base to the spawn line
+constexpr double kBomberAlong = 0.45;  // fraction of the way from the base to the spawn line
 constexpr double kBomberStartX = -40.0;
 constexpr double kBomberTargetX = 46.0;  // past 40, where the flight ends
 constexpr double kBomberSpeed = 14.0;
 constexpr int kBombsPerFlight = 6;
-constexpr double kBombInterval = 0.15;   // 2.1 units apart at the bomber's speed
+constexpr double kBombInterval = 0.15;  // 2.1 units apart at the bomber's speed
 constexpr double kBombFuse = 13.0;
-constexpr double kBombRest = 0.35;       // height of a bomb's centre on the ground
-constexpr double kBombTapRadius = 0.9;   // more than the bomb itself: a finger is wide
+constexpr double kBombRest = 0.35;      // height of a bomb's centre on the ground
+constexpr double kBombTapRadius = 0.9;  // more than the bomb itself: a finger is wide
 
 // ---- fire rain: one emitter high above each lane, over the enemies' way where they meet the squads ----
 constexpr double kRainHeight = 22.0;
-constexpr double kRainAlong = 0.6;       // fraction of the way from the base to the spawn line
-constexpr double kRainSpread = 18.0;     // degrees: the drops land within about 4.5 of the way, the lane's width
-constexpr double kRainHitRadius = 0.6;   // a drop this near a body burns it: a ball of fire, not a point
+constexpr double kRainAlong = 0.6;    // fraction of the way from the base to the spawn line
+constexpr double kRainSpread = 18.0;  // degrees: the drops land within about 4.5 of the way, the lane's width
+constexpr double kRainHitRadius = 0.6;  // a drop this near a body burns it: a ball of fire, not a point
 constexpr double kRainSize = 0.6;
 
 // ---- the coin a boss drops: in front of the body, toward the camera, so a touch reaches it at once ----
@@ -100,7 +101,9 @@ const std::string kBombTemplate = "BomberBomb";
 const std::string kCoinTemplate = "CoinPickup";
 const std::string kTurretSpots = "Defenders/TurretSpots";
 
-std::string at(const std::string& root, const std::string& rest) { return root + "/" + rest; }
+std::string at(const std::string& root, const std::string& rest) {
+    return root + "/" + rest;
+}
 
 // ================================================================ small builders
 
@@ -109,7 +112,8 @@ json Call(const std::string& call, const std::string& target = "") {
     if (!target.empty()) b["target"] = target;
     return b;
 }
-json ButtonWidget(const std::string& name, json rect, const std::string& sprite, const Colour& colour, json binding) {
+json ButtonWidget(const std::string& name, json rect, const std::string& sprite, const Colour& colour,
+                  json binding) {
     json o = Widget(name, std::move(rect));
     AddImage(o, sprite, colour);
     AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
@@ -135,17 +139,34 @@ std::vector<json> TapControllers() {
     AddComponent(damage, "TapDamage");
     out.push_back(std::move(damage));
     json attack = Object("TouchAttack");
-    AddComponent(attack, "TouchAttack",
-                 json{{"tapParticleDamage", at(kRoot, "TapHit")}, {"_criticalParticleSystem", at(kRoot, "TapCrit")}});
+    AddComponent(
+        attack, "TouchAttack",
+        json{{"tapParticleDamage", at(kRoot, "TapHit")}, {"_criticalParticleSystem", at(kRoot, "TapCrit")}});
     out.push_back(std::move(attack));
     out.push_back(Effect("TapHit", {0, 0, 0},
-                         json{{"burst", 10}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.35}, {"speed", 4.0},
-                              {"spread", 60.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 6.0}, {"size", 0.12},
-                              {"maxParticles", 200}, {"color", ColourJson({1, 0.95, 0.7, 1})}}));
+                         json{{"burst", 10},
+                              {"loop", false},
+                              {"duration", 0.1},
+                              {"lifetime", 0.35},
+                              {"speed", 4.0},
+                              {"spread", 60.0},
+                              {"direction", Vector({0, 1, 0})},
+                              {"gravity", 6.0},
+                              {"size", 0.12},
+                              {"maxParticles", 200},
+                              {"color", ColourJson({1, 0.95, 0.7, 1})}}));
     json crit = Effect("TapCrit", {0, 0, 0},
-                       json{{"burst", 30}, {"loop", false}, {"duration", 0.1}, {"lifetime", 0.5}, {"speed", 7.0},
-                            {"spread", 80.0}, {"direction", Vector({0, 1, 0})}, {"gravity", 8.0}, {"size", 0.22},
-                            {"maxParticles", 300}, {"color", ColourJson({1, 0.3, 0.15, 1})}});
+                       json{{"burst", 30},
+                            {"loop", false},
+                            {"duration", 0.1},
+                            {"lifetime", 0.5},
+                            {"speed", 7.0},
+                            {"spread", 80.0},
+                            {"direction", Vector({0, 1, 0})},
+                            {"gravity", 8.0},
+                            {"size", 0.22},
+                            {"maxParticles", 300},
+                            {"color", ColourJson({1, 0.3, 0.15, 1})}});
     AddComponent(crit, "AudioSource", json{{"clip", "crit"}, {"volume", 0.9}});
     out.push_back(std::move(crit));
     return out;
@@ -158,7 +179,8 @@ std::vector<json> DamageHolders() {
     AddComponent(bomb, "Bomb", json{{"_bombDamageDisplayText", at(kPanel, "Upgrades/Bomber/Value")}});
     out.push_back(std::move(bomb));
     json rain = Object("FireRainDamage");
-    AddComponent(rain, "FireRain", json{{"_fireRainDamageDisplayText", at(kPanel, "Upgrades/FireRain/Value")}});
+    AddComponent(rain, "FireRain",
+                 json{{"_fireRainDamageDisplayText", at(kPanel, "Upgrades/FireRain/Value")}});
     out.push_back(std::move(rain));
     return out;
 }
@@ -169,11 +191,20 @@ std::vector<json> FireRainEmitters(const Battlefield& f) {
     for (size_t i = 0; i < f.laneX.size() && i < 2; ++i) {
         const double z = f.along(kRainAlong);
         json e = Effect("FireRain" + std::to_string(i), {f.pathMiddleX(i, z), kRainHeight, z},
-                        json{{"rate", 0.0}, {"playOnAwake", true}, {"loop", true}, {"lifetime", 3.0}, {"speed", 12.0},
-                             {"spread", kRainSpread}, {"direction", Vector({0, -1, 0})}, {"gravity", 8.0},
-                             {"collision", true}, {"collisionLayers", kBodyLayers}, {"collisionRadius", kRainHitRadius},
+                        json{{"rate", 0.0},
+                             {"playOnAwake", true},
+                             {"loop", true},
+                             {"lifetime", 3.0},
+                             {"speed", 12.0},
+                             {"spread", kRainSpread},
+                             {"direction", Vector({0, -1, 0})},
+                             {"gravity", 8.0},
+                             {"collision", true},
+                             {"collisionLayers", kBodyLayers},
+                             {"collisionRadius", kRainHitRadius},
                              {"size", kRainSize},
-                             {"maxParticles", 200}, {"color", ColourJson({1, 0.45, 0.1, 1})}});
+                             {"maxParticles", 200},
+                             {"color", ColourJson({1, 0.45, 0.1, 1})}});
         AddComponent(e, "ParticleFireRainDamage");
         out.push_back(std::move(e));
     }
@@ -182,8 +213,14 @@ std::vector<json> FireRainEmitters(const Battlefield& f) {
 
 json SlowMist(const Battlefield& f) {
     return Effect("SlowMist", {0, 0.4, f.along(0.5)},
-                  json{{"rate", 30.0}, {"loop", true}, {"lifetime", 2.5}, {"speed", 1.2}, {"spread", 180.0},
-                       {"size", 0.6}, {"maxParticles", 200}, {"color", ColourJson({0.55, 0.8, 1, 0.45})}});
+                  json{{"rate", 30.0},
+                       {"loop", true},
+                       {"lifetime", 2.5},
+                       {"speed", 1.2},
+                       {"spread", 180.0},
+                       {"size", 0.6},
+                       {"maxParticles", 200},
+                       {"color", ColourJson({0.55, 0.8, 1, 0.45})}});
 }
 
 json PowersRoot(const Battlefield& f) {
@@ -202,7 +239,8 @@ json PowersRoot(const Battlefield& f) {
 
 json BomberTemplate(const Battlefield& f) {
     json bomber = Object(kBomberTemplate);
-    AddComponent(bomber, "SpellTranslate", json{{"point", at(kRoot, "BomberTarget")}, {"_speed", kBomberSpeed}});
+    AddComponent(bomber, "SpellTranslate",
+                 json{{"point", at(kRoot, "BomberTarget")}, {"_speed", kBomberSpeed}});
     AddComponent(bomber, "BombDrop",
                  json{{"bomb", TemplateRef(kBombTemplate)},
                       {"_bombs", kBombsPerFlight},
@@ -217,7 +255,8 @@ json BomberTemplate(const Battlefield& f) {
     parts.push_back(Part("box", {-1.9, 0.1, 0}, {0.6, 0.1, 2.2}, dark));
     parts.push_back(Part("box", {-1.9, 0.55, 0}, {0.6, 0.9, 0.1}, dark));
     parts.push_back(Part("sphere", {1.5, 0.25, 0}, {0.6, 0.45, 0.55}, glass));
-    for (double side : {-1.0, 1.0}) parts.push_back(Part("cylinder", {0.4, -0.2, side * 1.8}, {0.5, 1.0, 0.5}, dark, "", {0, 0, 90}));
+    for (double side : {-1.0, 1.0})
+        parts.push_back(Part("cylinder", {0.4, -0.2, side * 1.8}, {0.5, 1.0, 0.5}, dark, "", {0, 0, 90}));
     AddLook(bomber, std::move(parts), 0);
     return bomber;
 }
@@ -227,9 +266,17 @@ json BomberTemplate(const Battlefield& f) {
 json BombTemplate() {
     json root = Object(kBombTemplate);
     AddComponent(root, "ParticleEffect",
-                 json{{"burst", 70}, {"loop", false}, {"duration", 0.2}, {"lifetime", 0.4}, {"speed", 11.0},
-                      {"spread", 180.0}, {"direction", Vector({0, 1, 0})}, {"collision", true},
-                      {"collisionLayers", kBodyLayers}, {"size", 0.35}, {"maxParticles", 200},
+                 json{{"burst", 70},
+                      {"loop", false},
+                      {"duration", 0.2},
+                      {"lifetime", 0.4},
+                      {"speed", 11.0},
+                      {"spread", 180.0},
+                      {"direction", Vector({0, 1, 0})},
+                      {"collision", true},
+                      {"collisionLayers", kBodyLayers},
+                      {"size", 0.35},
+                      {"maxParticles", 200},
                       {"color", ColourJson({1, 0.55, 0.15, 1})}});
     AddComponent(root, "ParticleBombDamage");
     AddComponent(root, "AudioSource", json{{"clip", "explosion"}});
@@ -262,9 +309,18 @@ json CoinTemplate() {
     AddLook(coin, std::move(parts), 0.5);
     AddChild(group, std::move(coin));
     json effect = Effect("PickupEffect", {0, kCoinHeight, -kCoinTowardBase},
-                         json{{"burst", 30}, {"playOnAwake", true}, {"loop", false}, {"duration", 0.2},
-                              {"lifetime", 0.6}, {"speed", 5.0}, {"spread", 60.0}, {"direction", Vector({0, 1, 0})},
-                              {"gravity", 8.0}, {"size", 0.2}, {"maxParticles", 100}, {"color", ColourJson(kGold)}});
+                         json{{"burst", 30},
+                              {"playOnAwake", true},
+                              {"loop", false},
+                              {"duration", 0.2},
+                              {"lifetime", 0.6},
+                              {"speed", 5.0},
+                              {"spread", 60.0},
+                              {"direction", Vector({0, 1, 0})},
+                              {"gravity", 8.0},
+                              {"size", 0.2},
+                              {"maxParticles", 100},
+                              {"color", ColourJson(kGold)}});
     AddComponent(effect, "AudioSource", json{{"clip", "coin"}, {"playOnAwake", true}});
     SetActive(effect, false);
     AddChild(group, std::move(effect));
@@ -275,30 +331,41 @@ json CoinTemplate() {
 
 // Five buttons along the bottom: a tap casts at once, the small info button opens the window.
 json SpellBar() {
-    json bar = Widget("SpellBar", json{{"anchorMin", Flat(0, 1)}, {"anchorMax", Flat(1, 1)}, {"pivot", Flat(0.5, 1)},
-                                       {"anchoredPosition", Flat(0, 0)}, {"sizeDelta", Flat(0, 2 * kBarFromBottom)}});
-    AddLandscape(bar, json{{"anchorMin", Flat(1, 0)}, {"anchorMax", Flat(1, 1)}, {"pivot", Flat(1, 0.5)},
-                           {"anchoredPosition", Flat(-kColumnFromRight, 0)}, {"sizeDelta", Flat(kColumnWidth, 0)}});
+    json bar = Widget("SpellBar", json{{"anchorMin", Flat(0, 1)},
+                                       {"anchorMax", Flat(1, 1)},
+                                       {"pivot", Flat(0.5, 1)},
+                                       {"anchoredPosition", Flat(0, 0)},
+                                       {"sizeDelta", Flat(0, 2 * kBarFromBottom)}});
+    AddLandscape(bar, json{{"anchorMin", Flat(1, 0)},
+                           {"anchorMax", Flat(1, 1)},
+                           {"pivot", Flat(1, 0.5)},
+                           {"anchoredPosition", Flat(-kColumnFromRight, 0)},
+                           {"sizeDelta", Flat(kColumnWidth, 0)}});
     const double first = -kSpellSpacing * (kSpells.size() - 1) / 2.0;
     for (size_t i = 0; i < kSpells.size(); ++i) {
         const Spell& s = kSpells[i];
         const std::string self = at(kBar, s.name);
-        json b = ButtonWidget(s.name, At(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton,
-                                           kSpellButton),
-                              s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
-        AddLandscape(b, At(0.5, 0, 0, kColumnTop + kColumnStep * static_cast<double>(i), kColumnButton, kColumnButton));
+        json b = ButtonWidget(
+            s.name,
+            At(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton, kSpellButton),
+            s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
+        AddLandscape(b, At(0.5, 0, 0, kColumnTop + kColumnStep * static_cast<double>(i), kColumnButton,
+                           kColumnButton));
         AddComponent(b, "ButtonInfo", json{{"price", SpellPrice(i)}});
         AddComponent(b, "spellButton", json{{"id", static_cast<int>(i)}});
         if (s.timed) {
             json cooldown = Widget("Cooldown", Fill());
             AddComponent(cooldown, "Image",
-                         json{{"sprite", "clock"}, {"color", ColourJson(kCooldown)}, {"fillMethod", "radial"},
+                         json{{"sprite", "clock"},
+                              {"color", ColourJson(kCooldown)},
+                              {"fillMethod", "radial"},
                               {"raycastTarget", false}});
             SetActive(cooldown, false);
             AddChild(b, std::move(cooldown));
         }
         AddChild(b, Label("Price", At(0.5, 1, 0, 28, 200, 50), std::to_string(SpellPrice(i)), 38, kGold));
-        AddChild(b, ButtonWidget("Info", At(1, 0, -16, 16, 64, 64), "info", kBlue, Call("spellButton.OpenWindow", self)));
+        AddChild(b, ButtonWidget("Info", At(1, 0, -16, 16, 64, 64), "info", kBlue,
+                                 Call("spellButton.OpenWindow", self)));
         AddChild(bar, std::move(b));
     }
     return bar;
@@ -314,8 +381,8 @@ json SpellPanels() {
             AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), "GUN TIME", 40, kMuted));
             AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "60 s", 56, kGold));
         } else if (n == "Bomber" || n == "FireRain") {
-            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE",
-                              40, kMuted));
+            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60),
+                              n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE", 40, kMuted));
             AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "", 56, kGold));
         }
         SetActive(p, false);
@@ -368,7 +435,6 @@ void AddToScreens(json& objects) {
     AddChild(canvas, SpellWindow());
 }
 
-
 json SpellsController(const Battlefield& f) {
     std::vector<std::string> titles, descriptions, priceLabels, barButtons, panels, cooldowns;
     json prices = json::array(), cooldownRefs = json::array();
@@ -385,25 +451,27 @@ json SpellsController(const Battlefield& f) {
             cooldownRefs.push_back(nullptr);
     }
     json o = Object(kSpellsObject);
-    AddComponent(o, "SpellsWrapper",
-                 json{{"spawnPoint", at(kRoot, "BomberStart")},
-                      {"TurellActivator", kTurretSpots},
-                      {"meteorActivator", PathList({at(kRoot, "FireRain0"), at(kRoot, f.laneX.size() > 1 ? "FireRain1" : "FireRain0")})},
-                      {"bomberWrapper", TemplateRef(kBomberTemplate)},
-                      {"textTitle", PathList(titles)},
-                      {"textDescription", PathList(descriptions)},
-                      {"spellDisplayTexts", PathList({at(kPanel, "Title"), at(kPanel, "Description"),
-                                                      at(kPanel, "CastButton/Price")})},
-                      {"_buttonCostImages", PathList({at(kPanel, "CastButton/Icon"), at(kPanel, "CastButton/Coin")})},
-                      {"_buttonCostText", at(kPanel, "CastButton/Caption")},
-                      {"_spellPricesInBottom", PathList(priceLabels)},
-                      {"_spellButtonsInBottom", PathList(barButtons)},
-                      {"_spellWindow", kWindowPath},
-                      {"_slowDownParticleSystem", at(kRoot, "SlowMist")},
-                      {"_spellUpgardes", PathList(panels)},
-                      {"_spellPopupWrapper", kPanel},
-                      {"_pricesInner", std::move(prices)},
-                      {"_timerCooldown", std::move(cooldownRefs)}});
+    AddComponent(
+        o, "SpellsWrapper",
+        json{{"spawnPoint", at(kRoot, "BomberStart")},
+             {"TurellActivator", kTurretSpots},
+             {"meteorActivator",
+              PathList({at(kRoot, "FireRain0"), at(kRoot, f.laneX.size() > 1 ? "FireRain1" : "FireRain0")})},
+             {"bomberWrapper", TemplateRef(kBomberTemplate)},
+             {"textTitle", PathList(titles)},
+             {"textDescription", PathList(descriptions)},
+             {"spellDisplayTexts",
+              PathList({at(kPanel, "Title"), at(kPanel, "Description"), at(kPanel, "CastButton/Price")})},
+             {"_buttonCostImages", PathList({at(kPanel, "CastButton/Icon"), at(kPanel, "CastButton/Coin")})},
+             {"_buttonCostText", at(kPanel, "CastButton/Caption")},
+             {"_spellPricesInBottom", PathList(priceLabels)},
+             {"_spellButtonsInBottom", PathList(barButtons)},
+             {"_spellWindow", kWindowPath},
+             {"_slowDownParticleSystem", at(kRoot, "SlowMist")},
+             {"_spellUpgardes", PathList(panels)},
+             {"_spellPopupWrapper", kPanel},
+             {"_pricesInner", std::move(prices)},
+             {"_timerCooldown", std::move(cooldownRefs)}});
     return o;
 }
 

@@ -1,11 +1,11 @@
 #include "scenegen/progression.h"
 
-#include "scenegen/tables.h"
-
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+
+#include "scenegen/tables.h"
 
 namespace lh::scenegen {
 
@@ -20,43 +20,43 @@ constexpr double kGemSeconds = 1800;
 
 // ---- the six upgrades, in the order the ad broker numbers them (their Id) ----
 struct UpgradeRule {
-    const char* name;     // the controller's object and its panel
-    const char* page;     // the upgrade window's page
+    const char* name;  // the controller's object and its panel
+    const char* page;  // the upgrade window's page
     const char* title;
-    const char* effect;   // what one level does, as the panel says it
-    const char* target;   // the object whose controllers one level steps up
+    const char* effect;  // what one level does, as the panel says it
+    const char* target;  // the object whose controllers one level steps up
     const char* icon;
     int slot;  // 0 the upper panel of its page, 1 the lower
 };
 constexpr std::array<UpgradeRule, 6> kUpgrades{{
     {"ArtilleryDamage", "Artillery", "MORTAR DAMAGE", "+2 damage per shell", "Defenders/Artillery", "mortar",
      0},
-    {"OfflineEarnings", "Income", "OFFLINE EARNINGS", "+1 coin per minute away", "Progression/EarnBuild", "coins",
-     0},
-    {"TurretGuns", "Warriors", "TURRET GUNS", "+40 damage, 0.02 s faster", "Defenders/Turret", "turret",
-     0},
-    {"FireRain", "Spells", "FIRE RAIN", "+75 damage per drop", "Powers/FireRainDamage", "firerain",
-     1},
-    {"Bomber", "Spells", "BOMBER", "+100 damage per bomb", "Powers/BombDamage", "bomber",
-     0},
-    {"ArtillerySpeed", "Artillery", "MORTAR SPEED", "0.08 s less between shots", "Defenders/Artillery/AttackInterval",
-     "fast", 1},
+    {"OfflineEarnings", "Income", "OFFLINE EARNINGS", "+1 coin per minute away", "Progression/EarnBuild",
+     "coins", 0},
+    {"TurretGuns", "Warriors", "TURRET GUNS", "+40 damage, 0.02 s faster", "Defenders/Turret", "turret", 0},
+    {"FireRain", "Spells", "FIRE RAIN", "+75 damage per drop", "Powers/FireRainDamage", "firerain", 1},
+    {"Bomber", "Spells", "BOMBER", "+100 damage per bomb", "Powers/BombDamage", "bomber", 0},
+    {"ArtillerySpeed", "Artillery", "MORTAR SPEED", "0.08 s less between shots",
+     "Defenders/Artillery/AttackInterval", "fast", 1},
 }};
 
 // ---- the tap-damage offer (assets/tables/tap_damage.csv): a step costs the first price, and the step more
 // for every step taken ----
 const Table& tapTable() {
-    return Table::Get("tap_damage", {{"first_price_money", true, 0, 1e8}, {"price_step_money", true, 0, 1e8}}, 1);
+    return Table::Get("tap_damage", {{"first_price_money", true, 0, 1e8}, {"price_step_money", true, 0, 1e8}},
+                      1);
 }
 
 // ---- daily bonus (assets/tables/daily_bonus.csv): money for days 1 to 4 (day 5 shows the full row and pays
 // nothing) ----
 constexpr size_t kDailyDays = 4;
 std::vector<int> dailyRewards() {
-    const Table& t = Table::Get("daily_bonus", {{"day", true, 1, kDailyDays}, {"reward_money", true, 0, 1e8}}, kDailyDays);
+    const Table& t =
+        Table::Get("daily_bonus", {{"day", true, 1, kDailyDays}, {"reward_money", true, 0, 1e8}}, kDailyDays);
     std::vector<int> out;
     for (size_t r = 0; r < kDailyDays; ++r) {
-        if (t.whole(r, "day") != static_cast<int>(r) + 1) t.refuse(r, "day", "expected day " + std::to_string(r + 1));
+        if (t.whole(r, "day") != static_cast<int>(r) + 1)
+            t.refuse(r, "day", "expected day " + std::to_string(r + 1));
         out.push_back(t.whole(r, "reward_money"));
     }
     return out;
@@ -70,7 +70,8 @@ struct Offer {
 constexpr size_t kOfferCount = 3;
 std::vector<Offer> offers() {
     const Table& t = Table::Get(
-        "exchange", {{"offer", true, 1, kOfferCount}, {"price_gems", true, 1, 1e6}, {"money", true, 0, 1e8}}, kOfferCount);
+        "exchange", {{"offer", true, 1, kOfferCount}, {"price_gems", true, 1, 1e6}, {"money", true, 0, 1e8}},
+        kOfferCount);
     std::vector<Offer> out;
     for (size_t r = 0; r < kOfferCount; ++r) {
         if (t.whole(r, "offer") != static_cast<int>(r) + 1)
@@ -97,8 +98,12 @@ const std::string kDailyWindow = "Canvas/DailyBonusWindow";
 constexpr double kCardW = 880, kCardH = 560;
 constexpr double kCardTop = 30, kCardGap = 30;
 
-std::string pagePath(const std::string& page) { return kPages + "/" + page + "Page"; }
-double cardY(int slot) { return kCardTop + kCardH / 2 + slot * (kCardH + kCardGap); }
+std::string pagePath(const std::string& page) {
+    return kPages + "/" + page + "Page";
+}
+double cardY(int slot) {
+    return kCardTop + kCardH / 2 + slot * (kCardH + kCardGap);
+}
 
 json Bind(const std::string& call, const std::string& target = "", const json& arg = nullptr) {
     json b{{"call", call}};
@@ -114,19 +119,20 @@ json Picture(const std::string& name, json rect, const std::string& sprite, cons
 }
 
 // A button of colour `colour` with its caption; an empty binding leaves it for the ad broker to bind.
-json Button(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
-            double captionY = 0, int fontSize = 40) {
+json Button(const std::string& name, json rect, const std::string& caption, const Colour& colour,
+            json binding, double captionY = 0, int fontSize = 40) {
     json o = Widget(name, std::move(rect));
     AddImage(o, "button", colour);
-    AddComponent(o, "Button", binding.is_null() ? json::object() : json{{"onClick", json::array({std::move(binding)})}});
+    AddComponent(o, "Button",
+                 binding.is_null() ? json::object() : json{{"onClick", json::array({std::move(binding)})}});
     json label = Label("Caption", Fill(), caption, fontSize);
     label["components"][0]["fields"]["anchoredPosition"] = Flat(0, captionY);
     AddChild(o, std::move(label));
     return o;
 }
 // A buy button: its caption above, the currency's picture and the price below.
-json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour, json binding,
-                 const std::string& priceName, const std::string& currency) {
+json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour,
+                 json binding, const std::string& priceName, const std::string& currency) {
     json o = Button(name, std::move(rect), caption, colour, std::move(binding), -28);
     AddChild(o, Picture(currency == "coin" ? "Coin" : "Gem", At(0.5, 0.5, -70, 32, 48, 48), currency));
     AddChild(o, Label(priceName, At(0.5, 0.5, 35, 32, 170, 52), "0", 38, kWhite, "left"));
@@ -201,8 +207,8 @@ json tapDamageRow() {
     AddChild(row, Label("Effect", At(0, 0, 440, 130, 480, 50), "+5 damage per tap", 32, kMuted, "left"));
     AddChild(row, Label("DamageCaption", At(1, 0, -110, 70, 160, 40), "DAMAGE", 28, kMuted));
     AddChild(row, Label("Damage", At(1, 0, -110, 125, 160, 70), "10", 56));
-    AddChild(row, PriceButton("Buy", At(0.5, 0, 0, 255, 390, 130), "UPGRADE", kGreen, Bind("TapDamageOffer.Buy"),
-                              "Price", "coin"));
+    AddChild(row, PriceButton("Buy", At(0.5, 0, 0, 255, 390, 130), "UPGRADE", kGreen,
+                              Bind("TapDamageOffer.Buy"), "Price", "coin"));
     return row;
 }
 
@@ -240,7 +246,8 @@ json earnWindow() {
     json window = Widget("EarnWindow", Fill());
     AddImage(window, "shade", kShade);
     json panel = windowPanel(860, 1000, "WELCOME BACK");
-    AddChild(panel, Label("Caption", At(0.5, 0, 0, 200, 760, 60), "While you were away you earned", 40, kMuted));
+    AddChild(panel,
+             Label("Caption", At(0.5, 0, 0, 200, 760, 60), "While you were away you earned", 40, kMuted));
     AddChild(panel, Picture("Coins", At(0.5, 0, 0, 330, 170, 170), "coins"));
     AddChild(panel, Label("Amount", At(0.5, 0, 0, 490, 700, 120), "+0", 96, kGold));
     json bar = Widget("Progress", At(0.5, 0, 0, 580, 660, 30));
@@ -273,13 +280,15 @@ json earnController() {
 // draws nothing itself; the shade and panel under it show while the flag "show" is set.
 json dailyBonusWindow() {
     json root = Widget("DailyBonusWindow", Fill());
-    AddComponent(root, "Animator",
-                 json{{"controller", "show"}, {"bools", json::array({json{{"name", "show"}, {"value", false}}})}});
+    AddComponent(
+        root, "Animator",
+        json{{"controller", "show"}, {"bools", json::array({json{{"name", "show"}, {"value", false}}})}});
     AddComponent(root, "AudioSource", json{{"clip", "reward"}, {"volume", 0.8}});
     json window = Widget("Window", Fill());
     AddImage(window, "shade", kShade);
     json panel = windowPanel(960, 900, "DAILY BONUS");
-    AddChild(panel, Label("Caption", At(0.5, 0, 0, 200, 860, 60), "Come back every day for a reward", 40, kMuted));
+    AddChild(panel,
+             Label("Caption", At(0.5, 0, 0, 200, 860, 60), "Come back every day for a reward", 40, kMuted));
     const std::vector<int> kDailyRewards = dailyRewards();
     json tiles = json::array(), reached = json::array();
     constexpr double kTileW = 160, kTileH = 250, kTileStep = 176;
@@ -287,16 +296,18 @@ json dailyBonusWindow() {
         const std::string name = "Day" + std::to_string(d);
         json tile = Widget(name, At(0.5, 0, (d - 2) * kTileStep, 420, kTileW, kTileH));
         AddImage(tile, "tile", kTile, false);
-        AddChild(tile, Label("Caption", At(0.5, 0, 0, 35, kTileW, 44), "DAY " + std::to_string(d + 1), 30, kMuted));
+        AddChild(tile,
+                 Label("Caption", At(0.5, 0, 0, 35, kTileW, 44), "DAY " + std::to_string(d + 1), 30, kMuted));
         AddChild(tile, Picture("Mark", At(0.5, 0, 0, 115, 90, 90), "gift", kGold));
-        const std::string reward = d < static_cast<int>(kDailyRewards.size()) ? std::to_string(kDailyRewards[d]) : "-";
+        const std::string reward =
+            d < static_cast<int>(kDailyRewards.size()) ? std::to_string(kDailyRewards[d]) : "-";
         AddChild(tile, Label("Reward", At(0.5, 1, 0, -40, kTileW, 50), reward, 36, kWhite));
         AddChild(panel, std::move(tile));
         tiles.push_back(kDailyWindow + "/Window/Panel/" + name + "/Mark");
         reached.push_back("check");
     }
-    AddChild(panel, Button("Close", At(0.5, 1, 0, -150, 440, 170), "COLLECT", kGreen, Bind("DailyBonus.CloseWindow"),
-                           0, 56));
+    AddChild(panel, Button("Close", At(0.5, 1, 0, -150, 440, 170), "COLLECT", kGreen,
+                           Bind("DailyBonus.CloseWindow"), 0, 56));
     AddChild(window, std::move(panel));
     SetActive(window, false);
     AddChild(root, std::move(window));
@@ -315,12 +326,15 @@ void addOffers(json& objects) {
     json& panel = NeedPath(objects, kExchangeShop, "the gem exchange");
     const std::vector<Offer> kOffers = offers();
     for (size_t i = 0; i < kOffers.size(); ++i) {
-        json row = Widget("Offer" + std::to_string(i), At(0.5, 0, 0, 300 + 250.0 * static_cast<double>(i), 800, 210));
+        json row = Widget("Offer" + std::to_string(i),
+                          At(0.5, 0, 0, 300 + 250.0 * static_cast<double>(i), 800, 210));
         AddImage(row, "window", kCard);
         AddChild(row, Picture("Gem", At(0, 0.5, 70, 0, 80, 80), "gem"));
-        AddChild(row, Label("Gems", At(0, 0.5, 170, 0, 120, 70), std::to_string(kOffers[i].gems), 50, kWhite, "left"));
+        AddChild(row, Label("Gems", At(0, 0.5, 170, 0, 120, 70), std::to_string(kOffers[i].gems), 50, kWhite,
+                            "left"));
         AddChild(row, Picture("Coin", At(0, 0.5, 300, 0, 80, 80), "coin"));
-        AddChild(row, Label("Money", At(0, 0.5, 440, 0, 170, 70), std::to_string(kOffers[i].money), 50, kGold, "left"));
+        AddChild(row, Label("Money", At(0, 0.5, 440, 0, 170, 70), std::to_string(kOffers[i].money), 50, kGold,
+                            "left"));
         AddChild(row, Button("Trade", At(1, 0.5, -130, 0, 220, 140), "TRADE", kGreen,
                              Bind("Exchange.ExchangeGems", "", static_cast<int>(i))));
         AddChild(panel, std::move(row));
@@ -347,9 +361,11 @@ std::vector<ResearchRow> ResearchTable(int upgradeId) {
                                  {"price_growth", false, 1, 2}},
                                 kUpgrades.size());
     if (t.text(id, "upgrade") != kUpgrades.at(id).name)
-        t.refuse(id, "upgrade", "expected " + std::string(kUpgrades.at(id).name) + ": one row per upgrade, in the order " +
-                                    "ArtilleryDamage, OfflineEarnings, TurretGuns, FireRain, Bomber, ArtillerySpeed");
-    const double firstSeconds = t.number(id, "first_research_s"), secondsGrowth = t.number(id, "research_growth");
+        t.refuse(id, "upgrade",
+                 "expected " + std::string(kUpgrades.at(id).name) + ": one row per upgrade, in the order " +
+                     "ArtilleryDamage, OfflineEarnings, TurretGuns, FireRain, Bomber, ArtillerySpeed");
+    const double firstSeconds = t.number(id, "first_research_s"),
+                 secondsGrowth = t.number(id, "research_growth");
     const double firstPrice = t.number(id, "first_price_money"), priceGrowth = t.number(id, "price_growth");
     std::vector<ResearchRow> rows;
     for (int i = 0; i < kRows; ++i) {
@@ -364,7 +380,8 @@ std::vector<ResearchRow> ResearchTable(int upgradeId) {
 void AddProgression(json& objects) {
     json root = Object(kRoot);
     json upgrades = Object("Upgrades");
-    for (size_t i = 0; i < kUpgrades.size(); ++i) AddChild(upgrades, upgradeController(kUpgrades[i], static_cast<int>(i)));
+    for (size_t i = 0; i < kUpgrades.size(); ++i)
+        AddChild(upgrades, upgradeController(kUpgrades[i], static_cast<int>(i)));
     AddChild(root, std::move(upgrades));
     AddChild(root, earnController());
     AddChild(root, tapDamageOffer());

@@ -8,10 +8,10 @@ namespace lh::scenegen {
 
 namespace {
 
-
 // ---- the palette ----
 constexpr Colour kShade{0, 0, 0, 0.6};  // behind a window: the battle shows through, dimmed
-constexpr Colour kBar{0.05, 0.07, 0.12, 0.94};  // nearly opaque: what flies high over the field stays behind it
+constexpr Colour kBar{0.05, 0.07, 0.12,
+                      0.94};  // nearly opaque: what flies high over the field stays behind it
 constexpr Colour kMenuBackdrop{0.07, 0.1, 0.16, 1};
 constexpr Colour kRed{0.86, 0.3, 0.25, 1};
 
@@ -21,7 +21,7 @@ constexpr double kTopBarHeight = 130;
 // Under the top bar, the middle (x 220-860, y 200-300) shows the battle's level progress and the base's
 // health; the kill count goes to their left and the sound and bonus indicators below.
 constexpr double kKillsY = 225;
-constexpr double kStatusRowY = 340;       // centre of the row of the sound toggle and the bonus indicators
+constexpr double kStatusRowY = 340;  // centre of the row of the sound toggle and the bonus indicators
 // The window buttons go down the right edge beside the far half of the lanes, where the screen shows grass,
 // above the weapons that stand beside the near half.
 constexpr double kWindowButtonsY = 480;  // the first of them
@@ -69,9 +69,6 @@ json TopStrip(double top, double height) {
                 {"anchoredPosition", Flat(0, top)},
                 {"sizeDelta", Flat(0, height)}};
 }
-
-
-
 
 json Call(const std::string& call) {
     return json{{"call", call}};
@@ -234,16 +231,16 @@ json pauseWindow() {
 json deadWindow() {
     constexpr Colour kDefeatShade{0, 0, 0, 0.8};
     constexpr Colour kDefeatPanel{kWindowPlate[0], kWindowPlate[1], kWindowPlate[2], 1};
-    json window = Window(
-        "DeadWindow", 1000, 1240, "DEFEAT",
-        json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),
-                     Label("BestLevel", At(0.5, 0.5, 0, -220, 800, 70), "BEST LEVEL 1", 48, kMuted),
-                     Label("Kills", At(0.5, 0.5, 0, -110, 800, 90), "0 KILLS", 64, kGold),
-                     Label("Hint", At(0.5, 0.5, 0, 180, 860, 60), "The base has fallen. Start again from level 1.",
-                           38, kMuted),
-                     CaptionButton("RestartButton", At(0.5, 0.5, 0, 390, kWideButtonW, kWideButtonH),
-                                   "restart", kGreen, Call("GameUI.RestartGame", 1), "RESTART")}),
-        kRed);
+    json window =
+        Window("DeadWindow", 1000, 1240, "DEFEAT",
+               json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),
+                            Label("BestLevel", At(0.5, 0.5, 0, -220, 800, 70), "BEST LEVEL 1", 48, kMuted),
+                            Label("Kills", At(0.5, 0.5, 0, -110, 800, 90), "0 KILLS", 64, kGold),
+                            Label("Hint", At(0.5, 0.5, 0, 180, 860, 60),
+                                  "The base has fallen. Start again from level 1.", 38, kMuted),
+                            CaptionButton("RestartButton", At(0.5, 0.5, 0, 390, kWideButtonW, kWideButtonH),
+                                          "restart", kGreen, Call("GameUI.RestartGame", 1), "RESTART")}),
+               kRed);
     window["components"][1]["fields"]["color"] = ColourJson(kDefeatShade);
     for (json& c : window["children"][0]["components"])
         if (c.value("class", "") == "Image") c["fields"]["color"] = ColourJson(kDefeatPanel);

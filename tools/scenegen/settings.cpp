@@ -26,8 +26,8 @@ json Call(const std::string& call, const json& arg = nullptr) {
     return b;
 }
 
-json PlateButton(const std::string& name, json rect, const Colour& colour, json binding, const std::string& caption,
-                 int fontSize) {
+json PlateButton(const std::string& name, json rect, const Colour& colour, json binding,
+                 const std::string& caption, int fontSize) {
     json o = Widget(name, std::move(rect));
     AddImage(o, "button", colour);
     AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
@@ -70,10 +70,12 @@ json SettingsWindow() {
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, kPanelW - 200, 110), "SETTINGS", 80));
     AddChild(panel, VolumeRow("Music", "MUSIC", kFirstRowY, "SettingsUI.MusicVolumeStep"));
     AddChild(panel, VolumeRow("Effects", "EFFECTS", kFirstRowY + kRowStep, "SettingsUI.EffectsVolumeStep"));
-    AddChild(panel, ChoiceRow("FrameCap", "FRAME RATE", kFirstRowY + 2 * kRowStep, "SettingsUI.FrameCapNext", "60 FPS"));
-    AddChild(panel, ChoiceRow("Vibration", "VIBRATION", kFirstRowY + 3 * kRowStep, "SettingsUI.VibrationToggle", "ON"));
-    AddChild(panel, Label("Hint", At(0.5, 1, 0, -110, kPanelW - 120, 60), "The sound button mutes everything.", 36,
-                      kMuted));
+    AddChild(panel, ChoiceRow("FrameCap", "FRAME RATE", kFirstRowY + 2 * kRowStep, "SettingsUI.FrameCapNext",
+                              "60 FPS"));
+    AddChild(panel, ChoiceRow("Vibration", "VIBRATION", kFirstRowY + 3 * kRowStep,
+                              "SettingsUI.VibrationToggle", "ON"));
+    AddChild(panel, Label("Hint", At(0.5, 1, 0, -110, kPanelW - 120, 60),
+                          "The sound button mutes everything.", 36, kMuted));
     json close = Widget("CloseButton", At(1, 0, -80, 80, 110, 110));
     AddImage(close, "close", kWhite);
     AddComponent(close, "Button", json{{"onClick", json::array({Call("SettingsUI.SettingsWindowShow")})}});
@@ -83,7 +85,8 @@ json SettingsWindow() {
     return window;
 }
 
-// Across the top of every screen, over the middle of the field, for a few seconds when the save is held elsewhere; taps go through it.
+// Across the top of every screen, over the middle of the field, for a few seconds when the save is held
+// elsewhere; taps go through it.
 json SaveBanner() {
     json banner = Widget("SaveBanner", json{{"anchorMin", Flat(0, 0)},
                                             {"anchorMax", Flat(1, 0)},
@@ -91,7 +94,9 @@ json SaveBanner() {
                                             {"anchoredPosition", Flat(0, 1000)},
                                             {"sizeDelta", Flat(-80, 150)}});
     AddImage(banner, "button", kBanner, false);
-    AddChild(banner, Label("Label", Fill(20, 10), "The save is open in another copy of the game or cannot be written: this session's progress will not be kept.",
+    AddChild(banner, Label("Label", Fill(20, 10),
+                           "The save is open in another copy of the game or cannot be written: this "
+                           "session's progress will not be kept.",
                            38));
     SetActive(banner, false);
     return banner;
@@ -115,8 +120,10 @@ void AddSettings(json& objects) {
     const std::string rule = "the settings";
     // Top right of the menu, under the top edge's safe margin; top left of the pause panel, across from
     // where other windows keep their close button.
-    AddChild(NeedPath(objects, "Canvas/MenuScreen", rule), GearButton(At(1, 0, -110, 200, kGear + 14, kGear + 14)));
-    AddChild(NeedPath(objects, "Canvas/GameScreen/PauseWindow/Panel", rule), GearButton(At(0, 0, 80, 80, kGear, kGear)));
+    AddChild(NeedPath(objects, "Canvas/MenuScreen", rule),
+             GearButton(At(1, 0, -110, 200, kGear + 14, kGear + 14)));
+    AddChild(NeedPath(objects, "Canvas/GameScreen/PauseWindow/Panel", rule),
+             GearButton(At(0, 0, 80, 80, kGear, kGear)));
     json& canvas = NeedPath(objects, "Canvas", rule);
     AddChild(canvas, SettingsWindow());
     AddChild(canvas, SaveBanner());

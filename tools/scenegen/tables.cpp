@@ -57,7 +57,9 @@ void SetTablesDir(const std::filesystem::path& dir) {
     cache().clear();
 }
 
-std::filesystem::path TablesDir() { return dirSetting(); }
+std::filesystem::path TablesDir() {
+    return dirSetting();
+}
 
 const Table& Table::Get(const std::string& name, const std::vector<TableColumn>& columns, size_t minRows) {
     const std::filesystem::path file = TablesDir() / (name + ".csv");
@@ -68,7 +70,8 @@ const Table& Table::Get(const std::string& name, const std::vector<TableColumn>&
     return *it->second;
 }
 
-Table Table::Read(const std::filesystem::path& file, const std::vector<TableColumn>& columns, size_t minRows) {
+Table Table::Read(const std::filesystem::path& file, const std::vector<TableColumn>& columns,
+                  size_t minRows) {
     Table t;
     t.file_ = file.string();
     std::ifstream in(file);
@@ -87,7 +90,8 @@ Table Table::Read(const std::filesystem::path& file, const std::vector<TableColu
             for (const TableColumn& c : columns) {
                 size_t at = 0;
                 while (at < header.size() && header[at] != c.name) ++at;
-                if (at == header.size()) fail(1, header.size() + 1, "no column '" + c.name + "' in the header");
+                if (at == header.size())
+                    fail(1, header.size() + 1, "no column '" + c.name + "' in the header");
                 place.push_back(at);
                 t.places_.push_back(at + 1);
                 t.index_[c.name] = t.index_.size();
@@ -116,8 +120,9 @@ Table Table::Read(const std::filesystem::path& file, const std::vector<TableColu
             if (c.whole && v != std::floor(v))
                 fail(lineNo, col, "'" + cell + "' is not a whole number (column '" + c.name + "')");
             if (v < c.min || v > c.max)
-                fail(lineNo, col, "'" + cell + "' is out of range: column '" + c.name + "' takes " + formatLimit(c.min) +
-                                      " to " + formatLimit(c.max));
+                fail(lineNo, col,
+                     "'" + cell + "' is out of range: column '" + c.name + "' takes " + formatLimit(c.min) +
+                         " to " + formatLimit(c.max));
             row.push_back(v);
         }
         t.rows_.push_back(std::move(row));
@@ -126,8 +131,9 @@ Table Table::Read(const std::filesystem::path& file, const std::vector<TableColu
     }
     if (lineNo == 0) fail(1, 1, "the table is empty: expected a header row");
     if (t.rows_.size() < minRows)
-        fail(lineNo + 1, 1, "too few rows: " + std::to_string(t.rows_.size()) + ", the table needs " +
-                                std::to_string(minRows));
+        fail(lineNo + 1, 1,
+             "too few rows: " + std::to_string(t.rows_.size()) + ", the table needs " +
+                 std::to_string(minRows));
     return t;
 }
 

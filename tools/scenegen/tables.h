@@ -37,7 +37,8 @@ public:
     // not name may stand in the file (notes for the designer); they are not read.
     static const Table& Get(const std::string& name, const std::vector<TableColumn>& columns, size_t minRows);
     // The same from a file, not kept (tests).
-    static Table Read(const std::filesystem::path& file, const std::vector<TableColumn>& columns, size_t minRows);
+    static Table Read(const std::filesystem::path& file, const std::vector<TableColumn>& columns,
+                      size_t minRows);
 
     size_t rows() const { return rows_.size(); }
     double number(size_t row, const std::string& column) const;

@@ -12,39 +12,39 @@ namespace {
 
 // ---- the hint of every step, 0 to 32: short, and saying what the pointer shows ----
 constexpr std::array<const char*, 33> kHints{{
-    "Welcome, commander! Monsters are marching on your keep.",         // 0
+    "Welcome, commander! Monsters are marching on your keep.",  // 0
     "They come down the two lanes. Stop them before they reach the gate.",
     "Tap a monster to strike it. Every kill pays coins.",
     "Warriors guard the lanes, towers and spells do the rest.",
     "Let's see you fight. Ready?",
-    "Tap FIGHT to call the first wave.",                                // 5
-    "",                                                                 // 6: the first wave
+    "Tap FIGHT to call the first wave.",  // 5
+    "",                                   // 6: the first wave
     "Well fought! Now some help for the lanes.",
     "Tap the left lane's squad.",
     "Add a warrior to the squad. This one is on the house.",
-    "Now raise a mortar tower beside the lanes. Free, too.",            // 10
+    "Now raise a mortar tower beside the lanes. Free, too.",  // 10
     "Your tower stands. Its mortar opens fire once training is over.",
     "The right lane needs guards as well. Tap its squad.",
     "Add a warrior here too.",
     "Both lanes are guarded. Tap GOT IT.",
-    "Here comes a tougher wave. Tap FIGHT!",                            // 15
-    "",                                                                 // 16: the second wave
+    "Here comes a tougher wave. Tap FIGHT!",  // 15
+    "",                                       // 16: the second wave
     "They hit harder every wave. Spells turn a fight around.",
     "Tap the bomber: bombs rain on the lanes.",
     "Tap the frost: every monster slows down.",
-    "Tap the fire rain: it burns what it hits.",                        // 20
+    "Tap the fire rain: it burns what it hits.",  // 20
     "Tap the heal: your warriors stand up again.",
     "Each spell comes with one free charge. After that, coins or a video.",
     "Your spell bar. Tap a spell to pick it out, then NEXT.",
     "The last wave is the strongest. Tap FIGHT!",
-    "",                                                                 // 25: the third wave
+    "",  // 25: the third wave
     "Between waves, make your army stronger. Tap the upgrade button.",
     "Upgrades are permanent. Take this one for free.",
     "Research runs in real time, even while you're away. Tap OK.",
-    "",                                                                 // 29: the last monsters
-    "The keep holds! You're ready, commander.",                         // 30
+    "",                                          // 29: the last monsters
+    "The keep holds! You're ready, commander.",  // 30
     "Your war chest of coins and gems is waiting.",
-    "",                                                                 // 32: the menu
+    "",  // 32: the menu
 }};
 
 // ---- the palette ----
@@ -68,8 +68,8 @@ const std::string kFreeUpgrade = "Progression/Upgrades/TurretGuns";
 constexpr double kHintY = 330, kHintW = 980, kHintH = 260;
 constexpr double kStepButtonY = -480;  // NEXT and FIGHT, from the bottom, above the spell row
 constexpr double kSpellRowY = -200;
-constexpr double kSideX = 200;         // lane squads and the tower spot, from the screen's sides
-constexpr double kSquadY = 220;        // from the middle
+constexpr double kSideX = 200;   // lane squads and the tower spot, from the screen's sides
+constexpr double kSquadY = 220;  // from the middle
 constexpr double kTowerY = 520;
 
 json Bind(const std::string& call, const json& arg = nullptr, const std::string& target = "") {
@@ -78,7 +78,9 @@ json Bind(const std::string& call, const json& arg = nullptr, const std::string&
     if (!target.empty()) b["target"] = target;
     return b;
 }
-json Step(int step) { return Bind("Tutorial.NextTutorialWithId", step); }
+json Step(int step) {
+    return Bind("Tutorial.NextTutorialWithId", step);
+}
 
 json Hidden(json o) {
     SetActive(o, false);
@@ -142,10 +144,13 @@ json spellRow() {
         AddImage(slot, "tile", kSlot);
         AddComponent(slot, "Button", json{{"onClick", json::array({Bind("Tutorial.DisableSpells", id)})}});
         json tile = Widget("Tile", Fill());
-        AddComponent(tile, "Image", json{{"sprite", "tile"}, {"color", ColourJson(kCard)}, {"raycastTarget", false}});
+        AddComponent(tile, "Image",
+                     json{{"sprite", "tile"}, {"color", ColourJson(kCard)}, {"raycastTarget", false}});
         tile["components"].back()["enabled"] = false;
         json icon = Widget("Icon", At(0.5, 0.5, 0, 0, 120, 120));
-        AddComponent(icon, "Image", json{{"sprite", kTileSprites[i]}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
+        AddComponent(
+            icon, "Image",
+            json{{"sprite", kTileSprites[i]}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
         icon["components"].back()["enabled"] = false;
         AddChild(tile, std::move(icon));
         AddChild(slot, std::move(tile));
@@ -174,15 +179,18 @@ void AddTutorial(json& objects) {
     auto target = [&](const std::string& path, json o) { targets.push_back({path, Hidden(std::move(o))}); };
     auto panelTarget = [&](const std::string& path) { targets.push_back({path, json()}); };
     // 0: FIGHT calls the next tutorial wave; the fight steps hide it.
-    target("Fight", StepButton("Fight", At(0.5, 1, 0, kStepButtonY, 560, 180), "FIGHT", kGreen,
-                               json::array({Bind("Spawn.StartTutorialWave"), Bind("Tutorial.NextButton")}), 72));
-    target("SquadLeft", StepButton("SquadLeft", At(0, 0.5, kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
-                                   json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 0), Step(9)})));
+    target("Fight",
+           StepButton("Fight", At(0.5, 1, 0, kStepButtonY, 560, 180), "FIGHT", kGreen,
+                      json::array({Bind("Spawn.StartTutorialWave"), Bind("Tutorial.NextButton")}), 72));
+    target("SquadLeft",
+           StepButton("SquadLeft", At(0, 0.5, kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
+                      json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 0), Step(9)})));
     panelTarget("SquadPanel/AddLeft");  // 2: inside the squad panel
     target("GotIt", StepButton("GotIt", At(0.5, 1, 0, kStepButtonY, 480, 160), "GOT IT", kGreen,
                                json::array({Bind("Tutorial.NextButton")})));
-    target("SquadRight", StepButton("SquadRight", At(1, 0.5, -kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
-                                    json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 1), Step(13)})));
+    target("SquadRight",
+           StepButton("SquadRight", At(1, 0.5, -kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
+                      json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 1), Step(13)})));
     panelTarget("SquadPanel/AddRight");  // 5
     target("Tower", StepButton("Tower", At(0, 0.5, kSideX, kTowerY, 320, 140), "TOWER  FREE", kAmber,
                                json::array({Bind("AddTowers.AdsAddTower"), Step(11)}), 46));
@@ -193,18 +201,19 @@ void AddTutorial(json& objects) {
         const int price = SpellPrice(objects, spells[i].first);
         std::string sprite = spells[i].first;
         for (char& c : sprite) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        target(name, IconStepButton(name, At(0.5, 1, (static_cast<double>(i) - 1.5) * 220, kSpellRowY, 180, 180),
-                                    sprite, kBlue,
-                                    json::array({Bind(std::string("SpellsWrapper.") + spells[i].second, price),
-                                                 Step(static_cast<int>(i) + 19)})));
+        target(name,
+               IconStepButton(name, At(0.5, 1, (static_cast<double>(i) - 1.5) * 220, kSpellRowY, 180, 180),
+                              sprite, kBlue,
+                              json::array({Bind(std::string("SpellsWrapper.") + spells[i].second, price),
+                                           Step(static_cast<int>(i) + 19)})));
     }
     // 11: the money the tutorial's end pays shows here (no step points at it).
     json coins = Widget("Coins", At(0, 0, 200, 110, 260, 90));
     AddImage(coins, "coin", kWhite, false);
     target("Coins", std::move(coins));
-    target("FreeUpgrade", StepButton("FreeUpgrade", At(0.5, 0.5, 0, 150, 820, 220), "TURRET GUNS  +40  FREE",
-                                     kGreen, json::array({Bind("UpgradeDetails.AdsUpgrade", nullptr, kFreeUpgrade), Step(28)}),
-                                     52));
+    target("FreeUpgrade",
+           StepButton("FreeUpgrade", At(0.5, 0.5, 0, 150, 820, 220), "TURRET GUNS  +40  FREE", kGreen,
+                      json::array({Bind("UpgradeDetails.AdsUpgrade", nullptr, kFreeUpgrade), Step(28)}), 52));
     target("ResearchOk", StepButton("ResearchOk", At(0.5, 0.5, 0, 150, 480, 160), "OK", kGreen,
                                     json::array({Step(29)}), 60));
     // 14: the gems beside the coins (no step points at them).
@@ -226,7 +235,8 @@ void AddTutorial(json& objects) {
     AddChild(closing, Label("Title", At(0.5, 0.5, 0, 110, 800, 110), "VICTORY", 90, kGold));
     AddChild(screen, std::move(closing));
     json hint = Label("Hint", At(0.5, 0, 0, kHintY, kHintW, kHintH), kHints[0], 54);
-    AddComponent(hint, "Image", json{{"sprite", "panel"}, {"color", ColourJson(kHint)}, {"raycastTarget", false}});
+    AddComponent(hint, "Image",
+                 json{{"sprite", "panel"}, {"color", ColourJson(kHint)}, {"raycastTarget", false}});
     AddChild(screen, std::move(hint));
     AddChild(screen, StepButton("Next", At(0.5, 1, 0, kStepButtonY, 480, 160), "NEXT", kBlue,
                                 json::array({Bind("Tutorial.NextButton")}), 60));
@@ -238,7 +248,8 @@ void AddTutorial(json& objects) {
                                                  {"pivot", Flat(0.3, 0.05)},
                                                  {"anchoredPosition", Flat(540, 1170)},
                                                  {"sizeDelta", Flat(190, 190)}}));
-    AddComponent(pointer, "Image", json{{"sprite", "pointer"}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
+    AddComponent(pointer, "Image",
+                 json{{"sprite", "pointer"}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
     AddChild(screen, std::move(pointer));
     AddComponent(screen, "Animator", json{{"integers", json::array({json{{"name", "id"}, {"value", 0}}})}});
 
@@ -246,9 +257,9 @@ void AddTutorial(json& objects) {
     for (const Target& t : targets) targetPaths.push_back(s + t.path);
     std::vector<std::string> need{s + "Fight", s + "Next", s + "Skip"};
     for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}) need.push_back(targetPaths[static_cast<size_t>(i)]);
-    need.push_back(kDailyClose);                  // 15: day 0's reward is paid on closing
-    need.push_back(targetPaths[15]);              // 16: usable at step 26 only
-    need.push_back(kShop0Close);                  // 17
+    need.push_back(kDailyClose);      // 15: day 0's reward is paid on closing
+    need.push_back(targetPaths[15]);  // 16: usable at step 26 only
+    need.push_back(kShop0Close);      // 17
     for (int i = 0; i < 5; ++i) need.push_back(s + "SpellRow/Slot" + std::to_string(i));
 
     std::vector<std::string> panels{s + "SquadPanel", s + "SpellRow"};

@@ -23,8 +23,8 @@
 
 #include "app/app_host.h"
 #include "app/scene_setup.h"
-#include "app/script_runner.h"
 #include "app/script_queries.h"
+#include "app/script_runner.h"
 
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
@@ -35,10 +35,10 @@ namespace fs = std::filesystem;
 constexpr int kSegmentsPerHour = 6;
 
 struct Sample {
-    double hours;     // of play so far
-    double heapMiB;   // live heap
-    double rssMiB;    // resident size
-    double sqliteMiB; // SQLite's own part of the heap (page caches, WAL index)
+    double hours;      // of play so far
+    double heapMiB;    // live heap
+    double rssMiB;     // resident size
+    double sqliteMiB;  // SQLite's own part of the heap (page caches, WAL index)
 };
 
 double heapMiB() {
@@ -81,14 +81,21 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--hours") hours = std::atof(next().c_str());
-        else if (a == "--warmup-hours") warmupHours = std::atof(next().c_str());
-        else if (a == "--limit") limitPercent = std::atof(next().c_str());
-        else if (a == "--data-dir") dataDir = next();
-        else if (a == "--scene") scenePath = next();
-        else if (a == "--scripts") scripts = next();
+        if (a == "--hours")
+            hours = std::atof(next().c_str());
+        else if (a == "--warmup-hours")
+            warmupHours = std::atof(next().c_str());
+        else if (a == "--limit")
+            limitPercent = std::atof(next().c_str());
+        else if (a == "--data-dir")
+            dataDir = next();
+        else if (a == "--scene")
+            scenePath = next();
+        else if (a == "--scripts")
+            scripts = next();
         else {
-            std::cerr << "usage: soak [--hours H] [--warmup-hours W] [--data-dir D] [--scene FILE] [--scripts DIR] [--limit PERCENT]\n";
+            std::cerr << "usage: soak [--hours H] [--warmup-hours W] [--data-dir D] [--scene FILE] "
+                         "[--scripts DIR] [--limit PERCENT]\n";
             return 2;
         }
     }
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
     const int warmup = static_cast<int>(warmupHours * kSegmentsPerHour + 0.5);
     const int window = std::max(1, std::min(kSegmentsPerHour, (segments - warmup) / 2));
     if (segments - warmup < 2 * window) {
-        std::cerr << "soak: " << hours << " h leave no two windows after a warm-up of " << warmupHours << " h\n";
+        std::cerr << "soak: " << hours << " h leave no two windows after a warm-up of " << warmupHours
+                  << " h\n";
         return 2;
     }
 
@@ -148,14 +156,17 @@ int main(int argc, char** argv) {
     for (int s = 0; s < segments; ++s) {
         if (s % kSegmentsPerHour == 0) play(launchScript, "launch.play");
         play(segmentScript, "segment.play");
-        samples.push_back({static_cast<double>(frames) * lh::ScriptRunner::kFrameStep / 3600.0, heapMiB(), rssMiB(),
-                           static_cast<double>(sqlite3_memory_used()) / 1048576.0});
+        samples.push_back({static_cast<double>(frames) * lh::ScriptRunner::kFrameStep / 3600.0, heapMiB(),
+                           rssMiB(), static_cast<double>(sqlite3_memory_used()) / 1048576.0});
         const Sample& x = samples.back();
-        std::printf("soak: %6.2f h  heap %8.3f MiB (SQLite %.3f)  rss %8.2f MiB  record level %d  squad levels %d %d\n",
-                    x.hours, x.heapMiB, x.sqliteMiB, x.rssMiB, app.store().getInt("recordLevel"), app.store().getInt("currentLevel0"),
-                    app.store().getInt("currentLevel1"));
+        std::printf(
+            "soak: %6.2f h  heap %8.3f MiB (SQLite %.3f)  rss %8.2f MiB  record level %d  squad levels %d "
+            "%d\n",
+            x.hours, x.heapMiB, x.sqliteMiB, x.rssMiB, app.store().getInt("recordLevel"),
+            app.store().getInt("currentLevel0"), app.store().getInt("currentLevel1"));
         std::fflush(stdout);
-        if (s % kSegmentsPerHour == kSegmentsPerHour - 1 || s == segments - 1) play("quit\nclock +3600\n", "away");
+        if (s % kSegmentsPerHour == kSegmentsPerHour - 1 || s == segments - 1)
+            play("quit\nclock +3600\n", "away");
     }
 
     const size_t n = samples.size();
@@ -165,11 +176,14 @@ int main(int argc, char** argv) {
     const double rssLast = meanOf(samples, n - window, n, &Sample::rssMiB);
     const double heapGrowth = (heapLast / heapBase - 1) * 100;
     const double rssGrowth = (rssLast / rssBase - 1) * 100;
-    std::printf("soak: %lld frames, %d launches; kept in memory: %zu analytics events by the host, %zu lines by the "
-                "process log, %zu by the last run's log\n",
-                frames, app.launches(), app.analyticsSeen.size(), lh::defaultLog().lines().size(), app.log().lines().size());
-    std::printf("soak: live heap %.2f -> %.2f MiB (%+.2f %%), resident %.2f -> %.2f MiB (%+.2f %%); limit %.1f %%\n",
-                heapBase, heapLast, heapGrowth, rssBase, rssLast, rssGrowth, limitPercent);
+    std::printf(
+        "soak: %lld frames, %d launches; kept in memory: %zu analytics events by the host, %zu lines by the "
+        "process log, %zu by the last run's log\n",
+        frames, app.launches(), app.analyticsSeen.size(), lh::defaultLog().lines().size(),
+        app.log().lines().size());
+    std::printf(
+        "soak: live heap %.2f -> %.2f MiB (%+.2f %%), resident %.2f -> %.2f MiB (%+.2f %%); limit %.1f %%\n",
+        heapBase, heapLast, heapGrowth, rssBase, rssLast, rssGrowth, limitPercent);
     if (heapGrowth > limitPercent) {
         std::printf("soak: FAILED: the live heap grew by more than %.1f %%\n", limitPercent);
         return 1;

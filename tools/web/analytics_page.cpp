@@ -1,6 +1,7 @@
 // Analytics in a page: the game's Analytics service on /data with the browser's console sink, and the
 // download offered. main reports one event (a text with quotes, a line break and a non-ASCII letter) and ends
-// its frame; page_report(name) reports one more and ends the frame. window.laneholdAnalytics tells it is ready.
+// its frame; page_report(name) reports one more and ends the frame. window.laneholdAnalytics tells it is
+// ready.
 #include <emscripten.h>
 
 #include <filesystem>

@@ -41,7 +41,8 @@ struct ParseCase {
 }  // namespace
 
 int main() {
-    for (float f : {0.0f, -0.0f, 0.1f, 42.75f, 1e5f, 123456.7f, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -7.5e-3f})
+    for (float f :
+         {0.0f, -0.0f, 0.1f, 42.75f, 1e5f, 123456.7f, 3.4028235e38f, 1.17549435e-38f, 1e-45f, -7.5e-3f})
         roundTrip(f);
     for (double d : {0.1, 1.0 / 3.0, 1e300, 5e-324, -2.5e-8}) roundTrip(d);
 

@@ -1,8 +1,9 @@
 // The game's renderers on WebGL 2 in a page: the same GL ES 3.0 shaders, render target and font atlas as
 // the desktop, on a canvas context made through emscripten's html5 API. It draws one frame: the 3D pass
 // with a row of boxes and a shadow, then a UI plate with a label, and leaves window.laneholdRender:
-// {ok, error, renderer, sceneChanged (share of pixels the boxes changed), shadowed (share the shadow darkened), plate ([r,g,b] at the plate's
-// centre), glyphPixels (dark pixels inside the label)} for the browser test, which also screenshots it.
+// {ok, error, renderer, sceneChanged (share of pixels the boxes changed), shadowed (share the shadow
+// darkened), plate ([r,g,b] at the plate's centre), glyphPixels (dark pixels inside the label)} for the
+// browser test, which also screenshots it.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -30,19 +31,21 @@ void report(bool ok, const std::string& error, const std::string& renderer, doub
             const uint8_t* plate, int glyphPixels) {
     const int r = plate ? plate[0] : -1, g = plate ? plate[1] : -1, b = plate ? plate[2] : -1;
     // Field by field: a comma inside EM_ASM's braces would split the macro's arguments.
-    EM_ASM({
-        var r = window.laneholdRender = new Object();
-        r.ok = !!$0;
-        r.error = UTF8ToString($1);
-        r.renderer = UTF8ToString($2);
-        r.sceneChanged = $3;
-        r.plate = new Array();
-        if ($4 >= 0) r.plate.push($4);
-        if ($5 >= 0) r.plate.push($5);
-        if ($6 >= 0) r.plate.push($6);
-        r.glyphPixels = $7;
-        r.shadowed = $8;
-    }, ok, error.c_str(), renderer.c_str(), changed, r, g, b, glyphPixels, shadowed);
+    EM_ASM(
+        {
+            var r = window.laneholdRender = new Object();
+            r.ok = !!$0;
+            r.error = UTF8ToString($1);
+            r.renderer = UTF8ToString($2);
+            r.sceneChanged = $3;
+            r.plate = new Array();
+            if ($4 >= 0) r.plate.push($4);
+            if ($5 >= 0) r.plate.push($5);
+            if ($6 >= 0) r.plate.push($6);
+            r.glyphPixels = $7;
+            r.shadowed = $8;
+        },
+        ok, error.c_str(), renderer.c_str(), changed, r, g, b, glyphPixels, shadowed);
 }
 
 std::vector<uint8_t> readBack() {
@@ -70,7 +73,8 @@ lh::SceneFrame boxes(bool withBoxes) {
     if (withBoxes) {
         for (int i = 0; i < 5; ++i) {
             lh::MeshInstance box;
-            box.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-4.0f + 2.0f * i, 1, 0)), glm::vec3(1.5f));
+            box.model = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(-4.0f + 2.0f * i, 1, 0)),
+                                   glm::vec3(1.5f));
             box.color = {0.8f, 0.2f + 0.15f * i, 0.2f, 1.0f};
             f.opaque[i % lh::kMeshKinds].push_back(box);
         }
@@ -105,7 +109,8 @@ int main() {
     lh::FontAtlas font;
     lh::SceneRenderer scene;
     lh::UiRenderer ui;
-    if (!font.build("/fonts/DejaVuSans.ttf", error) || !scene.init(version, error) || !ui.init(version, font, error)) {
+    if (!font.build("/fonts/DejaVuSans.ttf", error) || !scene.init(version, error) ||
+        !ui.init(version, font, error)) {
         report(false, error, renderer, 0, 0, nullptr, 0);
         return 0;
     }
@@ -122,7 +127,8 @@ int main() {
     size_t changed = 0, shadowed = 0;
     for (size_t i = 0; i < empty.size(); i += 4) {
         if (empty[i] != full[i] || empty[i + 1] != full[i + 1] || empty[i + 2] != full[i + 2]) ++changed;
-        if (empty[i] + 8 < empty[0] && empty[i + 2] + 8 < empty[2]) ++shadowed;  // darker than the corner's sky
+        if (empty[i] + 8 < empty[0] && empty[i + 2] + 8 < empty[2])
+            ++shadowed;  // darker than the corner's sky
     }
 
     // The UI over it: a plate and a dark label laid glyph by glyph.
@@ -134,7 +140,8 @@ int main() {
     for (char c : std::string("Lanehold")) {
         const lh::GlyphInfo& g = font.glyph(static_cast<unsigned char>(c));
         if (g.size.x > 0)
-            canvas.glyph({pen + g.offset * scale, g.size * scale}, g.uv, {0.1f, 0.1f, 0.15f, 1.0f}, lh::FontAtlas::kEdge, 0);
+            canvas.glyph({pen + g.offset * scale, g.size * scale}, g.uv, {0.1f, 0.1f, 0.15f, 1.0f},
+                         lh::FontAtlas::kEdge, 0);
         pen.x += g.advance * scale;
     }
     ui.draw(vertices, 0, {kWidth, kHeight});
@@ -145,8 +152,10 @@ int main() {
     for (int y = int(kPlateRect.y) + 20; y < int(kPlateRect.y) + 90; ++y)
         for (int x = int(kPlateRect.x) + 20; x < int(pen.x); ++x)
             if (pixelAt(frame, x, y)[0] < 80) ++glyphPixels;
-    const uint8_t* plate = pixelAt(frame, int(kPlateRect.x + kPlateRect.z - 20), int(kPlateRect.y + kPlateRect.w - 15));
-    report(glError == GL_NO_ERROR, glError == GL_NO_ERROR ? "" : "GL error " + std::to_string(glError), renderer,
-           double(changed) / double(kWidth * kHeight), double(shadowed) / double(kWidth * kHeight), plate, glyphPixels);
+    const uint8_t* plate =
+        pixelAt(frame, int(kPlateRect.x + kPlateRect.z - 20), int(kPlateRect.y + kPlateRect.w - 15));
+    report(glError == GL_NO_ERROR, glError == GL_NO_ERROR ? "" : "GL error " + std::to_string(glError),
+           renderer, double(changed) / double(kWidth * kHeight), double(shadowed) / double(kWidth * kHeight),
+           plate, glyphPixels);
     return 0;
 }

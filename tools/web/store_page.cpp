@@ -19,11 +19,13 @@ int main() {
     }
     if (store.completedWrites() != before) EM_ASM(Module.lanehold.persist());
     // Set field by field: a comma inside EM_ASM's braces would split the macro's arguments.
-    EM_ASM({
-        var s = window.laneholdStore = new Object();
-        s.visits = $0;
-        s.money = $1;
-        s.persistent = !!$2;
-    }, store.getInt("WebVisits"), store.getInt("Money"), store.persistent());
+    EM_ASM(
+        {
+            var s = window.laneholdStore = new Object();
+            s.visits = $0;
+            s.money = $1;
+            s.persistent = !!$2;
+        },
+        store.getInt("WebVisits"), store.getInt("Money"), store.persistent());
     return 0;
 }

@@ -3,7 +3,8 @@
 // whose writes completed and when the page is hidden. Module.lanehold (web/page.js) also answers the page's
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
 // land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
-// on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a class N times, for measuring.
+// on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a
+// class N times, for measuring.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -98,12 +99,14 @@ void Frame(void* arg) {
     ++p.frames;
     // What the frames cost, summed: the game's step and the drawing (the GL calls; the GPU's work shows only
     // in the frame rate).
-    EM_ASM({
-        var l = Module.lanehold;
-        l.frames = $0;
-        l.stepMs += $1;
-        l.drawMs += $2;
-    }, static_cast<double>(p.frames), played - now, emscripten_get_now() - played);
+    EM_ASM(
+        {
+            var l = Module.lanehold;
+            l.frames = $0;
+            l.stepMs += $1;
+            l.drawMs += $2;
+        },
+        static_cast<double>(p.frames), played - now, emscripten_get_now() - played);
 }
 
 const char* Answer(const nlohmann::ordered_json& j) {
@@ -112,7 +115,9 @@ const char* Answer(const nlohmann::ordered_json& j) {
     return out.c_str();
 }
 
-const char* Refuse(const std::string& error) { return Answer(nlohmann::ordered_json{{"error", error}}); }
+const char* Refuse(const std::string& error) {
+    return Answer(nlohmann::ordered_json{{"error", error}});
+}
 
 }  // namespace
 
@@ -143,7 +148,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
         const glm::vec4 r = LayoutAdView(glm::vec2(view.drawable()), view.dp()).close;
         at = glm::vec2(r.x + r.z / 2, r.y + r.w / 2);
     } else {
-        at = w.rfind("class:", 0) == 0 ? TouchPointOf(world, w.substr(6), error) : PressPointOf(world, w, error);
+        at = w.rfind("class:", 0) == 0 ? TouchPointOf(world, w.substr(6), error)
+                                       : PressPointOf(world, w, error);
     }
     if (!at) return Refuse(error);
     const double css = page->fe->pixelsPerCss();

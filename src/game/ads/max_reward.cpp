@@ -73,7 +73,9 @@ float MAXReward::RetryDelay(int failures) {
     return static_cast<float>(1 << exponent);
 }
 
-AdService* MAXReward::ads() const { return world().service<AdService>(); }
+AdService* MAXReward::ads() const {
+    return world().service<AdService>();
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -87,7 +89,8 @@ void MAXReward::OnStart() {
     _wallet = FindWallet();
     _spellWrapper = w.FindObjectOfType<SpellsWrapper>(true);
     // The survivor of the reloads; a copy made by this load is on its way out.
-    _appMetEvents = AppMetEvents::Instance() ? AppMetEvents::Instance() : w.FindObjectOfType<AppMetEvents>(true);
+    _appMetEvents =
+        AppMetEvents::Instance() ? AppMetEvents::Instance() : w.FindObjectOfType<AppMetEvents>(true);
     _earnOffline = w.FindObjectOfType<EarnBuild>(true);
     playerData = w.FindObjectOfType<PlayerData>(true);
     AdService* service = ads();
@@ -131,16 +134,16 @@ void MAXReward::InitializeRewardedAds() {
     // A second initialised event must not double the listeners.
     if (listeners_[0] != 0) return;
     const RefBase self = selfRef();
-    listeners_[0] = service->OnRewardedAdLoadedEvent.add([this](const AdUnitId& u) { OnRewardedAdLoadedEvent(u); },
-                                                         self);
+    listeners_[0] =
+        service->OnRewardedAdLoadedEvent.add([this](const AdUnitId& u) { OnRewardedAdLoadedEvent(u); }, self);
     listeners_[1] = service->OnRewardedAdLoadFailedEvent.add(
         [this](const AdUnitId& u, int e) { OnRewardedAdFailedEvent(u, e); }, self);
     listeners_[2] = service->OnRewardedAdFailedToDisplayEvent.add(
         [this](const AdUnitId& u, int e) { OnRewardedAdFailedToDisplayEvent(u, e); }, self);
     listeners_[3] = service->OnRewardedAdDisplayedEvent.add(
         [this](const AdUnitId& u) { OnRewardedAdDisplayedEvent(u); }, self);
-    listeners_[4] = service->OnRewardedAdClickedEvent.add([this](const AdUnitId& u) { OnRewardedAdClickedEvent(u); },
-                                                          self);
+    listeners_[4] = service->OnRewardedAdClickedEvent.add(
+        [this](const AdUnitId& u) { OnRewardedAdClickedEvent(u); }, self);
     listeners_[5] = service->OnRewardedAdHiddenEvent.add(
         [this](const AdUnitId& u) { OnRewardedAdDismissedEvent(u); }, self);
     listeners_[6] = service->OnRewardedAdReceivedRewardEvent.add(
@@ -152,7 +155,9 @@ void MAXReward::LoadRewardedAd() {
     if (AdService* service = ads()) service->LoadRewardedAd(rewardedAdUnitId);
 }
 
-void MAXReward::OnRewardedAdLoadedEvent(const AdUnitId&) { retryAttempt = 0; }
+void MAXReward::OnRewardedAdLoadedEvent(const AdUnitId&) {
+    retryAttempt = 0;
+}
 
 void MAXReward::OnRewardedAdFailedEvent(const AdUnitId&, int) {
     if (retryAttempt < std::numeric_limits<int>::max()) ++retryAttempt;  // counts on, never wraps
@@ -160,10 +165,14 @@ void MAXReward::OnRewardedAdFailedEvent(const AdUnitId&, int) {
     Invoke("LoadRewardedAd", RetryDelay(retryAttempt));
 }
 
-void MAXReward::OnRewardedAdFailedToDisplayEvent(const AdUnitId&, int) { LoadRewardedAd(); }
+void MAXReward::OnRewardedAdFailedToDisplayEvent(const AdUnitId&, int) {
+    LoadRewardedAd();
+}
 void MAXReward::OnRewardedAdDisplayedEvent(const AdUnitId&) {}
 void MAXReward::OnRewardedAdClickedEvent(const AdUnitId&) {}
-void MAXReward::OnRewardedAdDismissedEvent(const AdUnitId&) { LoadRewardedAd(); }
+void MAXReward::OnRewardedAdDismissedEvent(const AdUnitId&) {
+    LoadRewardedAd();
+}
 
 // ---------------------------------------------------------------- requests and rewards
 
@@ -207,7 +216,8 @@ void MAXReward::OnRewardedAdReceivedRewardEvent(const AdUnitId&, const AdReward&
     }
     if (AppMetEvents* a = _appMetEvents.get()) {
         const PlayerData* p = playerData.get();
-        a->VideoAdsWatch(p ? p->GetLevel() : 0, kAdType, "watched", std::string(placement), _internetConnection);
+        a->VideoAdsWatch(p ? p->GetLevel() : 0, kAdType, "watched", std::string(placement),
+                         _internetConnection);
     }
 }
 
@@ -223,80 +233,93 @@ void MAXReward::reward(int id) {
     SpellsWrapper* spells = _spellWrapper.get();
     Wallet* wallet = _wallet.get();
     switch (id) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        if (!spells) return;
-        spells->AddSpellQty(id);
-        switch (id) {
-        case 0: spells->UseHeal(kSpellRewardPrice); break;
-        case 1: spells->UseTurell(kSpellRewardPrice); break;
-        case 2: spells->UseBomber(kSpellRewardPrice); break;
-        case 3: spells->UseSlow(kSpellRewardPrice); break;
-        default: spells->UseMeteor(kSpellRewardPrice); break;
-        }
-        return;
-    case 9:
-        if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kTimeBonus);
-        return;
-    case 10:
-        if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kMoneyBonus);
-        return;
-    case kFreeGold: freeGold(); return;
-    case 12:
-        if (wallet) wallet->SetGems(kTenGems);
-        return;
-    case 13:
-        if (AddWarriors* a = _addWarriors.get()) a->AdsAddUnit();
-        return;
-    case 14:
-        if (AddTowers* a = _addTowers.get()) a->AdsAddTower();
-        return;
-    case 15:
-    case 16:
-        if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 15))) l->AdsUpgrade();
-        return;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        if (UpgradeDetails* u = item(static_cast<size_t>(id - 17))) u->AdsUpgrade();
-        return;
-    case 22:
-    case 23:
-        if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 22))) l->AdsUpgradeProcess();
-        return;
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-        if (UpgradeDetails* u = item(static_cast<size_t>(id - 24))) u->AdsUpgradeProcess();
-        return;
-    case kContinue:
-        // The reload the spawner asks for happens at the end of the frame, after this handler: the
-        // squads and the wallet below are still this scene's.
-        if (Spawn* s = _spawn.get()) s->AdsPlayerContinue();
-        if (WarriorsCoreUpgrade* l = line(0)) l->SaveCounterWarriorsEnable();
-        if (WarriorsCoreUpgrade* l = line(1)) l->SaveCounterWarriorsEnable();
-        if (wallet) {
-            wallet->SetMoney(kContinueMoney);
-            wallet->SetGems(kContinueGems);
-        }
-        return;
-    case 30:
-        if (EarnBuild* e = _earnOffline.get()) e->AdsCollectX2();
-        return;
-    case 31:
-        if (UpgradeDetails* u = item(5)) u->AdsUpgradeProcess();
-        return;
-    case 32:
-        if (UpgradeDetails* u = item(5)) u->AdsUpgrade();
-        return;
-    default: return;
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+            if (!spells) return;
+            spells->AddSpellQty(id);
+            switch (id) {
+                case 0:
+                    spells->UseHeal(kSpellRewardPrice);
+                    break;
+                case 1:
+                    spells->UseTurell(kSpellRewardPrice);
+                    break;
+                case 2:
+                    spells->UseBomber(kSpellRewardPrice);
+                    break;
+                case 3:
+                    spells->UseSlow(kSpellRewardPrice);
+                    break;
+                default:
+                    spells->UseMeteor(kSpellRewardPrice);
+                    break;
+            }
+            return;
+        case 9:
+            if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kTimeBonus);
+            return;
+        case 10:
+            if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kMoneyBonus);
+            return;
+        case kFreeGold:
+            freeGold();
+            return;
+        case 12:
+            if (wallet) wallet->SetGems(kTenGems);
+            return;
+        case 13:
+            if (AddWarriors* a = _addWarriors.get()) a->AdsAddUnit();
+            return;
+        case 14:
+            if (AddTowers* a = _addTowers.get()) a->AdsAddTower();
+            return;
+        case 15:
+        case 16:
+            if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 15))) l->AdsUpgrade();
+            return;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            if (UpgradeDetails* u = item(static_cast<size_t>(id - 17))) u->AdsUpgrade();
+            return;
+        case 22:
+        case 23:
+            if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 22))) l->AdsUpgradeProcess();
+            return;
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+            if (UpgradeDetails* u = item(static_cast<size_t>(id - 24))) u->AdsUpgradeProcess();
+            return;
+        case kContinue:
+            // The reload the spawner asks for happens at the end of the frame, after this handler: the
+            // squads and the wallet below are still this scene's.
+            if (Spawn* s = _spawn.get()) s->AdsPlayerContinue();
+            if (WarriorsCoreUpgrade* l = line(0)) l->SaveCounterWarriorsEnable();
+            if (WarriorsCoreUpgrade* l = line(1)) l->SaveCounterWarriorsEnable();
+            if (wallet) {
+                wallet->SetMoney(kContinueMoney);
+                wallet->SetGems(kContinueGems);
+            }
+            return;
+        case 30:
+            if (EarnBuild* e = _earnOffline.get()) e->AdsCollectX2();
+            return;
+        case 31:
+            if (UpgradeDetails* u = item(5)) u->AdsUpgradeProcess();
+            return;
+        case 32:
+            if (UpgradeDetails* u = item(5)) u->AdsUpgrade();
+            return;
+        default:
+            return;
     }
 }
 
@@ -305,9 +328,11 @@ void MAXReward::freeGold() {
     if (Wallet* w = _wallet.get()) w->SetMoney(c * kFreeGoldStep + kFreeGoldStep);
     if (c <= kFreeGoldSteps - 1) rewardMoneyCounter = c + 1;
     const int n = rewardMoneyCounter;
-    if (Text* t = At(_rewardMoneyDisplayText, 0)) t->text = "+" + std::to_string(n * kFreeGoldStep + kFreeGoldStep);
+    if (Text* t = At(_rewardMoneyDisplayText, 0))
+        t->text = "+" + std::to_string(n * kFreeGoldStep + kFreeGoldStep);
     if (Text* t = At(_rewardMoneyDisplayText, 1))
-        t->text = "Next watch <color=#ff0>+" + std::to_string(n * kFreeGoldStep + 2 * kFreeGoldStep) + "</color>";
+        t->text =
+            "Next watch <color=#ff0>+" + std::to_string(n * kFreeGoldStep + 2 * kFreeGoldStep) + "</color>";
 }
 
 void MAXReward::Describe(Visitor& v) {
@@ -315,10 +340,13 @@ void MAXReward::Describe(Visitor& v) {
     v.field("_idRewardButton", _idRewardButton, {.hidden = true});
     v.field("_internetConnection", _internetConnection, {.hidden = true});
     v.field("_boosts", _boosts);
-    v.field("_warriorsUpgrades", _warriorsUpgrades, {.minSize = 2, .note = "[0] the first line, [1] the second"});
-    v.field("_upgradesDetails", _upgradesDetails,
-            {.minSize = 6,
-             .note = "0 artillery, 1 offline earnings, 2 turret, 3 fire rain, 4 bomber, 5 artillery attack speed"});
+    v.field("_warriorsUpgrades", _warriorsUpgrades,
+            {.minSize = 2, .note = "[0] the first line, [1] the second"});
+    v.field(
+        "_upgradesDetails", _upgradesDetails,
+        {.minSize = 6,
+         .note =
+             "0 artillery, 1 offline earnings, 2 turret, 3 fire rain, 4 bomber, 5 artillery attack speed"});
     v.field("_rewardMoneyDisplayText", _rewardMoneyDisplayText,
             {.minSize = 2, .note = "[0] the next free gold, [1] the one after it"});
     v.field("_addWarriors", _addWarriors);
@@ -335,7 +363,9 @@ void MAXReward::Describe(Visitor& v) {
     v.op("AvailableAds", &MAXReward::AvailableAds);
 }
 
-void MAXReward::DescribeStatics(Visitor& v) { v.field("rewardMoneyCounter", rewardMoneyCounter); }
+void MAXReward::DescribeStatics(Visitor& v) {
+    v.field("rewardMoneyCounter", rewardMoneyCounter);
+}
 
 // ---------------------------------------------------------------- MaxInits
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace lh {
 
 AppMetEvents* AppMetEvents::_instance = nullptr;

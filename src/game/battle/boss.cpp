@@ -97,8 +97,10 @@ void Boss::CheckerAgro() {
 void Boss::DestinationGo() {
     if (isdead) return;
     if (NavMeshAgent* a = _agent.get()) {
-        if (AttackTarget) a->SetDestination(AttackTarget.position());
-        else if (GameObject* t = Target.get()) a->SetDestination(t->transform().position());
+        if (AttackTarget)
+            a->SetDestination(AttackTarget.position());
+        else if (GameObject* t = Target.get())
+            a->SetDestination(t->transform().position());
         a->Resume();
     }
     setRun(true);

@@ -58,7 +58,8 @@ void EnemyGroup::OnCreate() {
 
 std::string EnemyGroup::ValidateScene(const EnemyGroup& g) {
     if (g.count < 1 || g.count > kMaxCount)
-        return "count is " + std::to_string(g.count) + ": a group brings 1 to " + std::to_string(kMaxCount) + " enemies";
+        return "count is " + std::to_string(g.count) + ": a group brings 1 to " + std::to_string(kMaxCount) +
+               " enemies";
     if (g.perRank < 1) return "perRank is " + std::to_string(g.perRank) + ": a rank holds at least one enemy";
     if (!std::isfinite(g.spacing) || g.spacing < 0) return "spacing must be a distance of 0 or more";
     return "";

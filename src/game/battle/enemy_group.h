@@ -7,9 +7,8 @@
 // The last member to fall takes the group with it (Enemy).
 #pragma once
 
-#include <string>
-
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "engine/world.h"
 

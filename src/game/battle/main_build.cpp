@@ -20,7 +20,8 @@ void MainBuild::OnStart() {
 }
 
 void MainBuild::OnTriggerEnter(GameObject& other) {
-    // The base strikes first: the attacker that brings it down dies after Isdead is set, unpaid and uncounted.
+    // The base strikes first: the attacker that brings it down dies after Isdead is set, unpaid and
+    // uncounted.
     BattleFeed* feed = BattleFeed::Of(world());
     if (Enemy* enemy = other.GetComponent<Enemy>()) {
         TakeDamage(1, &other);

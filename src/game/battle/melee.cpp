@@ -1,13 +1,14 @@
 #include "game/battle/melee.h"
 
-
 #include "game/battle/spawn.h"
 #include "game/shared/battle_feed.h"
 #include "game/shared/battle_time.h"
 
 namespace lh {
 
-int ScaledHealth(int health, int level) { return ClampToInt(static_cast<long long>(health) * (1LL + level)); }
+int ScaledHealth(int health, int level) {
+    return ClampToInt(static_cast<long long>(health) * (1LL + level));
+}
 
 int ScaledAttack(int attack, int level) {
     return ClampToInt(static_cast<long long>(attack) + static_cast<long long>(attack) * level / 2);

@@ -2,12 +2,12 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/shared/battle_random.h"
-#include "game/shared/battle_time.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
 #include "game/battle/spawn.h"
+#include "game/shared/battle_random.h"
+#include "game/shared/battle_time.h"
 #include "game/shared/class_values.h"
 #include "game/shared/find_wallet.h"
 #include "game/state/prefs.h"
@@ -39,7 +39,9 @@ void Quest::Describe(Visitor& v) {
 
 // ---------------------------------------------------------------- lifecycle
 
-void QuestManager::OnCreate() { isWinner = false; }
+void QuestManager::OnCreate() {
+    isWinner = false;
+}
 
 void QuestManager::OnStart() {
     World& w = world();
@@ -116,7 +118,8 @@ void QuestManager::sendGroup(const Quest& row) {
     GameObject* point = _points[_tempPoint].get();
     const glm::vec3 at = point ? point->transform().position() : glm::vec3(0.0f);
     if (_tempWave >= 0 && _tempWave < static_cast<int>(row.WaveTemplates.size()))
-        if (GameObject* templ = row.WaveTemplates[_tempWave].get()) world().Instantiate(*templ, at, kNoRotation);
+        if (GameObject* templ = row.WaveTemplates[_tempWave].get())
+            world().Instantiate(*templ, at, kNoRotation);
     _groupCouner += 1;
     _groupTimer = kGroupInterval;
     if (row.Boss > 0 && _tempWave == row.Wave - 1 && _tempBoos <= 0) {
@@ -132,7 +135,9 @@ void QuestManager::PlayerWinner() {
     if (_tempWave == row->Wave && _tempAllCouner <= 0 && !isWinner && !MainBuild::Isdead) nextLevel();
 }
 
-void QuestManager::TestingWaveDeleteThisFunc() { nextLevel(); }
+void QuestManager::TestingWaveDeleteThisFunc() {
+    nextLevel();
+}
 
 void QuestManager::nextLevel() {
     if (PlayerData* p = _playerData.get()) p->SetLevel();
@@ -150,9 +155,15 @@ const Quest* QuestManager::currentRow() const {
 
 // ---------------------------------------------------------------- public operations
 
-void QuestManager::BossDead() { _tempBoos = 0; }
-void QuestManager::TempCouner(int value) { _tempAllCouner += value; }
-void QuestManager::TapKilled(int value) { _tempTapKilled += value; }
+void QuestManager::BossDead() {
+    _tempBoos = 0;
+}
+void QuestManager::TempCouner(int value) {
+    _tempAllCouner += value;
+}
+void QuestManager::TapKilled(int value) {
+    _tempTapKilled += value;
+}
 
 void QuestManager::AdsPlayerContinue() {
     {
@@ -175,11 +186,13 @@ std::string QuestManager::ValidateScene(const QuestManager& q) {
     for (size_t r = 0; r < q._quest.size(); ++r) {
         const Quest& row = q._quest[r];
         const std::string at = "_quest/" + std::to_string(r);
-        if (row.Wave < 1) return at + "/Wave must be at least 1 (a level without waves would clear every frame)";
+        if (row.Wave < 1)
+            return at + "/Wave must be at least 1 (a level without waves would clear every frame)";
         if (row.WaveTemplates.size() < static_cast<size_t>(row.Wave))
             return at + "/WaveTemplates needs at least Wave (" + std::to_string(row.Wave) + ") entries";
         for (int i = 0; i < row.Wave; ++i)
-            if (row.WaveTemplates[i].isNull()) return at + "/WaveTemplates/" + std::to_string(i) + " names no template";
+            if (row.WaveTemplates[i].isNull())
+                return at + "/WaveTemplates/" + std::to_string(i) + " names no template";
         if (row.Boss > 0 && row.BossTemplate.isNull()) return at + "/BossTemplate is required when Boss > 0";
     }
     return "";
@@ -189,7 +202,8 @@ void QuestManager::Describe(Visitor& v) {
     v.field("Target", Target);
     v.field("_points", _points, {.minSize = 1});
     v.field("deadParticles", deadParticles);
-    v.field("_quest", _quest, {.minSize = kReplayFirstRow + 1, .note = "levels past the end replay rows from 55 on"});
+    v.field("_quest", _quest,
+            {.minSize = kReplayFirstRow + 1, .note = "levels past the end replay rows from 55 on"});
     v.field("_menuUI", _menuUI, {.hidden = true});
     v.field("_playerData", _playerData, {.hidden = true});
     v.field("_wallet", _wallet, {.hidden = true});

@@ -17,11 +17,11 @@ namespace lh {
 
 // One row of the level table: plain scene data.
 struct Quest {
-    int Wave = 0;          // waves of the level
-    int Boss = 0;          // > 0: the level has a boss
-    int TapKillEnemy = 0;  // carried by the row; no rule of the director reads it
-    int money = 0;         // carried by the row
-    int gem = 0;           // carried by the row
+    int Wave = 0;                                    // waves of the level
+    int Boss = 0;                                    // > 0: the level has a boss
+    int TapKillEnemy = 0;                            // carried by the row; no rule of the director reads it
+    int money = 0;                                   // carried by the row
+    int gem = 0;                                     // carried by the row
     std::vector<Ref<GameObject>> WaveTemplates;      // one per wave, at least Wave entries
     std::vector<Ref<GameObject>> GeneralsTemplates;  // carried by the row
     Ref<GameObject> BossTemplate;                    // carries a Boss controller; required when Boss > 0

@@ -22,10 +22,14 @@ const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
 // The tutorial advances this long after the third enemy of wave `w`.
 float TutorialDelay(int w) {
     switch (w) {
-        case 0: return 14.0f;
-        case 1: return 15.0f;
-        case 2: return 1.0f;
-        default: return 14.0f;
+        case 0:
+            return 14.0f;
+        case 1:
+            return 15.0f;
+        case 2:
+            return 1.0f;
+        default:
+            return 14.0f;
     }
 }
 }  // namespace
@@ -87,7 +91,9 @@ void Spawn::OnStart() {
     UpdateProgressInfo();
 }
 
-void Spawn::OnDisable() { waveRunning_ = false; }  // deactivation ends the routines
+void Spawn::OnDisable() {
+    waveRunning_ = false;
+}  // deactivation ends the routines
 
 // ---------------------------------------------------------------- waves
 
@@ -253,7 +259,8 @@ void Spawn::wireEnemy(Enemy& e, int level) {
 }
 
 std::string Spawn::ValidateScene(const Spawn& s) {
-    if (s._points.size() < 2) return "_points needs at least two spawn points (point 1 serves bosses and tutorial enemies)";
+    if (s._points.size() < 2)
+        return "_points needs at least two spawn points (point 1 serves bosses and tutorial enemies)";
     if (s.Enemys.empty()) return "Enemys needs at least one enemy template";
     for (size_t i = 0; i < s._points.size(); ++i)
         if (s._points[i].isNull()) return "_points/" + std::to_string(i) + " names no object";

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/world.h"
-#include "game/battle/enemy.h"
 #include "game/battle/battle_partners.h"
+#include "game/battle/enemy.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
@@ -35,8 +35,9 @@ public:
     InterfaceRef<TutorialSteps> _tutorial;  // unset: the scene's tutorial, taken at scene start
     Ref<GameObject> Target;
     std::vector<Ref<GameObject>> _points;  // at least two; index 1 serves bosses and tutorial enemies
-    std::vector<Ref<GameObject>> Enemys;   // the template for level L is entry L - 1; later levels reuse the last
-    std::vector<Ref<GameObject>> Boss;     // in order of appearance; once used up, the last one comes again
+    std::vector<Ref<GameObject>>
+        Enemys;  // the template for level L is entry L - 1; later levels reuse the last
+    std::vector<Ref<GameObject>> Boss;  // in order of appearance; once used up, the last one comes again
 
     // Run state.
     Ref<PlayerData> _playerData;

@@ -1,14 +1,14 @@
 #include "game/defenders/artillery.h"
 
+#include "game/defenders/warriors_core_upgrade.h"
 #include "game/shared/battle_random.h"
 #include "game/shared/battle_time.h"
-#include "game/defenders/warriors_core_upgrade.h"
 #include "game/shared/class_values.h"
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
-#include "game/state/saved_values.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_values.h"
 
 namespace lh {
 
@@ -61,8 +61,10 @@ void AddTowers::CheckButtonState() {
 void AddTowers::Describe(Visitor& v) {
     v.field("_towerCounter", _towerCounter, {.hidden = true});
     v.field("_mainTowerButtonsWrapper", _mainTowerButtonsWrapper);
-    v.field("towersObject", towersObject, {.minSize = kTowerCount, .note = "the four towers in buying order"});
-    v.field("towersSprites", towersSprites, {.minSize = kTowerCount, .note = "one empty-place marker per tower"});
+    v.field("towersObject", towersObject,
+            {.minSize = kTowerCount, .note = "the four towers in buying order"});
+    v.field("towersSprites", towersSprites,
+            {.minSize = kTowerCount, .note = "one empty-place marker per tower"});
     v.field("button", button);
     v.field("_buttonCostImages", _buttonCostImages);
     v.field("_buttonCostText", _buttonCostText);
@@ -96,7 +98,8 @@ void Artillery::apply() {
 void Artillery::Describe(Visitor& v) {
     v.field("_artilleryDamage", _artilleryDamage, {.hidden = true});
     v.field("_damageDisplayText", _damageDisplayText);
-    v.field("_particleDamage", _particleDamage, {.minSize = 4, .note = "the shell effects of the four towers"});
+    v.field("_particleDamage", _particleDamage,
+            {.minSize = 4, .note = "the shell effects of the four towers"});
     v.op("Upgrade", &Artillery::Upgrade);
 }
 
@@ -146,7 +149,9 @@ void Mortira::OnUpdate() {
     }
 }
 
-void Mortira::SetAttackTimer(float _attackTimer) { attackTimer = _attackTimer; }
+void Mortira::SetAttackTimer(float _attackTimer) {
+    attackTimer = _attackTimer;
+}
 
 void Mortira::Describe(Visitor& v) {
     v.field("attackTimer", attackTimer, {.hidden = true});
@@ -160,7 +165,9 @@ void Mortira::Describe(Visitor& v) {
 
 // ================================================================ MortiraLine
 
-void MortiraLine::OnStart() { _wallet = FindWallet(); }
+void MortiraLine::OnStart() {
+    _wallet = FindWallet();
+}
 
 void MortiraLine::UpgradeMortira() {
     Wallet* w = _wallet.get();

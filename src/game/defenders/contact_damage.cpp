@@ -1,8 +1,8 @@
 #include "game/defenders/contact_damage.h"
 
-#include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
+#include "game/shared/battle_random.h"
 
 namespace lh {
 
@@ -11,9 +11,13 @@ void DamageBody(GameObject& body, int damage) {
     if (lh::Boss* boss = body.GetComponent<lh::Boss>()) boss->TakeDamage(damage);
 }
 
-void ParticleCollisionDamage::OnParticleHit(GameObject& other) { DamageBody(other, damage); }
+void ParticleCollisionDamage::OnParticleHit(GameObject& other) {
+    DamageBody(other, damage);
+}
 
-void ParticleCollisionDamage::CheckDamage(int _damage) { damage = _damage; }
+void ParticleCollisionDamage::CheckDamage(int _damage) {
+    damage = _damage;
+}
 
 void ParticleCollisionDamage::Describe(Visitor& v) {
     v.field("damage", damage);
@@ -25,15 +29,21 @@ void FiremanCombat::OnStart() {
     StartRoutine(startAnimation());
 }
 
-void FiremanCombat::OnParticleHit(GameObject& other) { DamageBody(other, kDamage); }
+void FiremanCombat::OnParticleHit(GameObject& other) {
+    DamageBody(other, kDamage);
+}
 
 Routine FiremanCombat::startAnimation() {
     co_await WaitSeconds{BattleRandom().range(0.0f, kMaxStartDelay)};
     if (Animator* anim = _anim.get()) anim->SetEnabled(true);
 }
 
-void FiremanCombat::Describe(Visitor& v) { v.field("_anim", _anim, {.hidden = true}); }
+void FiremanCombat::Describe(Visitor& v) {
+    v.field("_anim", _anim, {.hidden = true});
+}
 
-void Bayonet::OnTriggerEnter(GameObject& other) { DamageBody(other, kDamage); }
+void Bayonet::OnTriggerEnter(GameObject& other) {
+    DamageBody(other, kDamage);
+}
 
 }  // namespace lh

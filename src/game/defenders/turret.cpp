@@ -5,8 +5,8 @@
 
 #include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
-#include "game/state/saved_values.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_values.h"
 
 namespace lh {
 

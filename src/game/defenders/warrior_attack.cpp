@@ -50,7 +50,9 @@ void WarriorAttack_1::OnUpdate() {
         if (AudioSource* src = _parentAudioSource.get()) src->Play();
 }
 
-void WarriorAttack_1::OnTriggerEnter(GameObject& other) { CheckTrigger(other); }
+void WarriorAttack_1::OnTriggerEnter(GameObject& other) {
+    CheckTrigger(other);
+}
 
 // ---------------------------------------------------------------- operations
 

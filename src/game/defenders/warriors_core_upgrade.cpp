@@ -1,6 +1,7 @@
 #include "game/defenders/warriors_core_upgrade.h"
 
 #include <algorithm>
+
 #include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_values.h"
@@ -126,7 +127,9 @@ void WarriorsCoreUpgrade::UseUpgrade() {
     CheckProcess(1);
 }
 
-void WarriorsCoreUpgrade::SaveTimer() { ResearchClock::Checkpoint(); }
+void WarriorsCoreUpgrade::SaveTimer() {
+    ResearchClock::Checkpoint();
+}
 
 void WarriorsCoreUpgrade::GemUpgradeProcess() {
     Wallet* w = _wallet.get();
@@ -219,7 +222,9 @@ void WarriorsCoreUpgrade::UseRampage(float cycle) {
             }
 }
 
-void WarriorsCoreUpgrade::StopRampage() { CheckWarriors(0); }
+void WarriorsCoreUpgrade::StopRampage() {
+    CheckWarriors(0);
+}
 
 // ---------------------------------------------------------------- panel
 
@@ -231,7 +236,8 @@ void WarriorsCoreUpgrade::UpdateText() {
     SetText(healthDisplayText, std::to_string(_unitArmor));
     const int next = SaturatingAdd(currentLevel, 1);
     SetText(levelDisplayText, std::to_string(next));
-    SetText(attackNextLevelDisplayText, "+" + std::to_string(stats(next).Attack - stats(currentLevel).Attack));
+    SetText(attackNextLevelDisplayText,
+            "+" + std::to_string(stats(next).Attack - stats(currentLevel).Attack));
     SetText(armorNextLevelDisplayText, "+3");
 }
 
@@ -249,18 +255,24 @@ void WarriorsCoreUpgrade::CheckProcess(int cheker) {
 }
 
 int WarriorsCoreUpgrade::squadSize() const {
-    const long long size = static_cast<long long>(kWarriorsPerUnit) * (static_cast<long long>(HealthLevel) + 1);
+    const long long size =
+        static_cast<long long>(kWarriorsPerUnit) * (static_cast<long long>(HealthLevel) + 1);
     return static_cast<int>(std::clamp<long long>(size, 0, 2147483647LL));
 }
 
 // Saved levels beyond the tables (a damaged save) read the last row instead of past the end.
-const W_UpgradesDetail& WarriorsCoreUpgrade::detail(int level) const { return rowAt(details, level, kNoDetail); }
-const warriorLevel& WarriorsCoreUpgrade::stats(int level) const { return rowAt(_warriorLevel, level, kNoStats); }
+const W_UpgradesDetail& WarriorsCoreUpgrade::detail(int level) const {
+    return rowAt(details, level, kNoDetail);
+}
+const warriorLevel& WarriorsCoreUpgrade::stats(int level) const {
+    return rowAt(_warriorLevel, level, kNoStats);
+}
 
 std::string WarriorsCoreUpgrade::ValidateScene(const WarriorsCoreUpgrade& w) {
     for (const Ref<WarriorAttack_1>& r : w._warriors)
         if (r.isNull()) return "_warriors has an empty entry";
-    if (w.progressObjects.size() != 2) return "progressObjects needs two objects: the idle group and the research group";
+    if (w.progressObjects.size() != 2)
+        return "progressObjects needs two objects: the idle group and the research group";
     return "";
 }
 
@@ -283,8 +295,10 @@ void WarriorsCoreUpgrade::Describe(Visitor& v) {
     v.field("_unitArmor", _unitArmor, {.hidden = true});
     v.field("cycleCounter", cycleCounter, {.hidden = true});
     v.field("_warriorLevel", _warriorLevel,
-            {.minSize = kStatsRows, .note = "a stats row for every line level up to 60; the panel reads one beyond the top"});
-    v.field("details", details, {.minSize = kResearchRows, .note = "a research row for every line level up to 59"});
+            {.minSize = kStatsRows,
+             .note = "a stats row for every line level up to 60; the panel reads one beyond the top"});
+    v.field("details", details,
+            {.minSize = kResearchRows, .note = "a research row for every line level up to 59"});
     v.field("_warriors", _warriors);
     v.field("_timer", _timer, {.hidden = true});
     v.field("_isprocess", _isprocess, {.hidden = true});
@@ -326,7 +340,9 @@ void AddWarriors::AddUnit() {
     AddFunc();
 }
 
-void AddWarriors::AdsAddUnit() { AddFunc(); }
+void AddWarriors::AdsAddUnit() {
+    AddFunc();
+}
 
 void AddWarriors::AddFunc() {
     WarriorsCoreUpgrade* l = line();
@@ -339,7 +355,8 @@ void AddWarriors::AddFunc() {
 void AddWarriors::CheckAdsButton() {
     WarriorsCoreUpgrade* l = line();
     if (!l) return;
-    if (Button* b = adsButton.get()) b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
+    if (Button* b = adsButton.get())
+        b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
     if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(SaturatingAdd(l->HealthLevel, 1));
     if (Text* t = _squadContainsDIsplayText.get())
         t->text = "1 squad contains - <color=#8FFF00>" + std::to_string(l->squadSize()) + "</color> warriors";
@@ -347,18 +364,22 @@ void AddWarriors::CheckAdsButton() {
 
 void AddWarriors::ActivateWarriorButtonsWrapper(int id) {
     // A line that the panel does not have leaves the selection as it is.
-    if (id < 0 || id >= static_cast<int>(warriors.size()) || id >= static_cast<int>(lineCounter.size())) return;
+    if (id < 0 || id >= static_cast<int>(warriors.size()) || id >= static_cast<int>(lineCounter.size()))
+        return;
     if (_lineId >= 0 && _lineId < static_cast<int>(_warriorsWrapperLine.size()))
         Show(_warriorsWrapperLine[static_cast<size_t>(_lineId)], false);
     _lineId = id;
-    if (id < static_cast<int>(_warriorsWrapperLine.size())) Show(_warriorsWrapperLine[static_cast<size_t>(id)], true);
+    if (id < static_cast<int>(_warriorsWrapperLine.size()))
+        Show(_warriorsWrapperLine[static_cast<size_t>(id)], true);
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
     Show(_mainWarriorButtonsWrapper, false);
     Show(_mainWarriorButtonsWrapper, true);
     CheckAdsButton();
 }
 
-void AddWarriors::DiactivateUI() { Show(_mainWarriorButtonsWrapper, false); }
+void AddWarriors::DiactivateUI() {
+    Show(_mainWarriorButtonsWrapper, false);
+}
 
 void AddWarriors::CheckButtonState() {
     const Wallet* w = _wallet.get();
@@ -366,7 +387,8 @@ void AddWarriors::CheckButtonState() {
 }
 
 WarriorsCoreUpgrade* AddWarriors::line() const {
-    if (_lineId < 0 || _lineId >= static_cast<int>(warriors.size()) || _lineId >= static_cast<int>(lineCounter.size()))
+    if (_lineId < 0 || _lineId >= static_cast<int>(warriors.size()) ||
+        _lineId >= static_cast<int>(lineCounter.size()))
         return nullptr;
     return warriors[static_cast<size_t>(_lineId)].get();
 }

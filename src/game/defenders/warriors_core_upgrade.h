@@ -1,6 +1,6 @@
-// The squad line of one lane (WarriorsCoreUpgrade): its level, bought with money and finished after a research
-// that counts real time also while the app is closed; the squad size that every unit bought adds to; the
-// groups of units in play in this run. AddWarriors is the panel that buys units for either line.
+// The squad line of one lane (WarriorsCoreUpgrade): its level, bought with money and finished after a
+// research that counts real time also while the app is closed; the squad size that every unit bought adds to;
+// the groups of units in play in this run. AddWarriors is the panel that buys units for either line.
 #pragma once
 
 #include <string>
@@ -33,8 +33,8 @@ struct W_UpgradesDetail {
 class WarriorsCoreUpgrade : public Component, public ResearchOwner {
     LH_COMPONENT(WarriorsCoreUpgrade)
 public:
-    static constexpr int kTopLevel = 58;          // both research starts refuse above it (the top shows as 60)
-    static constexpr int kWarriorsPerUnit = 21;   // squad size = 21 x (HealthLevel + 1)
+    static constexpr int kTopLevel = 58;         // both research starts refuse above it (the top shows as 60)
+    static constexpr int kWarriorsPerUnit = 21;  // squad size = 21 x (HealthLevel + 1)
     static constexpr int kLastGroup = 5;
     static constexpr float kAdsResearchTime = 5.0f;
     static constexpr float kGemFinishTime = 0.1f;

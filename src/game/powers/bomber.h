@@ -10,10 +10,10 @@ namespace lh {
 class BombDrop : public Component {
     LH_COMPONENT(BombDrop)
 public:
-    Ref<GameObject> bomb;    // template of one bomb, cloned where the bomber is
-    int _bombs = 6;          // the load of one flight
-    float _interval = 0.15f; // game seconds between two releases
-    float _dropMinX = -6.0f; // the stretch of the flight over the lanes
+    Ref<GameObject> bomb;     // template of one bomb, cloned where the bomber is
+    int _bombs = 6;           // the load of one flight
+    float _interval = 0.15f;  // game seconds between two releases
+    float _dropMinX = -6.0f;  // the stretch of the flight over the lanes
     float _dropMaxX = 6.0f;
 
     int _dropped = 0;

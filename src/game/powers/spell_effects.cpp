@@ -36,7 +36,9 @@ void Bomb::Upgrade() {
     UpgradeText();
 }
 
-void Bomb::UpgradeText() { SetText(_bombDamageDisplayText, std::to_string(BombDamage)); }
+void Bomb::UpgradeText() {
+    SetText(_bombDamageDisplayText, std::to_string(BombDamage));
+}
 
 void Bomb::Describe(Visitor& v) {
     v.field("_bombDamageDisplayText", _bombDamageDisplayText);
@@ -57,7 +59,9 @@ void FireRain::Upgrade() {
     UpgradeText();
 }
 
-void FireRain::UpgradeText() { SetText(_fireRainDamageDisplayText, std::to_string(FireRainDamage)); }
+void FireRain::UpgradeText() {
+    SetText(_fireRainDamageDisplayText, std::to_string(FireRainDamage));
+}
 
 void FireRain::Describe(Visitor& v) {
     v.field("_fireRainDamageDisplayText", _fireRainDamageDisplayText);
@@ -67,9 +71,13 @@ void FireRain::Describe(Visitor& v) {
 
 // ================================================================ BombWrapper
 
-void BombWrapper::OnStart() { StartRoutine(BoombDetected()); }
+void BombWrapper::OnStart() {
+    StartRoutine(BoombDetected());
+}
 
-void BombWrapper::OnTap() { Boom(); }
+void BombWrapper::OnTap() {
+    Boom();
+}
 
 Routine BombWrapper::BoombDetected() {
     co_await WaitSeconds{_timer};
@@ -98,15 +106,23 @@ void BombWrapper::Describe(Visitor& v) {
 
 // ================================================================ particle damage
 
-void ParticleBombDamage::OnParticleHit(GameObject& other) { DamageBody(other, Bomb::BombDamage); }
+void ParticleBombDamage::OnParticleHit(GameObject& other) {
+    DamageBody(other, Bomb::BombDamage);
+}
 
-void ParticleFireRainDamage::OnParticleHit(GameObject& other) { DamageBody(other, FireRain::FireRainDamage); }
+void ParticleFireRainDamage::OnParticleHit(GameObject& other) {
+    DamageBody(other, FireRain::FireRainDamage);
+}
 
 // ================================================================ PowerUp
 
-void PowerUp::OnStart() { _wallet = FindWallet(); }
+void PowerUp::OnStart() {
+    _wallet = FindWallet();
+}
 
-void PowerUp::OnTap() { Pickup(); }
+void PowerUp::OnTap() {
+    Pickup();
+}
 
 void PowerUp::Pickup() {
     if (picked_) return;

@@ -1,6 +1,6 @@
 // What the damaging spells leave in the battle, and the coin a boss drops: Bomb and FireRain own the damage
-// of one explosion hit and one fire-rain hit (class-wide, saved, raised by the timed upgrades); BombWrapper is
-// one bomb with its fuse; the two particle-damage classes hurt whatever their particles hit; PowerUp pays.
+// of one explosion hit and one fire-rain hit (class-wide, saved, raised by the timed upgrades); BombWrapper
+// is one bomb with its fuse; the two particle-damage classes hurt whatever their particles hit; PowerUp pays.
 #pragma once
 
 #include "engine/world.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "game/shared/battle_time.h"
 #include "game/powers/spell_effects.h"
+#include "game/shared/battle_time.h"
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
@@ -23,7 +23,9 @@ T* At(const std::vector<Ref<T>>& list, int i) {
 // 20 s of float frame steps drifts by up to a millisecond (1200 steps of 1/60 leave 1.3e-4, not 0): a
 // remaining time within half of this frame's step of zero has run out, so a spell ends in the frame after
 // the one that used up its time, as exact arithmetic would have it.
-bool RanOut(float left, float dt) { return left <= std::max(kCountdownMargin, 0.5f * dt); }
+bool RanOut(float left, float dt) {
+    return left <= std::max(kCountdownMargin, 0.5f * dt);
+}
 
 }  // namespace
 
@@ -43,13 +45,16 @@ void SpellsWrapper::OnStart() {
     World& w = world();
     _wallet = FindWallet();
     _warriorsCoreUpgrade.clear();
-    for (WarriorsCoreUpgrade* line : w.FindObjectsOfType<WarriorsCoreUpgrade>(true)) _warriorsCoreUpgrade.push_back(line);
+    for (WarriorsCoreUpgrade* line : w.FindObjectsOfType<WarriorsCoreUpgrade>(true))
+        _warriorsCoreUpgrade.push_back(line);
     _spawn = w.FindObjectOfType<Spawn>(true);
     _maxReward = gameObject().GetComponent<RewardedAds>();
     if (!_maxReward) _maxReward = w.FindObjectOfType<RewardedAds>(true);
     meteprParticleEmmisions.clear();
-    for (size_t i = 0; i < 2 && i < meteorActivator.size(); ++i) meteprParticleEmmisions.push_back(meteorActivator[i]);
-    if (Wallet* wallet = _wallet.get()) wallet->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
+    for (size_t i = 0; i < 2 && i < meteorActivator.size(); ++i)
+        meteprParticleEmmisions.push_back(meteorActivator[i]);
+    if (Wallet* wallet = _wallet.get())
+        wallet->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
     CheckSpellPriceInBottom();
 }
 
@@ -58,7 +63,8 @@ void SpellsWrapper::OnUpdate() {
     if (_meteorActive) {
         if (!RanOut(_timers[kFireRain], dt)) {
             _timers[kFireRain] -= dt;
-            if (Image* fill = At(_timerCooldown, kFireRain)) fill->SetFillAmount(_timers[kFireRain] / kSpellDuration);
+            if (Image* fill = At(_timerCooldown, kFireRain))
+                fill->SetFillAmount(_timers[kFireRain] / kSpellDuration);
         } else {
             _timers[kFireRain] = 0.0f;
             showCooldown(kFireRain, false);
@@ -82,7 +88,9 @@ void SpellsWrapper::OnUpdate() {
 
 // ================================================================ SpellsWrapper: the window
 
-int SpellsWrapper::GetSpellQtyId(int id) const { return hasSlot(id) ? spellQty[id] : 0; }
+int SpellsWrapper::GetSpellQtyId(int id) const {
+    return hasSlot(id) ? spellQty[id] : 0;
+}
 
 void SpellsWrapper::SpellWindowActive(int id, int price) {
     if (id < 0 || id >= kSpellCount) return;
@@ -90,7 +98,8 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     _id = id;
     _price = price;
     CheckButtonState();
-    if (Text* t = At(spellDisplayTexts, 0)) t->text = _id < static_cast<int>(textTitle.size()) ? textTitle[_id] : "";
+    if (Text* t = At(spellDisplayTexts, 0))
+        t->text = _id < static_cast<int>(textTitle.size()) ? textTitle[_id] : "";
     if (Text* t = At(spellDisplayTexts, 1))
         t->text = _id < static_cast<int>(textDescription.size()) ? textDescription[_id] : "";
     if (Text* t = At(spellDisplayTexts, 2)) t->text = GetSpellQtyId(_id) >= 1 ? kFree : std::to_string(price);
@@ -99,7 +108,8 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
     if (RectTransform* frame = _spellPopupWrapper.get()) {
         const float height = (_id == kHeal || _id == kSlow) ? kShortWindowHeight : kTallWindowHeight;
-        // With both anchors on one line the size is sizeDelta itself; stretched anchors add the parent's span.
+        // With both anchors on one line the size is sizeDelta itself; stretched anchors add the parent's
+        // span.
         if (frame->anchorMin.y == frame->anchorMax.y)
             frame->sizeDelta.y = height;
         else
@@ -107,7 +117,9 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     }
 }
 
-void SpellsWrapper::DeactiveWindow() { Show(_spellWindow.get(), false); }
+void SpellsWrapper::DeactiveWindow() {
+    Show(_spellWindow.get(), false);
+}
 
 void SpellsWrapper::ButtonSpell() {
     AdsSpells(_id, _price, false);
@@ -127,11 +139,21 @@ void SpellsWrapper::AdsSpells(int spellId, int price, bool isAds) {
 
 // ================================================================ SpellsWrapper: casting
 
-void SpellsWrapper::UseHeal(int price) { cast(kHeal, price); }
-void SpellsWrapper::UseTurell(int price) { cast(kTurret, price); }
-void SpellsWrapper::UseBomber(int price) { cast(kBomber, price); }
-void SpellsWrapper::UseSlow(int price) { cast(kSlow, price); }
-void SpellsWrapper::UseMeteor(int price) { cast(kFireRain, price); }
+void SpellsWrapper::UseHeal(int price) {
+    cast(kHeal, price);
+}
+void SpellsWrapper::UseTurell(int price) {
+    cast(kTurret, price);
+}
+void SpellsWrapper::UseBomber(int price) {
+    cast(kBomber, price);
+}
+void SpellsWrapper::UseSlow(int price) {
+    cast(kSlow, price);
+}
+void SpellsWrapper::UseMeteor(int price) {
+    cast(kFireRain, price);
+}
 
 void SpellsWrapper::cast(int spellId, int price) {
     if (!isSpell(spellId)) return;
@@ -173,11 +195,14 @@ void SpellsWrapper::applyEffect(int spellId) {
             _timers[kFireRain] = kSpellDuration;
             showCooldown(kFireRain, true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
-void SpellsWrapper::TurretBuilt() { isActiveTurell = false; }
+void SpellsWrapper::TurretBuilt() {
+    isActiveTurell = false;
+}
 
 void SpellsWrapper::AddSpellQty(int spellId) {
     if (!hasSlot(spellId)) return;
@@ -228,8 +253,8 @@ void SpellsWrapper::CheckSpellPriceInBottom() {
             label->text = i < static_cast<int>(_pricesInner.size()) ? std::to_string(_pricesInner[i]) : "";
     }
     for (int i = 0; i < static_cast<int>(_spellButtonsInBottom.size()); ++i) {
-        const bool castable =
-            GetSpellQtyId(i) >= 1 || (i < static_cast<int>(_pricesInner.size()) && money() >= _pricesInner[i]);
+        const bool castable = GetSpellQtyId(i) >= 1 ||
+                              (i < static_cast<int>(_pricesInner.size()) && money() >= _pricesInner[i]);
         const float alpha = PriceColour(castable).a;
         if (Image* button = _spellButtonsInBottom[i].get()) button->color.a = alpha;
         if (i < static_cast<int>(_spellPricesInBottom.size()))
@@ -277,8 +302,10 @@ void SpellsWrapper::Describe(Visitor& v) {
     v.field("bomberWrapper", bomberWrapper);
     v.field("textTitle", textTitle, kBySpell);
     v.field("textDescription", textDescription, kBySpell);
-    v.field("spellDisplayTexts", spellDisplayTexts, {.minSize = 3, .note = "title, description and price labels"});
-    v.field("_buttonCostImages", _buttonCostImages, {.minSize = 2, .note = "the two pictures of the cast button"});
+    v.field("spellDisplayTexts", spellDisplayTexts,
+            {.minSize = 3, .note = "title, description and price labels"});
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the two pictures of the cast button"});
     v.field("_buttonCostText", _buttonCostText);
     v.field("_spellPricesInBottom", _spellPricesInBottom, kBySpell);
     v.field("_spellButtonsInBottom", _spellButtonsInBottom);
@@ -327,12 +354,23 @@ void spellButton::SpellButtonActive() {
     SpellsWrapper* s = _spellWrapper.get();
     if (!s) return;
     switch (id) {
-        case SpellsWrapper::kHeal: s->UseHeal(price()); break;
-        case SpellsWrapper::kTurret: s->UseTurell(price()); break;
-        case SpellsWrapper::kBomber: s->UseBomber(price()); break;
-        case SpellsWrapper::kSlow: s->UseSlow(price()); break;
-        case SpellsWrapper::kFireRain: s->UseMeteor(price()); break;
-        default: break;
+        case SpellsWrapper::kHeal:
+            s->UseHeal(price());
+            break;
+        case SpellsWrapper::kTurret:
+            s->UseTurell(price());
+            break;
+        case SpellsWrapper::kBomber:
+            s->UseBomber(price());
+            break;
+        case SpellsWrapper::kSlow:
+            s->UseSlow(price());
+            break;
+        case SpellsWrapper::kFireRain:
+            s->UseMeteor(price());
+            break;
+        default:
+            break;
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include <variant>
 
-#include "game/shared/battle_feed.h"
-#include "game/shared/battle_random.h"
 #include "game/battle/boss.h"
 #include "game/battle/enemy.h"
+#include "game/shared/battle_feed.h"
+#include "game/shared/battle_random.h"
 #include "game/state/prefs.h"
 #include "game/state/saturating.h"
 #include "game/state/saved_keys.h"
@@ -35,13 +35,16 @@ void TapDamage::Upgrade() {
     Prefs().setInt(keys::kTapDamageValue, TapDamageValue);
 }
 
-void TapDamage::Describe(Visitor& v) { v.op("Upgrade", &TapDamage::Upgrade); }
+void TapDamage::Describe(Visitor& v) {
+    v.op("Upgrade", &TapDamage::Upgrade);
+}
 
 // ================================================================ TouchAttack
 
 void TouchAttack::OnStart() {
     damage = TapDamage::TapDamageValue;
-    if (ParticleEffect* fx = _criticalParticleSystem.get()) _critAudioSource = fx->gameObject().GetComponent<AudioSource>();
+    if (ParticleEffect* fx = _criticalParticleSystem.get())
+        _critAudioSource = fx->gameObject().GetComponent<AudioSource>();
 }
 
 void TouchAttack::OnUpdate() {

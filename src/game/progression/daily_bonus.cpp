@@ -47,7 +47,8 @@ void DailyBonus::dayCheck() {
     const std::string text = s.getString(keys::kPlayDate);
     std::optional<LocalTime> began = parseIso(text);
     if (!began) {
-        writeLog(world(), "PlayDate: cannot read \"" + text + "\"; no bonus day is checked at this start", true);
+        writeLog(world(), "PlayDate: cannot read \"" + text + "\"; no bonus day is checked at this start",
+                 true);
         return;
     }
     const LocalTime now = ResearchClock::clock().now();
@@ -78,7 +79,8 @@ void DailyBonus::CheckBonus() {
     const int last = std::min({_bonusDay, static_cast<int>(_rewardedBg.size()) - 1,
                                static_cast<int>(_rewardedActiveBg.size()) - 1});
     for (int i = 0; i <= last; ++i)
-        if (Image* tile = _rewardedBg[static_cast<size_t>(i)].get()) tile->sprite = _rewardedActiveBg[static_cast<size_t>(i)];
+        if (Image* tile = _rewardedBg[static_cast<size_t>(i)].get())
+            tile->sprite = _rewardedActiveBg[static_cast<size_t>(i)];
 }
 
 void DailyBonus::CloseWindow() {
@@ -101,8 +103,10 @@ void DailyBonus::setShow(bool on) {
 
 std::string DailyBonus::ValidateScene(const DailyBonus& d) {
     if (d._rewardedBg.size() < kDays) return "_rewardedBg needs a tile for each of the five days";
-    if (d._rewardedActiveBg.size() < kDays) return "_rewardedActiveBg needs a picture for each of the five days";
-    if (d._rewardQuantity.size() < kPaidDays) return "_rewardQuantity needs a reward for each of the days 0 to 3";
+    if (d._rewardedActiveBg.size() < kDays)
+        return "_rewardedActiveBg needs a picture for each of the five days";
+    if (d._rewardQuantity.size() < kPaidDays)
+        return "_rewardQuantity needs a reward for each of the days 0 to 3";
     for (int q : d._rewardQuantity)
         if (q < 0) return "a _rewardQuantity entry is negative";
     return "";
@@ -121,7 +125,9 @@ void DailyBonus::Describe(Visitor& v) {
 
 // ================================================================ Exchange
 
-void Exchange::OnStart() { _wallet = FindWallet(); }
+void Exchange::OnStart() {
+    _wallet = FindWallet();
+}
 
 void Exchange::ExchangeGems(int id) {
     Wallet* w = _wallet.get();
@@ -135,7 +141,8 @@ void Exchange::ExchangeGems(int id) {
 
 std::string Exchange::ValidateScene(const Exchange& e) {
     for (const ExchangeItem& item : e.exItem)
-        if (item.Price <= 0 || item.GetGold <= 0) return "every exchange offer needs a gem price and an amount above 0";
+        if (item.Price <= 0 || item.GetGold <= 0)
+            return "every exchange offer needs a gem price and an amount above 0";
     return "";
 }
 

@@ -26,10 +26,10 @@ public:
     static inline const std::string kShow = "show";
 
     // Scene settings.
-    std::vector<Ref<Image>> _rewardedBg;          // the day tiles
-    std::vector<std::string> _rewardedActiveBg;   // the picture of each tile once its day is reached
-    std::vector<int> _rewardQuantity;             // money paid on closing, by day index 0 to 3
-    Ref<GameObject> _window;                      // what the flag "show" shows: the shade and the panel
+    std::vector<Ref<Image>> _rewardedBg;         // the day tiles
+    std::vector<std::string> _rewardedActiveBg;  // the picture of each tile once its day is reached
+    std::vector<int> _rewardQuantity;            // money paid on closing, by day index 0 to 3
+    Ref<GameObject> _window;                     // what the flag "show" shows: the shade and the panel
 
     int _bonusDay = 0;
     Ref<Wallet> _wallet;

@@ -73,7 +73,9 @@ void EarnBuild::Close() {
     OfflineEarn = 0;
 }
 
-void EarnBuild::UpgradeText() { SetText(_earnDisplayText, "+" + std::to_string(level) + "/min"); }
+void EarnBuild::UpgradeText() {
+    SetText(_earnDisplayText, "+" + std::to_string(level) + "/min");
+}
 
 void EarnBuild::Describe(Visitor& v) {
     v.field("_earnDisplayText", _earnDisplayText);

@@ -32,7 +32,9 @@ std::optional<LocalTime> storedLastSession(std::string& text) {
 
 }  // namespace
 
-void TimeLastSession::OnCreate() { CheckTime(); }
+void TimeLastSession::OnCreate() {
+    CheckTime();
+}
 
 void TimeLastSession::OnAppPause(bool paused) {
     if (paused) {
@@ -51,9 +53,13 @@ void TimeLastSession::OnAppFocus(bool focused) {
         Checkpoint();
 }
 
-void TimeLastSession::OnAppQuit() { Checkpoint(); }
+void TimeLastSession::OnAppQuit() {
+    Checkpoint();
+}
 
-void TimeLastSession::SaveTime() { Checkpoint(); }
+void TimeLastSession::SaveTime() {
+    Checkpoint();
+}
 
 void TimeLastSession::CheckTime() {
     std::string text;
@@ -80,7 +86,9 @@ void TimeLastSession::comeBack() {
     Checkpoint();
 }
 
-void TimeLastSession::Describe(Visitor& v) { v.op("SaveTime", &TimeLastSession::SaveTime); }
+void TimeLastSession::Describe(Visitor& v) {
+    v.op("SaveTime", &TimeLastSession::SaveTime);
+}
 
 void TimeLastSession::DescribeStatics(Visitor& v) {
     double seconds = TotalSeconds();

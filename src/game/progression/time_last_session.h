@@ -45,7 +45,8 @@ public:
     static void ResetStatics();
 
 private:
-    static inline bool backgrounded_ = false;  // paused since the last checkpoint; the return hands over the gap
+    static inline bool backgrounded_ =
+        false;  // paused since the last checkpoint; the return hands over the gap
     static void comeBack();
 };
 

@@ -47,7 +47,9 @@ void Tutorial::OnCreate() {
     CheckPointer();
 }
 
-void Tutorial::OnUpdate() { placePointer(); }
+void Tutorial::OnUpdate() {
+    placePointer();
+}
 
 // ---------------------------------------------------------------- the step operations
 
@@ -135,9 +137,15 @@ void Tutorial::applyStep(int step) {
         showNeedButton(1, false);
     };
     switch (step) {
-        case 5: toFight(); break;
-        case 6: fight(); break;
-        case 7: afterFight(); break;
+        case 5:
+            toFight();
+            break;
+        case 6:
+            fight();
+            break;
+        case 7:
+            afterFight();
+            break;
         case 8:
             SetTransformPointer(1);
             showNeedButton(1, false);
@@ -172,8 +180,12 @@ void Tutorial::applyStep(int step) {
             showTarget(3, false);
             SetTransformPointer(0);
             break;
-        case 16: fight(); break;
-        case 17: afterFight(); break;
+        case 16:
+            fight();
+            break;
+        case 17:
+            afterFight();
+            break;
         case 18:
             SetTransformPointer(7);
             showNeedButton(1, false);
@@ -199,13 +211,19 @@ void Tutorial::applyStep(int step) {
         case 23:
             for (int i = 2; i <= 6; ++i) setGroupImages(i, true);
             break;
-        case 24: toFight(); break;
-        case 25: fight(); break;
+        case 24:
+            toFight();
+            break;
+        case 25:
+            fight();
+            break;
         case 26:
             showText();
             SetTransformPointer(15);
             break;
-        case 27: SetTransformPointer(12); break;
+        case 27:
+            SetTransformPointer(12);
+            break;
         case 28:
             showTarget(12, false);
             SetTransformPointer(13);
@@ -223,9 +241,14 @@ void Tutorial::applyStep(int step) {
             showText();
             showNeedButton(1, true);
             break;
-        case 31: Show(at(tutorialObjects, 7), false); break;
-        case kLastStep: endTutorial(); break;
-        default: break;  // 0 to 4 and past the end: nothing
+        case 31:
+            Show(at(tutorialObjects, 7), false);
+            break;
+        case kLastStep:
+            endTutorial();
+            break;
+        default:
+            break;  // 0 to 4 and past the end: nothing
     }
 }
 
@@ -296,7 +319,8 @@ void Tutorial::reportGroupImages() {
         Log* log = world().service<Log>();
         (log ? *log : defaultLog())
             .warn("Tutorial: tutorialObjects/" + std::to_string(i) +
-                  " needs an image of its own and one more among its children; its step images stay as they are");
+                  " needs an image of its own and one more among its children; its step images stay as they "
+                  "are");
     }
 }
 
@@ -316,11 +340,13 @@ void Tutorial::Describe(Visitor& v) {
     v.field("pointerImage", pointerImage, {.required = true});
     v.field("activateButtons", activateButtons, {.minSize = kMinTargets, .note = "the pointer targets"});
     v.field("tutorialObjects", tutorialObjects,
-            {.minSize = kMinObjects, .note = "[0] and [1] panels, [2] to [6] images switched as a group, [7] the closing panel"});
+            {.minSize = kMinObjects,
+             .note = "[0] and [1] panels, [2] to [6] images switched as a group, [7] the closing panel"});
     v.field("_textDesc", _textDesc, {.required = true});
     v.field("Descriptions", Descriptions, {.minSize = kLastStep + 1, .note = "one hint per step, 0 to 32"});
     v.field("tutorialAnimation", tutorialAnimation);
-    v.field("_needButtons", _needButtons, {.minSize = kMinNeedButtons, .note = "[16] is usable at step 26 only"});
+    v.field("_needButtons", _needButtons,
+            {.minSize = kMinNeedButtons, .note = "[16] is usable at step 26 only"});
     v.field("_buttons", _buttons, {.hidden = true});
     v.field("buttonLenght", buttonLenght, {.hidden = true});
     v.field("pointerTarget", _pointerTarget, {.hidden = true});

@@ -34,7 +34,8 @@ public:
     Ref<GameObject> _skipButton;
     Ref<GameObject> pointerImage;
     std::vector<Ref<GameObject>> activateButtons;  // pointer targets
-    // [0] and [1] panels some steps show, [2] to [6] the group whose images switch together, [7] the closing panel.
+    // [0] and [1] panels some steps show, [2] to [6] the group whose images switch together, [7] the closing
+    // panel.
     std::vector<Ref<GameObject>> tutorialObjects;
     Ref<Text> _textDesc;
     std::vector<std::string> Descriptions;  // the hint of every step, by step

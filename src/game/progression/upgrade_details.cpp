@@ -147,7 +147,9 @@ void UpgradeDetails::UseUpgrade() {
     showProgress();
 }
 
-void UpgradeDetails::SaveTimer() { ResearchClock::Checkpoint(); }
+void UpgradeDetails::SaveTimer() {
+    ResearchClock::Checkpoint();
+}
 
 void UpgradeDetails::GemUpgradeProcess() {
     Wallet* w = _wallet.get();
@@ -214,7 +216,8 @@ void UpgradeDetails::CheckProcess(int cheker) {
 }
 
 std::string UpgradeDetails::ValidateScene(const UpgradeDetails& u) {
-    if (u.activeObjects.size() != 2) return "activeObjects needs two objects: the idle group and the research group";
+    if (u.activeObjects.size() != 2)
+        return "activeObjects needs two objects: the idle group and the research group";
     if (u.gemPrice.size() < u.Price.size()) return "gemPrice must be at least as long as Price";
     for (float t : u.TimeResearch)
         if (!(t > 0.0f)) return "every TimeResearch entry must be above 0 seconds";
@@ -227,7 +230,8 @@ std::string UpgradeDetails::ValidateScene(const UpgradeDetails& u) {
 
 void UpgradeDetails::Describe(Visitor& v) {
     v.field("Id", Id);
-    v.field("TimeResearch", TimeResearch, {.minSize = kTableRows, .note = "a research length for every level up to 57"});
+    v.field("TimeResearch", TimeResearch,
+            {.minSize = kTableRows, .note = "a research length for every level up to 57"});
     v.field("Price", Price, {.minSize = kTableRows, .note = "a money price for every level up to 57"});
     v.field("gemPrice", gemPrice, {.minSize = kTableRows, .note = "a gem price for every level up to 57"});
     v.field("Level", Level, {.hidden = true});
@@ -267,7 +271,8 @@ void TapDamageOffer::OnStart() {
 }
 
 int TapDamageOffer::price() const {
-    const long long steps = std::max(0, TapDamage::TapDamageValue - TapDamage::kDefaultDamage) / TapDamage::kUpgradeStep;
+    const long long steps =
+        std::max(0, TapDamage::TapDamageValue - TapDamage::kDefaultDamage) / TapDamage::kUpgradeStep;
     const long long p = static_cast<long long>(basePrice) + steps * priceStep;
     return std::max(0, ClampToInt(p));
 }

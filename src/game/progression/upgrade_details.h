@@ -22,7 +22,8 @@ namespace lh {
 class UpgradeDetails : public Component, public ResearchOwner {
     LH_COMPONENT(UpgradeDetails)
 public:
-    static constexpr int kTableRows = 58;  // levels 0 to 57 come from the tables; later ones cost twice the last
+    static constexpr int kTableRows =
+        58;  // levels 0 to 57 come from the tables; later ones cost twice the last
     static constexpr float kAdsResearchTime = 5.0f;
     static constexpr float kGemFinishTime = 0.1f;
 

@@ -1,7 +1,8 @@
 // GameUI: the in-game screen. Shows level, money, gems and the kill count of the run; keeps the game
 // counter and the running time that the run-end report carries; opens the defeat window when the base
 // falls; pauses, mutes and restarts; pays the one-time starting capital once the tutorial is over; and
-// picks the render resolution when the scene starts. The base reaches PlayerDeath as the battle's DefeatScreen.
+// picks the render resolution when the scene starts. The base reaches PlayerDeath as the battle's
+// DefeatScreen.
 #pragma once
 
 #include <string>
@@ -28,7 +29,8 @@ public:
     Ref<Text> _countDeadDisplayText;  // the same on the defeat window
     Ref<Text> _levelDisplayText;      // "7"
     Ref<Text> _levelDeadDisplayText;  // "Level 7" on the defeat window
-    Ref<Text> _recordDeadDisplayText;  // "BEST LEVEL 9" beside it, the record this run may have raised; optional
+    Ref<Text>
+        _recordDeadDisplayText;  // "BEST LEVEL 9" beside it, the record this run may have raised; optional
     Ref<Text> _moneyDisplayText;
     Ref<Text> _gemsDisplayText;
     Ref<GameObject> DeadWindow;

@@ -28,18 +28,22 @@ float readVolume(std::string_view key) {
 int readFrameCap() {
     const std::optional<StoreValue> v = Prefs().get(keys::kSettingsFrameCap);
     const int32_t* cap = v ? std::get_if<int32_t>(&*v) : nullptr;
-    if (cap && std::find(std::begin(kFrameCaps), std::end(kFrameCaps), *cap) != std::end(kFrameCaps)) return *cap;
+    if (cap && std::find(std::begin(kFrameCaps), std::end(kFrameCaps), *cap) != std::end(kFrameCaps))
+        return *cap;
     return 60;
 }
 
 float stepVolume(float volume, int steps) {
     const int now = static_cast<int>(std::lround(volume * GameSettings::kVolumeSteps));
-    const int next = std::clamp(now + std::clamp(steps, -GameSettings::kVolumeSteps, GameSettings::kVolumeSteps), 0,
-                                GameSettings::kVolumeSteps);
+    const int next =
+        std::clamp(now + std::clamp(steps, -GameSettings::kVolumeSteps, GameSettings::kVolumeSteps), 0,
+                   GameSettings::kVolumeSteps);
     return static_cast<float>(next) / GameSettings::kVolumeSteps;
 }
 
-std::string percent(float volume) { return std::to_string(std::lround(volume * 100.0f)) + "%"; }
+std::string percent(float volume) {
+    return std::to_string(std::lround(volume * 100.0f)) + "%";
+}
 
 }  // namespace
 
@@ -76,7 +80,8 @@ void SettingsUI::EffectsVolumeStep(int steps) {
 
 void SettingsUI::FrameCapNext() {
     const int* at = std::find(std::begin(kFrameCaps), std::end(kFrameCaps), settings.frameCap);
-    settings.frameCap = (at == std::end(kFrameCaps) || at + 1 == std::end(kFrameCaps)) ? kFrameCaps[0] : *(at + 1);
+    settings.frameCap =
+        (at == std::end(kFrameCaps) || at + 1 == std::end(kFrameCaps)) ? kFrameCaps[0] : *(at + 1);
     save();
     show();
     apply();

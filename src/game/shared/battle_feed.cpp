@@ -4,7 +4,9 @@
 
 namespace lh {
 
-BattleFeed* BattleFeed::Of(const World& world) { return world.service<BattleFeed>(); }
+BattleFeed* BattleFeed::Of(const World& world) {
+    return world.service<BattleFeed>();
+}
 
 void BattleFeed::blow(BattleBlow b) {
     if (b.kind == BlowKind::Weapon) b.kind = next_;

@@ -7,6 +7,8 @@ namespace lh {
 
 inline constexpr float kCountdownMargin = 1e-4f;
 
-inline bool CountdownRunOut(float seconds) { return seconds <= kCountdownMargin; }
+inline bool CountdownRunOut(float seconds) {
+    return seconds <= kCountdownMargin;
+}
 
 }  // namespace lh

@@ -26,7 +26,9 @@ int64_t ResearchClock::ToTicks(double seconds) {
     return static_cast<int64_t>(std::llround(seconds * static_cast<double>(kTicksPerSecond)));
 }
 
-double ResearchClock::SecondsAway() { return std::max(0.0, SecondsOf(timeAway)); }
+double ResearchClock::SecondsAway() {
+    return std::max(0.0, SecondsOf(timeAway));
+}
 
 void ResearchClock::Checkpoint() {
     Store& store = Prefs();
@@ -53,7 +55,8 @@ void ResearchClock::Reset() {
 std::string ResearchTimerText(float seconds) {
     const double t = seconds;
     const long long hours = static_cast<long long>(std::trunc(t / 3600.0));
-    const long long minutes = static_cast<long long>(std::trunc(t / 60.0 - static_cast<double>(hours) * 60.0));
+    const long long minutes =
+        static_cast<long long>(std::trunc(t / 60.0 - static_cast<double>(hours) * 60.0));
     const long long secs = static_cast<long long>(std::trunc(t - std::trunc(t / 60.0) * 60.0));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", hours, minutes, secs);

@@ -6,13 +6,17 @@ void Show(GameObject* obj, bool on) {
     if (obj) obj->SetActive(on);
 }
 
-void Show(const Ref<GameObject>& obj, bool on) { Show(obj.get(), on); }
+void Show(const Ref<GameObject>& obj, bool on) {
+    Show(obj.get(), on);
+}
 
 void SetText(const Ref<Text>& label, const std::string& text) {
     if (Text* t = label.get()) t->text = text;
 }
 
-glm::vec4 PriceColour(bool affordable) { return {1.0f, 1.0f, 1.0f, affordable ? 1.0f : 80.0f / 255.0f}; }
+glm::vec4 PriceColour(bool affordable) {
+    return {1.0f, 1.0f, 1.0f, affordable ? 1.0f : 80.0f / 255.0f};
+}
 
 void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable) {
     const glm::vec4 c = PriceColour(affordable);

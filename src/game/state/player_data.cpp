@@ -7,7 +7,9 @@
 
 namespace lh {
 
-int LevelLoopOf(int level) { return level <= 40 ? 1 : (level - 40) / 20 + 1; }
+int LevelLoopOf(int level) {
+    return level <= 40 ? 1 : (level - 40) / 20 + 1;
+}
 
 void PlayerData::OnCreate() {
     LevelChange.RemoveAllListeners();

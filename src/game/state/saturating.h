@@ -12,7 +12,11 @@ inline int ClampToInt(long long v) {
     return static_cast<int>(v);
 }
 
-inline int SaturatingAdd(int total, int delta) { return ClampToInt(static_cast<long long>(total) + delta); }
-inline int SaturatingSub(int a, int b) { return ClampToInt(static_cast<long long>(a) - b); }
+inline int SaturatingAdd(int total, int delta) {
+    return ClampToInt(static_cast<long long>(total) + delta);
+}
+inline int SaturatingSub(int a, int b) {
+    return ClampToInt(static_cast<long long>(a) - b);
+}
 
 }  // namespace lh

@@ -1,5 +1,6 @@
 // Every key of the saved-state store, in one place, letter for letter as the save file holds them.
-// Composite keys are a prefix followed by an instance number in decimal: Key(kCurrentLevel, 1) == "currentLevel1".
+// Composite keys are a prefix followed by an instance number in decimal: Key(kCurrentLevel, 1) ==
+// "currentLevel1".
 #pragma once
 
 #include <string>
@@ -29,7 +30,7 @@ inline constexpr std::string_view kTutorialUI = "TutorialUI";
 inline constexpr std::string_view kSettingsMusicVolume = "settingsMusicVolume";      // float 0..1 (1)
 inline constexpr std::string_view kSettingsEffectsVolume = "settingsEffectsVolume";  // float 0..1 (1)
 inline constexpr std::string_view kSettingsFrameCap = "settingsFrameCap";            // int 30, 60 or 120 (60)
-inline constexpr std::string_view kSettingsVibrationOff = "settingsVibrationOff";    // int, 1 when off (0: on)
+inline constexpr std::string_view kSettingsVibrationOff = "settingsVibrationOff";  // int, 1 when off (0: on)
 
 // Time-based rewards
 inline constexpr std::string_view kLastSession = "LastSession";

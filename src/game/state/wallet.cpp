@@ -1,6 +1,5 @@
 #include "game/state/wallet.h"
 
-
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 #include "game/state/saved_values.h"

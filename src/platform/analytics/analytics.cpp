@@ -14,7 +14,9 @@ Analytics::Analytics(std::filesystem::path dataDir, std::string runId, const Clo
       clock_(clock),
       log_(log) {}
 
-Analytics::~Analytics() { flush(); }
+Analytics::~Analytics() {
+    flush();
+}
 
 void Analytics::attach(World& world) {
     world.setService<Analytics>(this);
@@ -29,8 +31,10 @@ void Analytics::detach(World& world) {
 nlohmann::ordered_json Analytics::ToJson(const std::string& name, const AnalyticsParams& params) {
     nlohmann::ordered_json p = nlohmann::ordered_json::object();
     for (const auto& [key, value] : params) {
-        if (const int* i = std::get_if<int>(&value)) p[key] = *i;
-        else p[key] = std::get<std::string>(value);
+        if (const int* i = std::get_if<int>(&value))
+            p[key] = *i;
+        else
+            p[key] = std::get<std::string>(value);
     }
     nlohmann::ordered_json e;
     e["name"] = name;
@@ -63,7 +67,8 @@ void Analytics::flush() {
     }
     if (!out) {
         dropped_ += static_cast<int>(buffer_.size());
-        if (!reportedFailure_ && log_) log_->warn("analytics: cannot write " + path_.string() + "; events dropped");
+        if (!reportedFailure_ && log_)
+            log_->warn("analytics: cannot write " + path_.string() + "; events dropped");
         reportedFailure_ = true;
     }
     buffer_.clear();

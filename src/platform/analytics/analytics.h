@@ -72,6 +72,7 @@ private:
 };
 
 // Reads analytics.jsonl; lines that are not events are skipped and counted in `skipped`.
-std::vector<nlohmann::ordered_json> ReadAnalyticsFile(const std::filesystem::path& file, int* skipped = nullptr);
+std::vector<nlohmann::ordered_json> ReadAnalyticsFile(const std::filesystem::path& file,
+                                                      int* skipped = nullptr);
 
 }  // namespace lh

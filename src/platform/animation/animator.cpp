@@ -57,8 +57,10 @@ long long Animator::nowFrame() const {
 
 void Animator::rollTo(long long frame) {
     if (currentFrame_ == frame) return;
-    if (currentFrame_ == frame - 1) previous_ = std::move(current_);
-    else previous_.clear();
+    if (currentFrame_ == frame - 1)
+        previous_ = std::move(current_);
+    else
+        previous_.clear();
     current_.clear();
     currentFrame_ = frame;
 }
@@ -82,19 +84,25 @@ void Animator::ResetTrigger(const std::string& name) {
 }
 
 // Bindings name parameters by their exact text, as the controllers' assets do.
-void Animator::SetBool(std::string_view name, bool value) { setParam(bools, name, value); }
+void Animator::SetBool(std::string_view name, bool value) {
+    setParam(bools, name, value);
+}
 bool Animator::GetBool(std::string_view name) const {
     const AnimatorBool* p = findParam(bools, name);
     return p && p->value;
 }
 
-void Animator::SetInteger(std::string_view name, int value) { setParam(integers, name, value); }
+void Animator::SetInteger(std::string_view name, int value) {
+    setParam(integers, name, value);
+}
 int Animator::GetInteger(std::string_view name) const {
     const AnimatorInt* p = findParam(integers, name);
     return p ? p->value : 0;
 }
 
-void Animator::SetFloat(std::string_view name, float value) { setParam(floats, name, value); }
+void Animator::SetFloat(std::string_view name, float value) {
+    setParam(floats, name, value);
+}
 float Animator::GetFloat(std::string_view name) const {
     const AnimatorFloat* p = findParam(floats, name);
     return p ? p->value : 0.0f;

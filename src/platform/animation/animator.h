@@ -109,7 +109,8 @@ public:
     glm::vec4 color{1.0f};
 
     Renderer() = default;
-    Renderer(const Renderer& o) : Component(o), materials(o.materials), material(o.material), color(o.color) {}
+    Renderer(const Renderer& o)
+        : Component(o), materials(o.materials), material(o.material), color(o.color) {}
 
     void Describe(Visitor& v) override;
     void OnCreate() override;

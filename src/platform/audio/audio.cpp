@@ -13,7 +13,9 @@ namespace {
 // Frame steps add up to a clip's length only within rounding.
 constexpr double kTimeEpsilon = 1e-6;
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 double realNow() {
     World* w = World::current();
@@ -38,7 +40,8 @@ void RecordingAudioBackend::setVolume(int voice, float volume) {
 }
 
 int RecordingAudioBackend::playsOf(const std::string& clip) const {
-    return static_cast<int>(std::count_if(plays.begin(), plays.end(), [&](const AudioPlayRecord& p) { return p.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(plays.begin(), plays.end(), [&](const AudioPlayRecord& p) { return p.clip == clip; }));
 }
 
 void RecordingAudioBackend::clear() {
@@ -70,7 +73,9 @@ void Audio::detach(World& world) {
     if (world_ == &world) world_ = nullptr;
 }
 
-void Audio::setVolume(float v) { volume_ = clamp01(v); }
+void Audio::setVolume(float v) {
+    volume_ = clamp01(v);
+}
 
 void Audio::setClipLength(const std::string& clip, double seconds) {
     if (std::isfinite(seconds) && seconds >= 0) lengths_[clip] = seconds;
@@ -81,7 +86,9 @@ double Audio::clipLength(const std::string& clip) const {
     return it == lengths_.end() ? 1.0 : it->second;
 }
 
-double Audio::now() const { return world_ ? world_->time().unscaledTime : realNow(); }
+double Audio::now() const {
+    return world_ ? world_->time().unscaledTime : realNow();
+}
 
 float Audio::effectiveVolume(const Voice& v) const {
     auto* src = static_cast<AudioSource*>(resolveComponent(v.source.id, v.source.slot));
@@ -166,7 +173,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Play() {
     if (clip.empty()) return;
@@ -197,6 +206,8 @@ bool AudioSource::isPlaying() const {
     return playing_ && (loopingPlay_ || realNow() + kTimeEpsilon < startedAt_ + length_);
 }
 
-void registerAudioClasses(ClassRegistry& r) { r.add<AudioSource>(); }
+void registerAudioClasses(ClassRegistry& r) {
+    r.add<AudioSource>();
+}
 
 }  // namespace lh

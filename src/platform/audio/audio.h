@@ -123,7 +123,12 @@ public:
     AudioSource() = default;
     // A clone is silent until played.
     AudioSource(const AudioSource& o)
-        : Component(o), clip(o.clip), loop(o.loop), mute(o.mute), volume(o.volume), playOnAwake(o.playOnAwake) {}
+        : Component(o),
+          clip(o.clip),
+          loop(o.loop),
+          mute(o.mute),
+          volume(o.volume),
+          playOnAwake(o.playOnAwake) {}
 
     void Describe(Visitor& v) override;
     void OnEnable() override;

@@ -8,19 +8,25 @@ namespace lh {
 
 namespace {
 
-bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(glm::vec2 p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
-bool contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool contains(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 bool containsKey(const std::vector<std::string>& keys, const std::string& key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
 
 bool sameUpper(std::string_view normal, std::string_view key) {
-    return normal.size() == key.size() &&
-           std::equal(normal.begin(), normal.end(), key.begin(), [](char n, char k) { return n == upper(k); });
+    return normal.size() == key.size() && std::equal(normal.begin(), normal.end(), key.begin(),
+                                                     [](char n, char k) { return n == upper(k); });
 }
 
 // Whether `keys` (normalised names) holds `key` as normalizeKey would write it, without building that name:
@@ -58,11 +64,15 @@ void Input::fingerMove(int id, glm::vec2 pos) {
     if (finite(pos)) queue_.push_back(Event{EventKind::Move, id, pos, true, {}});
 }
 
-void Input::fingerUp(int id) { queue_.push_back(Event{EventKind::Up, id, {}, false, {}}); }
+void Input::fingerUp(int id) {
+    queue_.push_back(Event{EventKind::Up, id, {}, false, {}});
+}
 
 void Input::fingerUp(int id, glm::vec2 pos) {
-    if (finite(pos)) queue_.push_back(Event{EventKind::Up, id, pos, true, {}});
-    else fingerUp(id);
+    if (finite(pos))
+        queue_.push_back(Event{EventKind::Up, id, pos, true, {}});
+    else
+        fingerUp(id);
 }
 
 void Input::keyDown(std::string_view key) {
@@ -94,12 +104,17 @@ Touch* Input::touchById(int id) {
 }
 
 bool Input::pointerPressed() const {
-    return std::any_of(touches_.begin(), touches_.end(), [](const Touch& t) { return t.phase == TouchPhase::Began; });
+    return std::any_of(touches_.begin(), touches_.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Began; });
 }
 
-bool Input::keyPressed(std::string_view key) const { return containsAnyCase(pressed_, key); }
+bool Input::keyPressed(std::string_view key) const {
+    return containsAnyCase(pressed_, key);
+}
 
-bool Input::keyHeld(std::string_view key) const { return containsAnyCase(held_, key); }
+bool Input::keyHeld(std::string_view key) const {
+    return containsAnyCase(held_, key);
+}
 
 void Input::onPhase(Phase phase, World& world) {
     if (phase == Phase::Input) beginFrame(world.time().frameCount);
@@ -143,8 +158,10 @@ void Input::beginFrame(long long frame) {
     later.insert(later.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_ = std::move(later);
 
-    if (!touches_.empty()) pointer_ = touches_.front().position;
-    else if (!ended_.empty()) pointer_ = ended_.back().position;
+    if (!touches_.empty())
+        pointer_ = touches_.front().position;
+    else if (!ended_.empty())
+        pointer_ = ended_.back().position;
 }
 
 void Input::apply(const Event& e) {
@@ -162,7 +179,8 @@ void Input::apply(const Event& e) {
             break;
         }
         case EventKind::Up: {
-            auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+            auto it = std::find_if(touches_.begin(), touches_.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.id; });
             if (it == touches_.end()) break;
             Touch t = *it;
             touches_.erase(it);

@@ -34,8 +34,8 @@ public:
     void detach(World& world);
 
     // ---- feeding, from the window and the script runner; queued until the next frame starts ----
-    // A finger that goes down and up between two frames is still seen down for one frame: its lift waits a frame.
-    // Down for a finger already down counts as a move; move or up of an unknown finger is ignored;
+    // A finger that goes down and up between two frames is still seen down for one frame: its lift waits a
+    // frame. Down for a finger already down counts as a move; move or up of an unknown finger is ignored;
     // non-finite positions are dropped.
     void fingerDown(int id, glm::vec2 pos);
     void fingerMove(int id, glm::vec2 pos);
@@ -59,7 +59,7 @@ public:
     // The first finger on the screen; with none, where the last one was.
     glm::vec2 pointerPosition() const { return pointer_; }
     bool pointerDown() const { return !touches_.empty(); }
-    bool pointerPressed() const;   // some finger went down this frame
+    bool pointerPressed() const;  // some finger went down this frame
     bool pointerReleased() const { return !ended_.empty(); }
 
     bool keyPressed(std::string_view key) const;  // went down this frame

@@ -20,11 +20,14 @@ std::string lower(std::string_view s) {
 
 glm::quat eulerDegrees(const glm::vec3& e) {
     // Same order as object rotations in the scene file: roll about z, then pitch about x, then yaw about y.
-    return glm::angleAxis(glm::radians(e.y), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(e.x), glm::vec3(1, 0, 0)) *
+    return glm::angleAxis(glm::radians(e.y), glm::vec3(0, 1, 0)) *
+           glm::angleAxis(glm::radians(e.x), glm::vec3(1, 0, 0)) *
            glm::angleAxis(glm::radians(e.z), glm::vec3(0, 0, 1));
 }
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Unit meshes span -0.5..0.5 on every axis; a piece's matrix places, turns and stretches one.
 glm::mat4 pieceMatrix(const glm::vec3& centre, const glm::quat& rot, const glm::vec3& size) {
@@ -49,8 +52,8 @@ void growBounds(CompiledLook& c, const glm::mat4& m, bool& first) {
 
 bool ParseLookShape(std::string_view text, LookShape& out) {
     static constexpr std::pair<const char*, LookShape> kNames[] = {
-        {"box", LookShape::Box},       {"sphere", LookShape::Sphere},   {"cylinder", LookShape::Cylinder},
-        {"cone", LookShape::Cone},     {"capsule", LookShape::Capsule},
+        {"box", LookShape::Box},   {"sphere", LookShape::Sphere},   {"cylinder", LookShape::Cylinder},
+        {"cone", LookShape::Cone}, {"capsule", LookShape::Capsule},
     };
     std::string l = lower(text);
     for (const auto& [name, shape] : kNames)
@@ -63,8 +66,12 @@ bool ParseLookShape(std::string_view text, LookShape& out) {
 
 bool ParseLookLimb(std::string_view text, LookLimb& out) {
     static constexpr std::pair<const char*, LookLimb> kNames[] = {
-        {"", LookLimb::Body},           {"body", LookLimb::Body},         {"head", LookLimb::Head},
-        {"leftleg", LookLimb::LeftLeg}, {"rightleg", LookLimb::RightLeg}, {"leftarm", LookLimb::LeftArm},
+        {"", LookLimb::Body},
+        {"body", LookLimb::Body},
+        {"head", LookLimb::Head},
+        {"leftleg", LookLimb::LeftLeg},
+        {"rightleg", LookLimb::RightLeg},
+        {"leftarm", LookLimb::LeftArm},
         {"rightarm", LookLimb::RightArm},
     };
     std::string l = lower(text);
@@ -141,7 +148,8 @@ CompiledLook CompileLook(const std::vector<LookPart>& parts) {
         float cap = std::min(std::min(size.x, size.z), size.y);
         float middle = std::max(0.0f, size.y - cap);
         glm::vec3 up = rot * glm::vec3(0.0f, 1.0f, 0.0f);
-        if (middle > 0.0f) add(LookShape::Cylinder, pieceMatrix(offset, rot, glm::vec3(size.x, middle, size.z)));
+        if (middle > 0.0f)
+            add(LookShape::Cylinder, pieceMatrix(offset, rot, glm::vec3(size.x, middle, size.z)));
         glm::vec3 capSize(size.x, cap, size.z);
         add(LookShape::Sphere, pieceMatrix(offset + up * (middle * 0.5f), rot, capSize));
         add(LookShape::Sphere, pieceMatrix(offset - up * (middle * 0.5f), rot, capSize));
@@ -179,6 +187,8 @@ float Look::shadowSize() const {
     return 0.5f * std::max(extent.x, extent.z) * 1.1f;
 }
 
-void registerLookClasses(ClassRegistry& r) { r.add<Look>(); }
+void registerLookClasses(ClassRegistry& r) {
+    r.add<Look>();
+}
 
 }  // namespace lh

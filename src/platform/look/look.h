@@ -27,11 +27,11 @@ bool ParseLookLimb(std::string_view text, LookLimb& out);
 
 struct LookPart {
     std::string shape = "box";
-    glm::vec3 offset{0.0f};           // centre of the part in the object's frame
-    glm::vec3 size{1.0f};             // full extents: width (x), height (y), depth (z)
-    glm::vec3 rotation{0.0f};         // euler degrees, the scene file's order: roll z, pitch x, yaw y
-    glm::vec4 color{1.0f};            // RGBA 0..1
-    std::string limb;                 // see LookLimb
+    glm::vec3 offset{0.0f};    // centre of the part in the object's frame
+    glm::vec3 size{1.0f};      // full extents: width (x), height (y), depth (z)
+    glm::vec3 rotation{0.0f};  // euler degrees, the scene file's order: roll z, pitch x, yaw y
+    glm::vec4 color{1.0f};     // RGBA 0..1
+    std::string limb;          // see LookLimb
 
     void Describe(Visitor& v);
 };

@@ -179,7 +179,8 @@ void Navigation::buildGrid(float reach) {
 #if LH_NAV_SSE
         // cellColumn and cellRow together, clamped as in separation.
         const __m128i c = _mm_cvttps_epi32(_mm_min_ps(
-            _mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(p.x, p.y, 0.0f, 0.0f), low), inv), _mm_setzero_ps()), top));
+            _mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_setr_ps(p.x, p.y, 0.0f, 0.0f), low), inv), _mm_setzero_ps()),
+            top));
         const uint32_t key = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(c, 1))) * gridW_ +
                              static_cast<uint32_t>(_mm_cvtsi128_si32(c));
 #else
@@ -229,7 +230,8 @@ void Navigation::buildGrid(float reach) {
     // The four cellColumn and cellRow clamps at once: max with 0 also sends a NaN to 0, and the top clamp
     // before the cut gives the same cell as after it, the top being a whole number.
     alignas(16) int32_t range[4];
-    const __m128 ends = _mm_add_ps(_mm_setr_ps(p.x, p.x, p.y, p.y), _mm_setr_ps(-reach, reach, -reach, reach));
+    const __m128 ends =
+        _mm_add_ps(_mm_setr_ps(p.x, p.x, p.y, p.y), _mm_setr_ps(-reach, reach, -reach, reach));
     const __m128 f = _mm_mul_ps(_mm_sub_ps(ends, _mm_load_ps(gridLow_)), _mm_set1_ps(gridInv_));
     _mm_store_si128(reinterpret_cast<__m128i*>(range),
                     _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(f, _mm_setzero_ps()), _mm_load_ps(gridTop_))));
@@ -284,8 +286,8 @@ void Navigation::buildGrid(float reach) {
             if (end - e < 4) hits &= (1u << (end - e)) - 1u;
             if (!hits) continue;
             const __m128 d = _mm_sqrt_ps(d2);
-            const __m128 held =
-                _mm_castsi128_ps(_mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gi + e)), 31));
+            const __m128 held = _mm_castsi128_ps(
+                _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gi + e)), 31));
             const __m128 share = _mm_or_ps(_mm_and_ps(held, whole), _mm_andnot_ps(held, half));
             const __m128 scale = _mm_mul_ps(_mm_div_ps(_mm_sub_ps(rr, d), d), share);
             _mm_store_ps(pushX, _mm_mul_ps(dx, scale));

@@ -314,7 +314,8 @@ bool Navigation::setDestination(int index, const glm::vec3& target) {
 bool Navigation::pathIsPlanFor(int index, const glm::vec3& target) const {
     const AgentHot& a = hot_[index];
     const AgentCold& c = cold_[index];
-    return (a.flags & kHasPath) && a.cornerIdx == 0 && std::memcmp(&target, &c.destination, sizeof target) == 0 &&
+    return (a.flags & kHasPath) && a.cornerIdx == 0 &&
+           std::memcmp(&target, &c.destination, sizeof target) == 0 &&
            std::memcmp(&a.pos, &c.plannedFrom, sizeof a.pos) == 0;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 
-// Older Recast releases (the browser build's) return nothing from rcRasterizeTriangles: they cannot fail there.
+// Older Recast releases (the browser build's) return nothing from rcRasterizeTriangles: they cannot fail
+// there.
 template <class Rasterize>
 bool Rasterized(Rasterize&& rasterize) {
     if constexpr (std::is_void_v<std::invoke_result_t<Rasterize&>>) {

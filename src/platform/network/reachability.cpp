@@ -40,7 +40,8 @@ NetworkReachability reachabilityOf(const std::vector<HostInterface>& interfaces)
 #ifdef __EMSCRIPTEN__
 // A page cannot list interfaces: the browser's navigator.onLine stands for one (node, with no navigator, is
 // online). The libc's getifaddrs would open a netlink socket the page does not have.
-EM_JS(int, BrowserOnline, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
+EM_JS(int, BrowserOnline, (),
+      { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
 
 std::vector<HostInterface> readHostInterfaces() {
     const bool online = BrowserOnline() != 0;

@@ -1,7 +1,8 @@
 // The device's network reachability: none, carrier data or a local-area network. Headless runs hold a value
 // set from outside (the script runner, a flag); the desktop follows the host's interfaces, where any
 // non-loopback interface that is up, running and has an address counts as a local-area network (a browser
-// page reads its one online flag as such an interface). A host never reports carrier data; only a setting does.
+// page reads its one online flag as such an interface). A host never reports carrier data; only a setting
+// does.
 #pragma once
 
 #include <functional>

@@ -135,8 +135,8 @@ void ParticleEffect::emit(int count) {
     }
 }
 
-// The world position and rotation are worked out through the whole parent chain; a looping spray asks for them
-// at nearly every step while the emitter stands still. The values reused are the ones that chain gives.
+// The world position and rotation are worked out through the whole parent chain; a looping spray asks for
+// them at nearly every step while the emitter stands still. The values reused are the ones that chain gives.
 void ParticleEffect::emitterFrame(glm::vec3& origin, glm::quat& rotation) {
     const Transform& t = transform();
     if (!rt_.framed || t.changedSince(rt_.frameStamp)) {
@@ -225,7 +225,8 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
 // Every particle ends its step within (|v| + |fall| dt) dt of where it starts, so the step's moves all lie in
 // the box of the starts grown by the longest move; a volume away from that box (with the hit radius and a
 // margin for rounding around it) can be neither crossed nor touched this step.
-bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const {
+bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask,
+                            ObjectId self) const {
     const glm::vec3 lo = rt_.bounds.lo, hi = rt_.bounds.hi;
     const float fastest = rt_.bounds.fastest;  // squared speed
     const float move = (std::sqrt(fastest) + std::abs(fall) * dt) * dt;
@@ -246,8 +247,8 @@ void ParticleEffect::Bounds::grow(float dt, float fall) {
     if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z)) return;  // empty, or not a box at all
     const float speed = std::sqrt(fastest) + std::abs(fall) * dt;
     const float move = speed * dt;
-    const float far = std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y),
-                                std::abs(hi.z)});
+    const float far = std::max(
+        {std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y), std::abs(hi.z)});
     const glm::vec3 reach(move * 1.001f + 1e-5f * far + 1e-6f);
     lo -= reach;
     hi += reach;

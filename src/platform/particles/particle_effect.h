@@ -109,8 +109,8 @@ private:
             hi = glm::max(hi, p.position);
             fastest = std::max(fastest, glm::dot(p.velocity, p.velocity));
         }
-        // After a step of `dt` under `fall`: every particle ended it within (speed + |fall| dt) dt of where it
-        // started, no faster than speed + |fall| dt; the slack covers the rounding of the moves.
+        // After a step of `dt` under `fall`: every particle ended it within (speed + |fall| dt) dt of where
+        // it started, no faster than speed + |fall| dt; the slack covers the rounding of the moves.
         void grow(float dt, float fall);
     };
     // The first volume other than the effect's own within collisionRadius of `at`; none when the radius is 0.

@@ -67,8 +67,9 @@ void ParticleSimulator::removeEffect(ParticleEffect& e) {
 
 void ParticleSimulator::wake(ParticleEffect& e) {
     if (e.rt_.simulator != this || e.rt_.awake) return;
-    auto at = std::lower_bound(awake_.begin(), awake_.end(), e.rt_.joined,
-                               [](const ParticleEffect* a, uint64_t joined) { return a->rt_.joined < joined; });
+    auto at =
+        std::lower_bound(awake_.begin(), awake_.end(), e.rt_.joined,
+                         [](const ParticleEffect* a, uint64_t joined) { return a->rt_.joined < joined; });
     awake_.insert(at, &e);
     e.rt_.awake = true;
 }

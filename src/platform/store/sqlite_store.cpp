@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +58,9 @@ bool isDamageCode(int rc) {
     }
 }
 
-bool isReadOnlyCode(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
+bool isReadOnlyCode(int rc) {
+    return (rc & 0xff) == SQLITE_READONLY;
+}
 
 // Falls back to the default VFS where SQLite was built without the exclusive one.
 const char* vfsName() {
@@ -297,8 +299,8 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
     // table of anyone else's is not a save of ours. An empty file becomes ours.
     sqlite3_stmt* objects = nullptr;
     rc = sqlite3_prepare_v2(
-        db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1, &objects,
-        nullptr);
+        db_, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", -1,
+        &objects, nullptr);
     bool haveOurs = false;
     std::string foreign;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
@@ -372,7 +374,8 @@ bool SqliteStore::openReadOnlyCopy(const std::string& target) {
     bool copied = false;
     for (const char* params : {"?mode=ro", "?immutable=1"}) {
         std::string uri = "file:" + target + params;
-        if (sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(uri.c_str(), &source,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                             nullptr) == SQLITE_OK) {
             distrustSchema(source);
             sqlite3_stmt* rows = nullptr;
@@ -401,7 +404,8 @@ bool SqliteStore::openReadOnlyCopy(const std::string& target) {
     return copied;
 }
 
-std::optional<StoreValue> SqliteStore::readValue(sqlite3_stmt* stmt, std::string_view key, int typeCol, int valueCol) {
+std::optional<StoreValue> SqliteStore::readValue(sqlite3_stmt* stmt, std::string_view key, int typeCol,
+                                                 int valueCol) {
     const std::string type = columnText(stmt, typeCol);
     const int stored = sqlite3_column_type(stmt, valueCol);
     auto bad = [&](const std::string& why) {
@@ -480,8 +484,7 @@ void SqliteStore::openInMemory() {
 }
 
 void SqliteStore::closeConnection() {
-    for (sqlite3_stmt** stmt :
-         {&getStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
+    for (sqlite3_stmt** stmt : {&getStmt_, &setStmt_, &deleteStmt_, &listStmt_, &beginStmt_, &commitStmt_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -509,7 +512,6 @@ bool SqliteStore::moveAside(std::string& movedTo) {
     movedTo = target.filename().string();
     return true;
 }
-
 
 void SqliteStore::close() {
     if (!db_) return;

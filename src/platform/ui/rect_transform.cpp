@@ -13,10 +13,18 @@ namespace {
 uint64_t widgetGeneration = 1;
 }  // namespace
 
-WidgetTally::WidgetTally() { ++widgetGeneration; }
-WidgetTally::WidgetTally(const WidgetTally&) { ++widgetGeneration; }
-WidgetTally::~WidgetTally() { ++widgetGeneration; }
-uint64_t WidgetTally::Generation() { return widgetGeneration; }
+WidgetTally::WidgetTally() {
+    ++widgetGeneration;
+}
+WidgetTally::WidgetTally(const WidgetTally&) {
+    ++widgetGeneration;
+}
+WidgetTally::~WidgetTally() {
+    ++widgetGeneration;
+}
+uint64_t WidgetTally::Generation() {
+    return widgetGeneration;
+}
 
 float CanvasScaler::scaleFactor(glm::vec2 screenSize) const {
     glm::vec2 ref = referenceResolution;
@@ -42,7 +50,9 @@ bool RectContains(const glm::vec4& rect, glm::vec2 point) {
     return point.x >= rect.x && point.y >= rect.y && point.x < rect.x + rect.z && point.y < rect.y + rect.w;
 }
 
-glm::vec2 RectCentre(const glm::vec4& rect) { return glm::vec2(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f); }
+glm::vec2 RectCentre(const glm::vec4& rect) {
+    return glm::vec2(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
+}
 
 void RectTransform::Describe(Visitor& v) {
     v.field("anchorMin", anchorMin);
@@ -86,7 +96,8 @@ void UiScaler::OnDisable() {
 
 RectPlacement RectTransform::placementFor(glm::vec2 canvasSize) const {
     if (canvasSize.x > canvasSize.y)
-        if (const LandscapeRect* l = gameObject().GetComponent<LandscapeRect>(); l && l->enabled()) return l->placement;
+        if (const LandscapeRect* l = gameObject().GetComponent<LandscapeRect>(); l && l->enabled())
+            return l->placement;
     return RectPlacement{anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta};
 }
 
@@ -96,7 +107,9 @@ RectTransform* RectTransform::parentRect() const {
     return nullptr;
 }
 
-void FitOnScreen::Describe(Visitor& v) { v.field("margin", margin); }
+void FitOnScreen::Describe(Visitor& v) {
+    v.field("margin", margin);
+}
 
 float FitOnScreen::factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const {
     // Shrinking about the centre, each half of the panel must stay within the margin of its side.
@@ -104,7 +117,8 @@ float FitOnScreen::factorFor(const glm::vec4& rect, glm::vec2 canvasSize) const 
     glm::vec2 c = RectCentre(rect);
     glm::vec2 room = glm::min(c - glm::vec2(m), canvasSize - glm::vec2(m) - c);
     glm::vec2 half = glm::vec2(rect.z, rect.w) * 0.5f;
-    if (!(room.x > 0.0f && room.y > 0.0f)) return 1.0f;  // its centre is off the canvas: nothing sensible to do
+    if (!(room.x > 0.0f && room.y > 0.0f))
+        return 1.0f;  // its centre is off the canvas: nothing sensible to do
     float f = 1.0f;
     if (half.x > room.x) f = std::min(f, room.x / half.x);
     if (half.y > room.y) f = std::min(f, room.y / half.y);

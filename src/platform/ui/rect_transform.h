@@ -5,8 +5,8 @@
 // Fields are glm::vec3 because scene values are; z is unused.
 #pragma once
 
-#include <glm/glm.hpp>
 #include <cstdint>
+#include <glm/glm.hpp>
 
 #include "engine/component.h"
 
@@ -67,8 +67,8 @@ class RectTransform : public Component {
 public:
     glm::vec3 anchorMin{0.5f, 0.5f, 0.0f};  // fractions of the parent, from its top-left
     glm::vec3 anchorMax{0.5f, 0.5f, 0.0f};
-    glm::vec3 pivot{0.5f, 0.5f, 0.0f};      // fraction of this rectangle that anchoredPosition places
-    glm::vec3 anchoredPosition{0.0f};      // pivot offset from the anchors' reference point, reference px
+    glm::vec3 pivot{0.5f, 0.5f, 0.0f};  // fraction of this rectangle that anchoredPosition places
+    glm::vec3 anchoredPosition{0.0f};   // pivot offset from the anchors' reference point, reference px
     glm::vec3 sizeDelta{100.0f, 100.0f, 0.0f};  // size beyond the anchors' span, reference px
 
     void Describe(Visitor& v) override;

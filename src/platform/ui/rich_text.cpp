@@ -27,9 +27,9 @@ struct NamedColor {
 };
 
 const NamedColor kNamedColors[] = {
-    {"black", {0, 0, 0, 1}},      {"white", {1, 1, 1, 1}},          {"red", {1, 0, 0, 1}},
-    {"green", {0, 0.5f, 0, 1}},   {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-    {"yellow", {1, 1, 0, 1}},     {"cyan", {0, 1, 1, 1}},           {"magenta", {1, 0, 1, 1}},
+    {"black", {0, 0, 0, 1}},         {"white", {1, 1, 1, 1}},         {"red", {1, 0, 0, 1}},
+    {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+    {"yellow", {1, 1, 0, 1}},        {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},
     {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
 };
 
@@ -63,11 +63,16 @@ std::optional<Tag> parseTag(std::string_view body) {
     std::string n = lower(name);
     if (t.closing) {
         if (!value.empty() || body.find('=') != std::string_view::npos) return std::nullopt;
-        if (n == "color") t.kind = TagKind::Color;
-        else if (n == "b") t.kind = TagKind::Bold;
-        else if (n == "i") t.kind = TagKind::Italic;
-        else if (n == "size") t.kind = TagKind::Size;
-        else return std::nullopt;
+        if (n == "color")
+            t.kind = TagKind::Color;
+        else if (n == "b")
+            t.kind = TagKind::Bold;
+        else if (n == "i")
+            t.kind = TagKind::Italic;
+        else if (n == "size")
+            t.kind = TagKind::Size;
+        else
+            return std::nullopt;
         return t;
     }
     if (n == "b" && body.size() == 1) return Tag{TagKind::Bold};
@@ -82,7 +87,8 @@ std::optional<Tag> parseTag(std::string_view body) {
     if (n == "size") {
         float s = 0;
         auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
-        if (ec != std::errc{} || p != value.data() + value.size() || !std::isfinite(s) || s <= 0) return std::nullopt;
+        if (ec != std::errc{} || p != value.data() + value.size() || !std::isfinite(s) || s <= 0)
+            return std::nullopt;
         t.kind = TagKind::Size;
         t.size = s;
         return t;
@@ -151,20 +157,28 @@ std::vector<TextRun> ParseRichText(std::string_view text, const glm::vec4& baseC
         if (tag) {
             switch (tag->kind) {
                 case TagKind::Color:
-                    if (!tag->closing) colors.push_back(tag->color), applied = true;
-                    else if (colors.size() > 1) colors.pop_back(), applied = true;
+                    if (!tag->closing)
+                        colors.push_back(tag->color), applied = true;
+                    else if (colors.size() > 1)
+                        colors.pop_back(), applied = true;
                     break;
                 case TagKind::Size:
-                    if (!tag->closing) sizes.push_back(tag->size), applied = true;
-                    else if (sizes.size() > 1) sizes.pop_back(), applied = true;
+                    if (!tag->closing)
+                        sizes.push_back(tag->size), applied = true;
+                    else if (sizes.size() > 1)
+                        sizes.pop_back(), applied = true;
                     break;
                 case TagKind::Bold:
-                    if (!tag->closing) ++bold, applied = true;
-                    else if (bold > 0) --bold, applied = true;
+                    if (!tag->closing)
+                        ++bold, applied = true;
+                    else if (bold > 0)
+                        --bold, applied = true;
                     break;
                 case TagKind::Italic:
-                    if (!tag->closing) ++italic, applied = true;
-                    else if (italic > 0) --italic, applied = true;
+                    if (!tag->closing)
+                        ++italic, applied = true;
+                    else if (italic > 0)
+                        --italic, applied = true;
                     break;
             }
         }

@@ -177,7 +177,8 @@ void Ui::layoutWidgets() const {
         const GameObject& o = *wd.obj;
         shown_[i] = !o.isDestroyed() && o.activeSelf() && (wd.up < 0 || shown_[static_cast<size_t>(wd.up)]);
         if (!shown_[i] || !wd.rect) continue;
-        layout_[i] = wd.rect->LayoutWithin(wd.rectUp < 0 ? whole : layout_[static_cast<size_t>(wd.rectUp)], canvas);
+        layout_[i] =
+            wd.rect->LayoutWithin(wd.rectUp < 0 ? whole : layout_[static_cast<size_t>(wd.rectUp)], canvas);
         glm::vec4 r = layout_[i];
         for (int j = static_cast<int>(i); j >= 0; j = widgets_[static_cast<size_t>(j)].up) {
             const Widget& a = widgets_[static_cast<size_t>(j)];
@@ -253,7 +254,8 @@ glm::vec2 Ui::landFinger(int fingerId, glm::vec2 point, float dp) {
 
 glm::vec2 Ui::placeFinger(int fingerId, glm::vec2 point) const {
     auto it = reaches_.find(fingerId);
-    if (it != reaches_.end() && RectContains(it->second.area, point)) return clampInto(point, it->second.target);
+    if (it != reaches_.end() && RectContains(it->second.area, point))
+        return clampInto(point, it->second.target);
     return point;
 }
 
@@ -280,7 +282,8 @@ bool Ui::activate(Component& control) {
 
 void Ui::reportBadBinding(const GameObject& owner, const Binding& b) {
     if (!reported_.insert(b.call).second) return;
-    logOf(world_ ? world_ : World::current()).warn("UI '" + owner.name + "': nothing answers the call " + b.call);
+    logOf(world_ ? world_ : World::current())
+        .warn("UI '" + owner.name + "': nothing answers the call " + b.call);
 }
 
 void Ui::onPhase(Phase phase, World& world) {

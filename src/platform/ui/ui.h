@@ -38,7 +38,8 @@ public:
 
     // The control a tap at `point` (screen pixels) would press: the topmost widget under the point that
     // takes taps, then the nearest enabled Button or Toggle on it or above it in the hierarchy.
-    // nullptr when nothing is there, or when what is there blocks the tap (a panel, a non-interactable button).
+    // nullptr when nothing is there, or when what is there blocks the tap (a panel, a non-interactable
+    // button).
     Component* hitTest(glm::vec2 point) const;
     // Presses a Button or flips a Toggle as a tap would; false (and nothing happens) unless it is an
     // interactable control, enabled, on an active object.
@@ -75,9 +76,9 @@ private:
     struct Widget {
         GameObject* obj = nullptr;
         ObjectId id;
-        int up = -1;              // the parent's entry; -1 for a root
-        int rectUp = -1;          // the nearest ancestor's entry with a RectTransform; -1: the canvas
-        size_t childIndex = 0;    // its place among the parent's children
+        int up = -1;            // the parent's entry; -1 for a root
+        int rectUp = -1;        // the nearest ancestor's entry with a RectTransform; -1: the canvas
+        size_t childIndex = 0;  // its place among the parent's children
         RectTransform* rect = nullptr;
         FitOnScreen* fit = nullptr;
     };

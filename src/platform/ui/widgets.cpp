@@ -11,7 +11,9 @@ namespace lh {
 
 namespace {
 
-float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
 
 struct AlignmentName {
     const char* name;
@@ -98,8 +100,12 @@ void Image::Describe(Visitor& v) {
     v.field("raycastTarget", raycastTarget);
 }
 
-float Image::fillAmount() const { return clamp01(fillAmount_); }
-void Image::SetFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+float Image::fillAmount() const {
+    return clamp01(fillAmount_);
+}
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = clamp01(amount);
+}
 
 FillMethod Image::fillMethodValue() const {
     FillMethod m = FillMethod::None;
@@ -115,8 +121,12 @@ void ProgressBar::Describe(Visitor& v) {
     v.field("backgroundColor", backgroundColor);
 }
 
-float ProgressBar::value() const { return clamp01(value_); }
-void ProgressBar::SetValue(float v) { value_ = clamp01(v); }
+float ProgressBar::value() const {
+    return clamp01(value_);
+}
+void ProgressBar::SetValue(float v) {
+    value_ = clamp01(v);
+}
 
 // ---------------------------------------------------------------- Toggle
 

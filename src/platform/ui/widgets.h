@@ -109,7 +109,8 @@ public:
     glm::vec4 color{1.0f};
 
     Button() = default;
-    Button(const Button& o) : Component(o), interactable(o.interactable), onClick(o.onClick), color(o.color) {}
+    Button(const Button& o)
+        : Component(o), interactable(o.interactable), onClick(o.onClick), color(o.color) {}
 
     void Describe(Visitor& v) override;
 
@@ -123,6 +124,7 @@ private:
 
 // Calls `bindings` in order; a binding whose target does not exist is reported once through the Ui
 // (or the log) and skipped. With `dynamicArg`, bindings that carry no argument get it instead.
-void InvokeBindings(const std::vector<Binding>& bindings, const GameObject& owner, const OpArg& dynamicArg = {});
+void InvokeBindings(const std::vector<Binding>& bindings, const GameObject& owner,
+                    const OpArg& dynamicArg = {});
 
 }  // namespace lh
