@@ -69,6 +69,18 @@ TEST_F(UpgradesTest, ARunningResearchComesBackWithTheTimeAwayTakenOffOnce) {
     }
 }
 
+TEST_F(UpgradesTest, AnyRunningFlagAboveZeroOnFileIsARunningResearch) {
+    // The squad lines read a flag other than 1 as none running; a timed upgrade restores it.
+    store.setInt("_isprocess4", 2);
+    store.setFloat("timer4", 30.0f);
+    store.setFloat("_saveUpgradeCurrentTimer4", 60.0f);
+    awayFor(10.0);
+    launch();
+    EXPECT_EQ(upgrade()._isprocess, 1);
+    EXPECT_NEAR(upgrade().timer, 20.0f, 0.05f);
+    EXPECT_TRUE(shown("Upgrade/Research"));
+}
+
 TEST_F(UpgradesTest, MinimisingTheAppDuringAResearchCountsTheGapOnce) {
     store.setInt("_money", 1000);
     launch();
