@@ -42,6 +42,7 @@ TEST_F(UpgradesTest, ARunningResearchComesBackWithTheTimeAwayTakenOffOnce) {
             EXPECT_EQ(Bomb::BombDamage, 350);
             EXPECT_EQ(store.getInt("BombDamage"), 350);
             EXPECT_EQ(u.Level, 1);
+            EXPECT_FLOAT_EQ(u._timerResearchLevel, lengthAt(0));  // the research that ended, not the next
             EXPECT_EQ(store.getInt("Level4"), 1);
             EXPECT_EQ(store.getInt("_isprocess4"), 0);
             EXPECT_FALSE(store.hasKey("_saveUpgradeCurrentTimer4"));

@@ -38,8 +38,10 @@ void UpgradeDetails::OnCreate() {
     Level = std::max(0, Prefs().getInt(key(keys::kLevel)));
     if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
     CheckLevelPriceUpgrade();
-    // The full length of a restored research is the current level's, twice the last row past the tables.
-    if (research().Restore(_timeUp)) _timerResearchLevel = _timeUp;
+    // The full length of a restored research is the current level's, twice the last row past the tables
+    // (taken before a research that ended while away raises the level).
+    const float fullLength = _timeUp;
+    if (research().Restore(fullLength)) _timerResearchLevel = fullLength;
     research().Show();
 }
 
