@@ -105,8 +105,9 @@ json squadPanel() {
     return panel;
 }
 
-// The spell row: five slots, each a button on a dark plate holding its tile (the panels kFirstTile on). A
-// tile's plate and icon stay dark until a step lights them; a tap on a slot picks its tile out.
+// The spell row: five slots, each a button on a dark plate holding its tile (the group panels, kFirstTile
+// to kLastTile). A tile's plate and icon stay dark until a step lights them; a tap on a slot picks its tile
+// out.
 constexpr std::array<const char*, kLastTile - kFirstTile + 1> kTileSprites{"heal", "turret", "bomber", "slow",
                                                                            "firerain"};
 constexpr Colour kSlot{0.1, 0.12, 0.18, 0.8};
