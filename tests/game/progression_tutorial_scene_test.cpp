@@ -126,7 +126,9 @@ TEST_F(TutorialSceneTest, EveryStepMovesOnAsItsRowSays) {
             seconds(0.5);
         }
         frames(1);
-        if (step + 1 < tutorial::kLastStep) EXPECT_EQ(tut()._counter, step + 1);
+        if (step + 1 < tutorial::kLastStep) {
+            EXPECT_EQ(tut()._counter, step + 1);
+        }
     }
     frames(2);
     EXPECT_EQ(store.getInt("TutorialUI"), 1);

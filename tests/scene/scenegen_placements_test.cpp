@@ -54,9 +54,11 @@ TEST(ScenePlacements, AdButtonsAskForNamedPlacementsAndEveryPlacementCanBeAskedF
     }
     // The spells' placements are asked for by the spell window, with the id of the spell it shows.
     EXPECT_EQ(spellWindowAds, 1);
-    for (const AdPlacement& p : kAdPlacements)
-        if (p.reward != PlacementReward::None && p.reward != PlacementReward::Spell)
+    for (const AdPlacement& p : kAdPlacements) {
+        if (p.reward != PlacementReward::None && p.reward != PlacementReward::Spell) {
             EXPECT_TRUE(askedBy.count(p.id)) << "no button asks for " << p.name;
+        }
+    }
 }
 
 TEST(ScenePlacements, TheSpellBarHoldsEachSpellsButtonUnderItsNameAndId) {
