@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_host.h"
+#include "app/sim_settings.h"
 
 namespace lh {
 
@@ -33,6 +34,15 @@ struct SimSample {
     int losses = 0;
     double buyWaitMax = 0;       // seconds: the longest wait for a purchase after a lost run's restart
     double firstRunSeconds = 0;  // how long the first run lasted (or has lasted so far)
+    int day = 1;                 // of the schedule, from 1
+    int session = 1;             // counted over the schedule, from 1
+    int researches = 0;          // squad-line researches finished (a relaunch counts those ended while away)
+    int upgrades = 0;            // timed upgrades finished
+    int ads = 0;                 // videos watched to their end
+    double adSeconds = 0;        // of play spent watching them
+    double buyGap = 0;           // seconds: the longest play without a purchase this day (the open one too)
+    double firstUpgradeS = -1;   // seconds into the first run when a timed upgrade was first bought; -1 none
+    double firstRunBuyGap = 0;   // seconds: the median gap between purchases in the first run
 };
 
 struct SimRunResult {
@@ -43,13 +53,16 @@ struct SimRunResult {
 
 struct BotOptions {
     BotKind kind = BotKind::Greedy;
-    int minutes = 30;
-    bool ads = false;  // whether the greedy bot watches the rewarded ads it is offered
+    std::vector<SimSession> sessions;       // in order; the app quits and relaunches between two
+    AdsPolicy ads = AdsPolicy::Never;       // which rewarded ads the greedy bot watches
+    BotSkill skill;                         // this seed's player
+    SpellChoice spells = SpellChoice::First;
     bool hash = false;
 };
 
-// Plays one seed in `app` (a fresh data folder): launches, plays `minutes` of 60 fps frames with restarts
-// after every defeat, and quits. `progress` is told each finished minute.
+// Plays one seed in `app` (a fresh data folder) session after session: sets the clock to the session's
+// start, launches, plays its minutes of 60 fps frames with restarts after every defeat, and quits. `progress`
+// is told each finished minute of play.
 SimRunResult PlayBot(AppHost& app, const BotOptions& options,
                      const std::function<void(int minute)>& progress);
 
