@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script_help.h"
 #include "platform/ads/ad_account.h"
 #include "platform/network/reachability.h"
 
@@ -45,7 +46,7 @@ std::optional<std::string> RunAdsCommand(AppHost& app, const std::vector<std::st
 struct AdsScriptCommand {
     const char* name;
     std::string (*run)(AppHost& app, const std::vector<std::string>& words);
-    const char* help;
+    std::vector<ScriptHelpLine> help;
 };
 inline constexpr const char* kAdsScriptSection =
     "Rewarded ads (these hold from their line on, across later launches, and may come first):";

@@ -114,17 +114,17 @@ bool HoldFrameForAd(AppHost& app, double realDt) {
 
 const std::vector<AdsScriptCommand>& AdsScriptCommands() {
     static const std::vector<AdsScriptCommand> commands = {
-        {"ad", adCommand,
-         "  ad complete|close|fail-display   the ad on screen: watched to the end, closed early, failed to "
-         "show\n"
-         "                          While an ad is on screen the app is paused: frames run its video, not "
-         "the "
-         "game."},
-        {"ads", adsCommand,
-         "  ads fill F              the share of ad loads that find an ad, 0 to 1\n"
-         "  ads fail-loads N        the next N ad loads fail\n"
-         "  ads latency S           real seconds from an ad load to its outcome"},
-        {"net", netCommand, "  net wifi|carrier|none   the device's network"},
+        {"ad",
+         adCommand,
+         {{"ad complete|close|fail-display",
+           "the ad on screen: watched to the end, closed early, failed to show"},
+          {"", "While an ad is on screen the app is paused: frames run its video, not the game."}}},
+        {"ads",
+         adsCommand,
+         {{"ads fill F", "the share of ad loads that find an ad, 0 to 1"},
+          {"ads fail-loads N", "the next N ad loads fail"},
+          {"ads latency S", "real seconds from an ad load to its outcome"}}},
+        {"net", netCommand, {{"net wifi|carrier|none", "the device's network"}}},
     };
     return commands;
 }

@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
@@ -203,6 +204,17 @@ ScriptRunner::Result ScriptRunner::needRunning(const char* what) {
     return fail(std::string("'") + what + "' needs a running app: 'launch' first");
 }
 
+std::string LayOutScriptHelp(const std::vector<ScriptHelpLine>& lines) {
+    constexpr size_t kUsageWidth = 24;
+    std::string out;
+    for (const ScriptHelpLine& line : lines) {
+        std::string usage = "  " + line.usage;
+        usage.resize(std::max(usage.size() + 2, kUsageWidth + 2), ' ');
+        out += (line.text.empty() ? "  " + line.usage : usage + line.text) + "\n";
+    }
+    return out;
+}
+
 // The script language: each command's first word, its run, and its lines of the help under their heading.
 // The parser and `lanehold run --help` read this one table.
 const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
@@ -210,91 +222,100 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
         const std::string screen =
             std::to_string(Screen::kDefaultWidth) + "x" + std::to_string(Screen::kDefaultHeight);
         const std::string reach = std::to_string(static_cast<int>(Ui::kMinTargetDp));
+        const char* runs = "App runs:";
+        const char* touch = "Touch:";
+        const char* calls = "Calls and keys:";
+        const char* events = "Clock and app events:";
+        const char* state = "State:";
         std::vector<Command> t = {
-            {"launch", "App runs:",
-             "  launch                  start a new app run (class-wide values reset) and load scene 0",
+            {"launch",
+             runs,
+             {{"launch", "start a new app run (class-wide values reset) and load scene 0"}},
              &ScriptRunner::cmdLaunch},
-            {"quit", "App runs:",
-             "  quit                    the app quits normally: its quit events run, the store is closed",
+            {"quit",
+             runs,
+             {{"quit", "the app quits normally: its quit events run, the store is closed"}},
              &ScriptRunner::cmdQuit},
-            {"kill", "App runs:",
-             "  kill                    the process dies without any event; what the store holds stays",
+            {"kill",
+             runs,
+             {{"kill", "the process dies without any event; what the store holds stays"}},
              &ScriptRunner::cmdQuit},
-            {"scene", "App runs:",
-             "  scene FILE              the scene of the next launches: FILE beside the script, @NAME in the "
-             "game's\n"
-             "                          assets (scene @scene-director.json), or default",
+            {"scene",
+             runs,
+             {{"scene FILE", "the scene of the next launches: FILE beside the script, @NAME in the game's"},
+              {"", "assets (scene @scene-director.json), or default"}},
              &ScriptRunner::cmdScene},
-            {"screen", "App runs:",
-             "  screen WxH | default    the headless screen of the next launches, in pixels (default " +
-                 screen + ")",
+            {"screen",
+             runs,
+             {{"screen WxH | default",
+               "the headless screen of the next launches, in pixels (default " + screen + ")"}},
              &ScriptRunner::cmdScreen},
-            {"frames", "Time:", "  frames N                N frames of 1/60 s real time",
-             &ScriptRunner::cmdFramesLine},
-            {"wait", "Time:", "  wait S                  round(S*60) frames", &ScriptRunner::cmdWait},
-            {"tap", "Touch:",
-             "  tap X Y [N]             a finger on screen pixel X,Y for N frames, then lifted (one frame "
-             "more: "
-             "the\n"
-             "                          lift lands, so a button's click has happened when the next line "
-             "runs)",
+            {"frames", "Time:", {{"frames N", "N frames of 1/60 s real time"}}, &ScriptRunner::cmdFramesLine},
+            {"wait", "Time:", {{"wait S", "round(S*60) frames"}}, &ScriptRunner::cmdWait},
+            {"tap",
+             touch,
+             {{"tap X Y [N]", "a finger on screen pixel X,Y for N frames, then lifted (one frame more: the"},
+              {"", "lift lands, so a button's click has happened when the next line runs)"}},
              &ScriptRunner::cmdTap},
-            {"touch", "Touch:",
-             "  touch CLASS [N]         a finger for N frames where the oldest live object with a CLASS "
-             "component is drawn",
+            {"touch",
+             touch,
+             {{"touch CLASS [N]",
+               "a finger for N frames where the oldest live object with a CLASS component is drawn"}},
              &ScriptRunner::cmdTouch},
-            {"press", "Touch:",
-             "  press PATH              a tap at the centre of the UI object at PATH; an error when it is "
-             "hidden\n"
-             "                          Fingers land as in the window: one near a control smaller than " +
-                 reach + " dp is led onto it.",
+            {"press",
+             touch,
+             {{"press PATH", "a tap at the centre of the UI object at PATH; an error when it is hidden"},
+              {"", "Fingers land as in the window: one near a control smaller than " + reach +
+                       " dp is led onto it."}},
              &ScriptRunner::cmdPress},
-            {"call", "Calls and keys:",
-             "  call CLASS.OP [ARG...]  invoke a public operation on the single object of CLASS, with its "
-             "arguments\n"
-             "  call CLASS[N].OP [ARG...]  ... on its N-th instance in scene order (from 0)\n"
-             "                          A call needs a component that has been created (its object was "
-             "active "
-             "once).",
+            {"call",
+             calls,
+             {{"call CLASS.OP [ARG...]",
+               "invoke a public operation on the single object of CLASS, with its arguments"},
+              {"call CLASS[N].OP [ARG...]", "... on its N-th instance in scene order (from 0)"},
+              {"", "A call needs a component that has been created (its object was active once)."}},
              &ScriptRunner::cmdCall},
-            {"key", "Calls and keys:", "  key back | key N        that key goes down in the next frame",
+            {"key",
+             calls,
+             {{"key back | key N", "that key goes down in the next frame"}},
              &ScriptRunner::cmdKey},
-            {"store", "Saved state:",
-             "  store set KEY VALUE     5 an integer, 5.0 a float, \"x\" a text\n"
-             "  store delete KEY",
+            {"store",
+             "Saved state:",
+             {{"store set KEY VALUE", "5 an integer, 5.0 a float, \"x\" a text"}, {"store delete KEY", ""}},
              &ScriptRunner::cmdStore},
-            {"clock", "Clock and app events:",
-             "  clock +S | clock -S | clock set YYYY-MM-DD HH:MM:SS   (the clock stays within the years 1970 "
-             "to "
-             "9999)",
+            {"clock",
+             events,
+             {{"clock +S | clock -S | clock set YYYY-MM-DD HH:MM:SS",
+               "(the clock stays within the years 1970 to 9999)"}},
              &ScriptRunner::cmdClock},
-            {"app", "Clock and app events:", "  app pause|resume|focus|blur", &ScriptRunner::cmdApp},
-            {"social", "Clock and app events:",
-             "  social fail on|off      the social SDK's initialisation fails (holds across launches)",
+            {"app", events, {{"app pause|resume|focus|blur", ""}}, &ScriptRunner::cmdApp},
+            {"social",
+             events,
+             {{"social fail on|off", "the social SDK's initialisation fails (holds across launches)"}},
              &ScriptRunner::cmdSocial},
         };
         for (const AdsScriptCommand& ads : AdsScriptCommands())
             t.push_back({ads.name, kAdsScriptSection, ads.help, &ScriptRunner::cmdAds});
-        const std::vector<Command> state = {
-            {"dump", "State:",
-             "  dump [FILE]             the state as JSON (stdout or FILE; a relative FILE from the folder "
-             "you "
-             "started in)",
+        const std::vector<Command> last = {
+            {"dump",
+             state,
+             {{"dump [FILE]",
+               "the state as JSON (stdout or FILE; a relative FILE from the folder you started in)"}},
              &ScriptRunner::cmdDump},
-            {"expect", "State:",
-             "  expect PATH OP VALUE    OP: == != < <= > >= contains\n"
-             "                          VALUE: a number, \"text\", true, false, null, [list], {record}, or "
-             "$NAME,\n"
-             "                          $NAME+N, $NAME-N\n"
-             "                          contains: a text holds a text, or a list holds an entry == VALUE",
+            {"expect",
+             state,
+             {{"expect PATH OP VALUE", "OP: == != < <= > >= contains"},
+              {"", "VALUE: a number, \"text\", true, false, null, [list], {record}, or $NAME,"},
+              {"", "$NAME+N, $NAME-N"},
+              {"", "contains: a text holds a text, or a list holds an entry == VALUE"}},
              &ScriptRunner::cmdExpect},
-            {"let", "State:",
-             "  let NAME PATH           remember the value at PATH now, as $NAME for later expects and paths",
+            {"let",
+             state,
+             {{"let NAME PATH", "remember the value at PATH now, as $NAME for later expects and paths"}},
              &ScriptRunner::cmdLet},
-            {"repeat", "State:", "  repeat N COMMAND...     run one command N times",
-             &ScriptRunner::cmdRepeat},
+            {"repeat", state, {{"repeat N COMMAND...", "run one command N times"}}, &ScriptRunner::cmdRepeat},
         };
-        t.insert(t.end(), state.begin(), state.end());
+        t.insert(t.end(), last.begin(), last.end());
         return t;
     }();
     return table;
@@ -306,7 +327,7 @@ std::string ScriptRunner::help() {
     for (const Command& c : commands()) {
         if (c.section != section) text += c.section + "\n";
         section = c.section;
-        text += c.help + "\n";
+        text += LayOutScriptHelp(c.help);
     }
     return text +
            R"txt(Paths: objects["Canvas/Panel"].Text.text  objects["#42"] (an object by its id)  single.Wallet._money

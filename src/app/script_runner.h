@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/app_host.h"
+#include "app/script_help.h"
 
 namespace lh {
 
@@ -60,7 +61,7 @@ private:
     struct Command {
         std::string name;     // the line's first word
         std::string section;  // the heading of the help its lines go under
-        std::string help;     // its lines of the help
+        std::vector<ScriptHelpLine> help;
         Result (ScriptRunner::*run)(const std::vector<std::string>& words);
     };
     static const std::vector<Command>& commands();
