@@ -33,7 +33,7 @@ void SetVolume(float volume) {
 void GameUI::OnCreate() {
     _wallet = FindWallet();
     Store& prefs = Prefs();
-    gameCouner = prefs.hasKey(keys::kGameCouner) ? prefs.getInt(keys::kGameCouner) : 1;
+    gameCouner = prefs.hasKey(keys::kGameCounter) ? prefs.getInt(keys::kGameCounter) : 1;
     _soundCheck = prefs.getInt(keys::kSoundCheck);
 }
 
@@ -117,7 +117,7 @@ void GameUI::PlayerDeath() {
 
 void GameUI::AddGameCounter(int value) {
     gameCouner = SaturatingAdd(gameCouner, value);
-    Prefs().setInt(keys::kGameCouner, gameCouner);
+    Prefs().setInt(keys::kGameCounter, gameCouner);
 }
 
 void GameUI::RestartGame(int place) {
