@@ -9,7 +9,8 @@
 # may include itself and the folders before it, and the files directly in src/game (game.h, game.cpp) are
 # the game's top and may include any of them. A new layer or game folder must be given its place here.
 # The front end sees the game through the game folders named in floor_frontend_sees only (the battle view
-# and feed in game/shared): it may not include any other game folder, nor the game's top.
+# and feed in game/shared): it may not include any other game folder, nor the game's top. It links the game
+# privately, so its headers include nothing of the game at all (a user of the front end does not see it).
 # The compiler already refuses a layer a target does not link; the order inside the game, and an include
 # that climbs out by "../", are held only here.
 cmake_minimum_required(VERSION 3.20)
@@ -167,9 +168,14 @@ foreach(rel ${files})
           set(rule "${from} is below ${to} (${game_text})")
         endif()
       endif()
-    elseif(from_layer STREQUAL "frontend" AND to_layer STREQUAL "game" AND NOT to IN_LIST frontend_sees)
-      set(rule "the front end sees the game only through ${frontend_sees_text}")
-      set(edge_shut_${edge} TRUE)
+    elseif(from_layer STREQUAL "frontend" AND to_layer STREQUAL "game")
+      if(NOT to IN_LIST frontend_sees)
+        set(rule "the front end sees the game only through ${frontend_sees_text}")
+        set(edge_shut_${edge} TRUE)
+      elseif(rel MATCHES "\\.(h|hpp|inl)$")
+        set(rule "a front-end header includes nothing of the game (the front end links it privately)")
+        set(edge_shut_${edge} TRUE)
+      endif()
     endif()
     if(NOT rule STREQUAL "")
       set(edge_up_${edge} TRUE)

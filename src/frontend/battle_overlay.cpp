@@ -5,6 +5,7 @@
 
 #include "engine/world.h"
 #include "frontend/icons.h"
+#include "game/shared/battle_view.h"
 #include "platform/camera/camera.h"
 #include "platform/ui/ui.h"
 
@@ -47,6 +48,9 @@ constexpr float kBarThickness = 0.15f;  // of its width
 
 }  // namespace
 
+BattleOverlay::BattleOverlay() : view_(std::make_unique<BattleView>()) {}
+BattleOverlay::~BattleOverlay() = default;
+
 void BattleOverlay::reset() {
     numbers_.clear();
     coins_.clear();
@@ -86,9 +90,9 @@ void BattleOverlay::update(World& world, BattleFeed* feed) {
     std::erase_if(coins_, [now](const Coin& c) { return now - c.born >= kCoinSeconds; });
 
     // Bars fade in while a body is hurt and out once it is whole again; gone bodies leave the table.
-    view_.fill(world);
+    view_->fill(world);
     std::unordered_map<uint64_t, float> next;
-    forEachBarred(view_, [&](const ViewBody& body) {
+    forEachBarred(*view_, [&](const ViewBody& body) {
         uint64_t key = KeyOf(body.id);
         auto it = bars_.find(key);
         float shown = it == bars_.end() ? 0.0f : it->second;
@@ -103,8 +107,12 @@ BattleLooks BattleOverlay::looks(const World&) const {
     BattleLooks l;
     l.baseHit = baseHit();
     l.time = static_cast<float>(now_);
-    l.view = &view_;
+    l.view = view_.get();
     return l;
+}
+
+glm::vec4 BattleOverlay::BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp) {
+    return BarRect(TopOf(body), boss, screen, dp);
 }
 
 glm::vec4 BattleOverlay::BarRect(glm::vec3 head, bool boss, glm::vec2 screen, float dp) {
@@ -132,7 +140,7 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     };
 
     // Health bars: green to red as health goes, a boss's wider and in its own colour.
-    forEachBarred(view_, [&](const ViewBody& body) {
+    forEachBarred(*view_, [&](const ViewBody& body) {
         auto it = bars_.find(KeyOf(body.id));
         if (it == bars_.end() || it->second <= 0.0f) return;
         glm::vec4 back = BarRect(body.top, body.boss, screen, dp);
@@ -175,7 +183,7 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     // Coins pop up from the kill, then fly to the money counter.
     if (coins_.empty()) return;
     glm::vec2 counter(screen.x * 0.3f, 0.0f);
-    if (const HudAnchor* money = view_.anchor(HudRole::MoneyCounter))
+    if (const HudAnchor* money = view_->anchor(HudRole::MoneyCounter))
         if (GameObject* label = world.get(money->object))
             if (Ui* service = world.service<Ui>())
                 if (auto r = service->screenRectOf(*label)) counter = glm::vec2(r->x, r->y + r->w * 0.5f);

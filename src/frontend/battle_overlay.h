@@ -7,6 +7,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,11 +15,12 @@
 #include "engine/object.h"
 #include "frontend/canvas2d.h"
 #include "frontend/font.h"
-#include "game/shared/battle_view.h"
 
 namespace lh {
 
 class World;
+class BattleFeed;
+struct BattleView;
 
 // What the 3D pass changes on the battle's figures this frame.
 struct BattleLooks {
@@ -29,6 +31,11 @@ struct BattleLooks {
 
 class BattleOverlay {
 public:
+    BattleOverlay();
+    ~BattleOverlay();
+    BattleOverlay(const BattleOverlay&) = delete;
+    BattleOverlay& operator=(const BattleOverlay&) = delete;
+
     // Bounds on what one frame keeps alive, so a crowd under the fire rain cannot grow the UI pass without
     // end.
     static constexpr size_t kMaxNumbers = 48;
@@ -48,9 +55,7 @@ public:
     // sized to the body as the camera shows it (within a readable range of dp). Zero size when off screen or
     // unseen.
     static glm::vec4 BarRect(glm::vec3 top, bool boss, glm::vec2 screen, float dp);
-    static glm::vec4 BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp) {
-        return BarRect(TopOf(body), boss, screen, dp);
-    }
+    static glm::vec4 BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp);
     // A new run: nothing carries over.
     void reset();
 
@@ -70,7 +75,7 @@ public:
     float baseHit() const;
 
 private:
-    BattleView view_;  // the world as of the last update
+    std::unique_ptr<BattleView> view_;  // the world as of the last update
     std::vector<Number> numbers_;
     std::vector<Coin> coins_;
     // How far each hurt body's bar has faded in (0..1), by body.
