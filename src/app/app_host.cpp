@@ -1,6 +1,7 @@
 #include "app/app_host.h"
 
 #include <chrono>
+#include <iostream>
 
 #include "engine/registry.h"
 #include "platform/analytics/analytics.h"
@@ -42,6 +43,19 @@ bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error) {
         fs::permissions(built, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     return true;
+}
+
+bool PreparedDataDir(const std::filesystem::path& dataDir) {
+    std::string error;
+    if (PrepareDataDir(dataDir, error)) return true;
+    std::cerr << "lanehold: " << error << "\n";
+    return false;
+}
+
+bool NamedDataDir(const std::filesystem::path& dataDir) {
+    if (!dataDir.empty()) return true;
+    std::cerr << "lanehold: the data folder is an empty path; give a folder or leave --data-dir out\n";
+    return false;
 }
 
 AppHost::AppHost(AppOptions options, SceneBuilder scene)
