@@ -69,6 +69,7 @@ constexpr const char* kFreeGoldWatch = "Canvas/GameScreen/FreeGoldWindow/Panel/W
 constexpr const char* kDefenders = "Canvas/GameScreen/DefendersUI";
 constexpr const char* kUpgradeWindow = "Canvas/GameScreen/UpgradeWindow/Panel";
 constexpr const char* kEarnWindow = "Canvas/EarnWindow/Panel";
+constexpr const char* kDailyWindow = "Canvas/DailyBonusWindow/Window";
 constexpr const char* kEarnX2 = "Canvas/EarnWindow/Panel/CollectX2";
 
 // The timed bonuses: the ad button, and what the screen shows while the bonus runs.
@@ -149,6 +150,7 @@ public:
             playSession();
             if (i + 1 == o_.sessions.size() && o_.hash && app_.world()) r.hash = StateHash(*app_.world(), app_);
             if (app_.running()) app_.quit();
+            endRun();
             // An app that quit itself early still owes its session's minutes to the schedule.
             while (frame_ < sessionEnd_) {
                 ++frame_;
@@ -177,7 +179,14 @@ private:
             }
             // Offline earnings twice over, for an ad.
             if (wantsAd(false) && visible(kEarnWindow) && watchAd(kEarnX2)) continue;
-            if (closePopup()) continue;
+            // What the offline earnings and the daily bonus pay shows in the wallet as their window closes.
+            const bool earn = visible(kEarnWindow), daily = visible(kDailyWindow);
+            const long long before = money_;
+            if (closePopup()) {
+                if (earn) offline_ += std::max(0LL, money_ - before);
+                if (daily) dailyBonus_ += std::max(0LL, money_ - before);
+                continue;
+            }
             if (visible(kStart)) {
                 press(kStart);
                 startedRun();
@@ -211,7 +220,7 @@ private:
             if (PlayerData* p = playerData(*w)) {
                 level_ = p->GetLevel();
                 best_ = std::max(best_, level_);
-                if (losses_ == 0) firstRun_ = level_;
+                if (!firstRunOver_) firstRun_ = level_;
             }
             // The kill count of the screen clears with every scene; the bot adds what each scene counted.
             const int k = GameUI::countUnit;
@@ -233,7 +242,7 @@ private:
             s.spent = spent_;
             s.kills = kills_;
             s.losses = losses_;
-            s.firstRunSeconds = (losses_ > 0 ? firstRunFrames_ : frame_ - runStart_) * kFrameStep;
+            s.firstRunSeconds = (firstRunOver_ ? firstRunFrames_ : frame_ - runStart_) * kFrameStep;
             s.buyWaitMax =
                 std::max(buyWaitMax_, waitingSince_ >= 0 ? (frame_ - waitingSince_) * kFrameStep : 0.0);
             s.day = day_;
@@ -246,6 +255,8 @@ private:
             s.firstUpgradeS = firstUpgradeFrames_ >= 0 ? firstUpgradeFrames_ * kFrameStep : -1;
             std::vector<double> gaps = firstRunGaps_;
             s.firstRunBuyGap = Median(std::move(gaps)) * kFrameStep;
+            s.offline = offline_;
+            s.dailyBonus = dailyBonus_;
             samples_.push_back(s);
             if (progress_) progress_(s.minute);
         }
@@ -258,7 +269,7 @@ private:
     void bought() {
         if (frame_ - lastBuy_ < kOneVisitFrames && anyBuy_) return;
         dayGap_ = std::max(dayGap_, frame_ - lastBuy_);
-        if (losses_ == 0 && runOpen_) firstRunGaps_.push_back(static_cast<double>(frame_ - lastBuy_));
+        if (!firstRunOver_ && runOpen_) firstRunGaps_.push_back(static_cast<double>(frame_ - lastBuy_));
         lastBuy_ = frame_;
         anyBuy_ = true;
     }
@@ -394,7 +405,7 @@ private:
     void startedRun() {
         if (!runOpen_) {
             runStart_ = frame_;
-            if (losses_ == 0) {
+            if (!firstRunOver_) {
                 firstRunStart_ = frame_;
                 lastBuy_ = frame_;
             }
@@ -404,11 +415,17 @@ private:
         afterLoss_ = false;
     }
     void lost() {
-        if (losses_ == 0) firstRunFrames_ = frame_ - runStart_;
+        endRun();
         ++losses_;
         waitingSince_ = -1;
-        runOpen_ = false;
         afterLoss_ = true;
+    }
+    // A run ends with a defeat, or with the app: a relaunch starts the next one at level 1.
+    void endRun() {
+        if (!runOpen_) return;
+        if (!firstRunOver_) firstRunFrames_ = frame_ - runStart_;
+        firstRunOver_ = true;
+        runOpen_ = false;
     }
     void noteWait(long long framesWaited) { buyWaitMax_ = std::max(buyWaitMax_, framesWaited * kFrameStep); }
 
@@ -578,7 +595,8 @@ private:
     int level_ = 0, best_ = 0, firstRun_ = 0, losses_ = 0;
     long long waitingSince_ = -1;
     long long runStart_ = 0, firstRunFrames_ = 0, firstRunStart_ = 0;
-    bool runOpen_ = false, afterLoss_ = false;
+    bool runOpen_ = false, afterLoss_ = false, firstRunOver_ = false;
+    long long offline_ = 0, dailyBonus_ = 0;  // paid by their windows
     double buyWaitMax_ = 0;
     // Purchases: the last one, the longest gap of the day, the first run's gaps.
     long long lastBuy_ = 0, dayGap_ = 0;

@@ -25,7 +25,7 @@ struct SimSample {
     int minute = 0;
     int level = 0;          // of the run being played
     int bestLevel = 0;      // the highest any run reached so far
-    int firstRunLevel = 0;  // where the first run ended (or stands, while it lasts)
+    int firstRunLevel = 0;  // where the first run ended (by a defeat or the app's quit), or stands
     long long money = 0;
     long long earned =
         0;  // every rise of the wallet's money after the first frame (the starting capital is not counted)
@@ -43,6 +43,8 @@ struct SimSample {
     double buyGap = 0;           // seconds: the longest play without a purchase this day (the open one too)
     double firstUpgradeS = -1;   // seconds into the first run when a timed upgrade was first bought; -1 none
     double firstRunBuyGap = 0;   // seconds: the median gap between purchases in the first run
+    long long offline = 0;       // money the offline earnings paid at relaunches
+    long long dailyBonus = 0;    // money the daily bonus paid
 };
 
 struct SimRunResult {

@@ -15,15 +15,16 @@ namespace lh {
 
 const char* SimTable::kHeader =
     "seed,minute,level,best_level,first_run_level,first_run_s,money,earned,spent,kills,losses,buy_wait_max_s,"
-    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s";
+    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s,offline,daily_bonus";
 
 namespace {
 
 constexpr const char* kColumns[] = {
     "seed",   "minute", "level", "best_level", "first_run_level", "first_run_s", "money",
     "earned", "spent",  "kills", "losses",     "buy_wait_max_s",  "day",         "session",
-    "researches", "upgrades", "ads", "ad_s", "buy_gap_s", "first_upgrade_s", "first_run_buy_gap_s"};
-constexpr int kColumnCount = 21;
+    "researches", "upgrades", "ads", "ad_s", "buy_gap_s", "first_upgrade_s", "first_run_buy_gap_s",
+    "offline", "daily_bonus"};
+constexpr int kColumnCount = 23;
 
 template <class T>
 bool parseWhole(const std::string& s, T& out) {
@@ -58,10 +59,11 @@ std::string rowText(uint64_t seed, const SimSample& s) {
     if (s.firstUpgradeS >= 0) std::snprintf(moment, sizeof moment, "%.2f", s.firstUpgradeS);
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f",
+                  "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f,%lld,%lld",
                   static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
                   s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax, s.day,
-                  s.session, s.researches, s.upgrades, s.ads, s.adSeconds, s.buyGap, moment, s.firstRunBuyGap);
+                  s.session, s.researches, s.upgrades, s.ads, s.adSeconds, s.buyGap, moment, s.firstRunBuyGap,
+                  s.offline, s.dailyBonus);
     return buf;
 }
 
@@ -153,7 +155,9 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
                              parseReal(cells[17], s.adSeconds),
                              parseReal(cells[18], s.buyGap),
                              parseMoment(cells[19], s.firstUpgradeS),
-                             parseReal(cells[20], s.firstRunBuyGap)};
+                             parseReal(cells[20], s.firstRunBuyGap),
+                             parseWhole(cells[21], s.offline),
+                             parseWhole(cells[22], s.dailyBonus)};
     for (int c = 0; c < kColumnCount; ++c)
         if (!ok[c]) {
             error = "column " + std::to_string(c + 1) + " (" + kColumns[c] + "): '" + cells[c] +
