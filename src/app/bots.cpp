@@ -82,6 +82,9 @@ constexpr BonusOffer kBonusOffers[] = {
     {"Canvas/GameScreen/MoneyBonusAd", "Canvas/GameScreen/Bonuses/MoneyBonus"},
 };
 
+// Battle without a purchase or an ad's reward after which a bot that watches when stuck takes an offer.
+constexpr long long kStuckFrames = 30 * 60;
+
 // Wallet falls closer together than this are one visit's purchases.
 constexpr long long kOneVisitFrames = 60;
 
@@ -211,6 +214,7 @@ private:
                         waitingSince_ = -1;
                     }
                     bought();
+                    helped();
                 }
             }
             money_ = money;
@@ -438,8 +442,17 @@ private:
 
     // ---- rewarded ads ----
     bool watchesAds() const { return o_.ads != AdsPolicy::Never && o_.kind == BotKind::Greedy; }
-    // Whether the bot takes an offer: when stuck (it cannot pay what it came for), or every one.
-    bool wantsAd(bool stuck) const { return watchesAds() && (stuck || o_.ads == AdsPolicy::Always); }
+    // Whether the bot takes an offer: every one; or, when stuck, one it cannot pay for after half a minute
+    // of battle with neither a purchase nor an ad's reward.
+    bool wantsAd(bool cannotPay) const {
+        if (!watchesAds()) return false;
+        if (o_.ads == AdsPolicy::Always) return true;
+        return cannotPay && (frame_ - lastHelp_) - (adFrames_ - adFramesAtHelp_) >= kStuckFrames;
+    }
+    void helped() {
+        lastHelp_ = frame_;
+        adFramesAtHelp_ = adFrames_;
+    }
     // Presses an ad button and, when the ad service puts a video on screen, watches it to its end: the
     // frames go by on the session's clock while the app holds every game frame, as in the window, and the
     // video's length comes off the session's minutes. False when the button is not there, no ad was ready,
@@ -455,6 +468,7 @@ private:
         if (!ads->adOnScreen() || !ads->adOnScreen()->rewarded) return false;
         ads->EndAd(AdEnd::Completed);
         ++adsWatched_;
+        helped();
         frames(1);  // the reward and the dismissal reach the game
         return true;
     }
@@ -487,6 +501,10 @@ private:
     }
 
     void shop() {
+        // The double speed and triple money first, each while it does not run already: a bot that waits for
+        // money gets it sooner so.
+        for (const BonusOffer& b : kBonusOffers)
+            if (wantsAd(true) && !visible(b.running)) watchAd(b.button);
         // The side panels: units on both lanes, a squad line's research, towers.
         bool shortOfMoney = false;  // a unit's price was greyed on this visit
         for (int line = 0; line < 2; ++line) {
@@ -535,9 +553,6 @@ private:
         // Free gold when a unit was out of reach, as a player short of money takes it: watched on every visit
         // it would pay 11000 a second of battle (the video holds the game), more than any visit can spend.
         if (wantsAd(shortOfMoney)) watchFreeGold();
-        // The double speed and triple money, each while it does not run already.
-        for (const BonusOffer& b : kBonusOffers)
-            if (wantsAd(shortOfMoney) && !visible(b.running)) watchAd(b.button);
         castSpells();
     }
 
@@ -608,6 +623,7 @@ private:
     long long firstUpgradeFrames_ = -1;
     int adsWatched_ = 0;
     long long adFrames_ = 0;
+    long long lastHelp_ = 0, adFramesAtHelp_ = 0;  // the last purchase or ad reward
     std::vector<SimSample> samples_;
     mutable std::map<std::string, std::optional<ObjectId>> paths_;
     mutable World* cacheWorld_ = nullptr;
