@@ -151,7 +151,8 @@ public:
             session_ = session.number;
             sessionEnd_ = frame_ + static_cast<long long>(session.minutes) * kFramesPerMinute;
             playSession();
-            if (i + 1 == o_.sessions.size() && o_.hash && app_.world()) r.hash = StateHash(*app_.world(), app_);
+            if (i + 1 == o_.sessions.size() && o_.hash && app_.world())
+                r.hash = StateHash(*app_.world(), app_);
             if (app_.running()) app_.quit();
             endRun();
             // An app that quit itself early still owes its session's minutes to the schedule.
@@ -282,7 +283,8 @@ private:
     void countResearches(World& w) {
         int lines = 0, items = 0;
         bool running = false;
-        for (WarriorsCoreUpgrade* l : w.FindObjectsOfType<WarriorsCoreUpgrade>(true)) lines += l->currentLevel;
+        for (WarriorsCoreUpgrade* l : w.FindObjectsOfType<WarriorsCoreUpgrade>(true))
+            lines += l->currentLevel;
         for (UpgradeDetails* u : w.FindObjectsOfType<UpgradeDetails>(true)) {
             items += u->Level;
             running = running || u->_isprocess != 0;
@@ -463,7 +465,8 @@ private:
         AdService* ads = w ? w->service<AdService>() : nullptr;
         if (!ads || !ads->adOnScreen()) return false;
         const long long from = frame_;
-        while (frame_ < sessionEnd_ && app_.running() && ads->adOnScreen() && !ads->adOnScreen()->rewarded) tick();
+        while (frame_ < sessionEnd_ && app_.running() && ads->adOnScreen() && !ads->adOnScreen()->rewarded)
+            tick();
         adFrames_ += frame_ - from;
         if (!ads->adOnScreen() || !ads->adOnScreen()->rewarded) return false;
         ads->EndAd(AdEnd::Completed);

@@ -55,9 +55,9 @@ struct SimRunResult {
 
 struct BotOptions {
     BotKind kind = BotKind::Greedy;
-    std::vector<SimSession> sessions;       // in order; the app quits and relaunches between two
-    AdsPolicy ads = AdsPolicy::Never;       // which rewarded ads the greedy bot watches
-    BotSkill skill;                         // this seed's player
+    std::vector<SimSession> sessions;  // in order; the app quits and relaunches between two
+    AdsPolicy ads = AdsPolicy::Never;  // which rewarded ads the greedy bot watches
+    BotSkill skill;                    // this seed's player
     SpellChoice spells = SpellChoice::First;
     bool hash = false;
 };

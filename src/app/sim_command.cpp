@@ -157,7 +157,8 @@ SimSettings SettingsOf(const SimOptions& o) {
     s.set("skill", SkillText(o.skill));
     s.set("spells", SpellChoiceName(o.spells));
     s.set("tables", !o.tables.empty() ? o.tables : !o.scene.empty() ? "scene " + o.scene : "built");
-    s.set("seeds", std::to_string(o.seed) + ".." + std::to_string(o.seed + static_cast<uint64_t>(o.runs - 1)));
+    s.set("seeds",
+          std::to_string(o.seed) + ".." + std::to_string(o.seed + static_cast<uint64_t>(o.runs - 1)));
     if (o.shardCount > 1) s.set("shard", std::to_string(o.shard) + "/" + std::to_string(o.shardCount));
     return s;
 }
@@ -446,7 +447,8 @@ int MergeSim(const std::vector<std::string>& files, const std::string& csv, cons
 Subcommand AddSimCommand(CLI::App& cli) {
     struct Options {
         SimOptions sim;
-        std::string bot = "greedy", shard = "1/1", ads = "when-stuck", schedule, skill = "sharp", spells = "first";
+        std::string bot = "greedy", shard = "1/1", ads = "when-stuck", schedule, skill = "sharp",
+                    spells = "first";
         std::string sweep;
         bool noAds = false;
         std::vector<std::string> mergeFiles, compareFolders;
@@ -460,12 +462,13 @@ Subcommand AddSimCommand(CLI::App& cli) {
     sim->add_option("--runs", simOptions.runs, "Seeds to play, from --seed on (default 1)")
         ->check(CLI::Range(1, 1000000));
     sim->add_option("--seed", simOptions.seed, "The first seed (default 1)");
-    auto* minutes =
-        sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
-            ->check(CLI::Range(1, 100000));
-    sim->add_option("--schedule", o->schedule,
-                    "Play one save through sessions, quitting and relaunching between them with the clock moved: "
-                    "SESSIONSxMINUTESm[@HH,...] [for DAYSd], such as '3x10m@08,13,20 for 7d'")
+    auto* minutes = sim->add_option("--minutes", simOptions.minutes,
+                                    "Minutes of play a seed, restarts included (default 30)")
+                        ->check(CLI::Range(1, 100000));
+    sim->add_option(
+           "--schedule", o->schedule,
+           "Play one save through sessions, quitting and relaunching between them with the clock moved: "
+           "SESSIONSxMINUTESm[@HH,...] [for DAYSd], such as '3x10m@08,13,20 for 7d'")
         ->check([](const std::string& s) {
             SimSchedule plan;
             std::string why;
@@ -487,9 +490,10 @@ Subcommand AddSimCommand(CLI::App& cli) {
                        : std::string("expected K/N with 1 <= K <= N, such as 2/4");
         });
     auto* noAds = sim->add_flag("--no-ads", o->noAds, "Play without rewarded ads (as --ads never)");
-    sim->add_option("--ads", o->ads,
-                    "When the greedy bot watches the rewarded ads it is offered: never, when-stuck (it cannot pay "
-                    "what it came for; the default) or always (every offer); each video takes its length")
+    sim->add_option(
+           "--ads", o->ads,
+           "When the greedy bot watches the rewarded ads it is offered: never, when-stuck (it cannot pay "
+           "what it came for; the default) or always (every offer); each video takes its length")
         ->check(CLI::IsMember({"never", "when-stuck", "always"}))
         ->excludes(noAds);
     sim->add_option("--skill", o->skill,
@@ -500,9 +504,10 @@ Subcommand AddSimCommand(CLI::App& cli) {
             std::string why;
             return ParseSkill(s, skill, why) ? std::string() : why;
         });
-    sim->add_option("--spells", o->spells,
-                    "The spell the greedy bot casts at a crowd: first (of the bar it can pay; the default) or "
-                    "every (each in turn)")
+    sim->add_option(
+           "--spells", o->spells,
+           "The spell the greedy bot casts at a crowd: first (of the bar it can pay; the default) or "
+           "every (each in turn)")
         ->check(CLI::IsMember({"first", "every"}));
     sim->add_option("--sweep", o->sweep,
                     "Play a factor over one column of the tables: TABLE.COLUMN=FROM..TO:STEPS, such as "
@@ -520,7 +525,8 @@ Subcommand AddSimCommand(CLI::App& cli) {
     merge->add_option("--csv", o->mergeCsv, "Write the joined CSV to FILE (default: the standard output)");
     merge->add_option("--plot", o->mergePlot, "Write the plot of the joined samples to FILE");
     auto* compare = sim->add_subcommand(
-        "compare", "Play the same seeds and schedule on two table folders; their outcomes side by side, one plot");
+        "compare",
+        "Play the same seeds and schedule on two table folders; their outcomes side by side, one plot");
     compare->add_option("folders", o->compareFolders, "The two folders of designer tables, A and B")
         ->required()
         ->expected(2)
@@ -536,7 +542,8 @@ Subcommand AddSimCommand(CLI::App& cli) {
                 ParseAdsPolicy(o->noAds ? "never" : o->ads, options.ads);
                 std::string why;
                 if (!o->schedule.empty()) ParseSchedule(o->schedule, options.schedule, why);
-                options.schedule.minutes = options.schedule.plain ? options.minutes : options.schedule.minutes;
+                options.schedule.minutes =
+                    options.schedule.plain ? options.minutes : options.schedule.minutes;
                 options.minutes = options.schedule.totalMinutes();
                 ParseSkill(o->skill, options.skill, why);
                 ParseSpellChoice(o->spells, options.spells);

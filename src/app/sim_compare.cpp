@@ -48,16 +48,16 @@ struct Sweep {
 
 bool parseSweep(const std::string& text, Sweep& out, std::string& error) {
     error = "--sweep expects TABLE.COLUMN=FROM..TO:STEPS, such as enemies.health_hp=1..3:5";
-    const size_t dot = text.find('.'), eq = text.find('='), range = text.find("..", eq == std::string::npos ? 0 : eq),
-                 colon = text.rfind(':');
+    const size_t dot = text.find('.'), eq = text.find('='),
+                 range = text.find("..", eq == std::string::npos ? 0 : eq), colon = text.rfind(':');
     if (dot == std::string::npos || eq == std::string::npos || range == std::string::npos ||
         colon == std::string::npos || !(dot < eq && eq < range && range < colon) || dot == 0 || dot + 1 == eq)
         return false;
     Sweep s;
     s.table = text.substr(0, dot);
     s.column = text.substr(dot + 1, eq - dot - 1);
-    const std::string from = text.substr(eq + 1, range - eq - 1), to = text.substr(range + 2, colon - range - 2),
-                      steps = text.substr(colon + 1);
+    const std::string from = text.substr(eq + 1, range - eq - 1),
+                      to = text.substr(range + 2, colon - range - 2), steps = text.substr(colon + 1);
     auto real = [](const std::string& t, double& v) {
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         return !t.empty() && ec == std::errc() && p == t.data() + t.size() && std::isfinite(v) && v >= 0;
@@ -92,7 +92,8 @@ bool scaledTables(const std::filesystem::path& from, const std::filesystem::path
         std::stringstream row(line);
         for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
         if (line.find('"') != std::string::npos) {
-            error = file.string() + ":" + std::to_string(lineNo) + ": --sweep edits plain cells only, not quoted ones";
+            error = file.string() + ":" + std::to_string(lineNo) +
+                    ": --sweep edits plain cells only, not quoted ones";
             return false;
         }
         if (lineNo == 1) {
@@ -100,7 +101,8 @@ bool scaledTables(const std::filesystem::path& from, const std::filesystem::path
             for (size_t c = 0; c < cells.size(); ++c)
                 if (cells[c] == sweep.column) place = c;
             if (place == std::string::npos) {
-                error = (from / (sweep.table + ".csv")).string() + ":1:1: no column '" + sweep.column + "' to sweep";
+                error = (from / (sweep.table + ".csv")).string() + ":1:1: no column '" + sweep.column +
+                        "' to sweep";
                 return false;
             }
         } else if (place < cells.size() && !cells[place].empty()) {
@@ -148,7 +150,8 @@ int CompareSim(const SimOptions& o, const std::string& a, const std::string& b) 
         std::cout << "B, ";
         tb.printDays(std::cout);
     }
-    bool ok = ta.writeOutputs(sideFile(o.csv, "a"), "", std::cerr) && tb.writeOutputs(sideFile(o.csv, "b"), "", std::cerr);
+    bool ok = ta.writeOutputs(sideFile(o.csv, "a"), "", std::cerr) &&
+              tb.writeOutputs(sideFile(o.csv, "b"), "", std::cerr);
     if (!o.plot.empty()) {
         std::ofstream f(o.plot);
         WritePlot(f, {&ta, &tb}, {"A", "B"});

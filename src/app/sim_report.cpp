@@ -1,7 +1,5 @@
 #include "app/sim_report.h"
 
-#include "game/battle/spawn_tuning.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,19 +9,40 @@
 #include <sstream>
 #include <utility>
 
+#include "game/battle/spawn_tuning.h"
+
 namespace lh {
 
 const char* SimTable::kHeader =
     "seed,minute,level,best_level,first_run_level,first_run_s,money,earned,spent,kills,losses,buy_wait_max_s,"
-    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s,offline,daily_bonus";
+    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s,offline,daily_"
+    "bonus";
 
 namespace {
 
-constexpr const char* kColumns[] = {
-    "seed",   "minute", "level", "best_level", "first_run_level", "first_run_s", "money",
-    "earned", "spent",  "kills", "losses",     "buy_wait_max_s",  "day",         "session",
-    "researches", "upgrades", "ads", "ad_s", "buy_gap_s", "first_upgrade_s", "first_run_buy_gap_s",
-    "offline", "daily_bonus"};
+constexpr const char* kColumns[] = {"seed",
+                                    "minute",
+                                    "level",
+                                    "best_level",
+                                    "first_run_level",
+                                    "first_run_s",
+                                    "money",
+                                    "earned",
+                                    "spent",
+                                    "kills",
+                                    "losses",
+                                    "buy_wait_max_s",
+                                    "day",
+                                    "session",
+                                    "researches",
+                                    "upgrades",
+                                    "ads",
+                                    "ad_s",
+                                    "buy_gap_s",
+                                    "first_upgrade_s",
+                                    "first_run_buy_gap_s",
+                                    "offline",
+                                    "daily_bonus"};
 constexpr int kColumnCount = 23;
 
 template <class T>
@@ -58,12 +77,13 @@ std::string rowText(uint64_t seed, const SimSample& s) {
     char moment[32] = "";
     if (s.firstUpgradeS >= 0) std::snprintf(moment, sizeof moment, "%.2f", s.firstUpgradeS);
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f,%lld,%lld",
-                  static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
-                  s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax, s.day,
-                  s.session, s.researches, s.upgrades, s.ads, s.adSeconds, s.buyGap, moment, s.firstRunBuyGap,
-                  s.offline, s.dailyBonus);
+    std::snprintf(
+        buf, sizeof buf,
+        "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f,%lld,%lld",
+        static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
+        s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax, s.day, s.session,
+        s.researches, s.upgrades, s.ads, s.adSeconds, s.buyGap, moment, s.firstRunBuyGap, s.offline,
+        s.dailyBonus);
     return buf;
 }
 
@@ -94,7 +114,8 @@ void SimSettings::erase(const std::string& key) {
 
 std::string SimSettings::line() const {
     std::string out = "#";
-    for (size_t i = 0; i < values.size(); ++i) out += (i ? "; " : " ") + values[i].first + "=" + values[i].second;
+    for (size_t i = 0; i < values.size(); ++i)
+        out += (i ? "; " : " ") + values[i].first + "=" + values[i].second;
     return out;
 }
 
@@ -169,7 +190,8 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
         return false;
     }
     if (s.day < 1 || s.session < 1) {
-        error = std::string("column ") + (s.day < 1 ? "13 (day)" : "14 (session)") + ": days and sessions count from 1";
+        error = std::string("column ") + (s.day < 1 ? "13 (day)" : "14 (session)") +
+                ": days and sessions count from 1";
         return false;
     }
     auto& list = bySeed_[seed];
@@ -207,15 +229,16 @@ bool SimTable::ReadCsv(const std::string& file, SimTable& into, std::string& err
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (lineNo == 1) {
             if (!SimSettings::Parse(line, into.settings)) {
-                error = file + ":1:1: no settings line: lanehold sim's CSV begins with '# version=...; bot=...'";
+                error =
+                    file + ":1:1: no settings line: lanehold sim's CSV begins with '# version=...; bot=...'";
                 return false;
             }
             continue;
         }
         if (!header) {
             if (line != kHeader) {
-                error = file + ":" + std::to_string(lineNo) + ":1: the header is not lanehold sim's: expected '" +
-                        std::string(kHeader) + "'";
+                error = file + ":" + std::to_string(lineNo) +
+                        ":1: the header is not lanehold sim's: expected '" + std::string(kHeader) + "'";
                 return false;
             }
             header = true;
@@ -262,11 +285,11 @@ void SimTable::printSummary(std::ostream& out) const {
         const SimSample& last = list.back();
         long long peak = 0;
         for (const SimSample& s : list) peak = std::max(peak, s.money);
-        rows.push_back({std::to_string(seed),
-                        {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel),
-                         double(last.losses), double(last.kills), double(last.earned), double(last.spent),
-                         double(peak), last.buyWaitMax, double(last.session), double(last.ads),
-                         double(last.upgrades)}});
+        rows.push_back(
+            {std::to_string(seed),
+             {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel), double(last.losses),
+              double(last.kills), double(last.earned), double(last.spent), double(peak), last.buyWaitMax,
+              double(last.session), double(last.ads), double(last.upgrades)}});
     }
     auto line = [&out](const std::string& name, const double* v) {
         char buf[256];
@@ -276,7 +299,8 @@ void SimTable::printSummary(std::ostream& out) const {
                       v[9], v[10], v[11]);
         out << buf;
     };
-    out << "seed     first lvl first run   best   lost    kills     earned      spent peak money buy wait  sess    ads"
+    out << "seed     first lvl first run   best   lost    kills     earned      spent peak money buy wait  "
+           "sess    ads"
            "   upg\n";
     for (const Row& r : rows) line(r.name, r.v);
     if (rows.size() < 2) return;
@@ -329,9 +353,9 @@ void SimTable::printDays(std::ostream& out) const {
         }
         if (cols[0].empty()) continue;
         char buf[256];
-        std::snprintf(buf, sizeof buf, "%3d %9.0f %8.0f %8.0f %8.0f %10.0f %8.0f %5.0f %13s\n", d, Median(cols[0]),
-                      Median(cols[1]), Median(cols[2]), Median(cols[3]), Median(cols[4]), Median(cols[5]),
-                      Median(cols[6]), minutesText(Median(cols[7])).c_str());
+        std::snprintf(buf, sizeof buf, "%3d %9.0f %8.0f %8.0f %8.0f %10.0f %8.0f %5.0f %13s\n", d,
+                      Median(cols[0]), Median(cols[1]), Median(cols[2]), Median(cols[3]), Median(cols[4]),
+                      Median(cols[5]), Median(cols[6]), minutesText(Median(cols[7])).c_str());
         out << buf;
     }
 }
@@ -343,9 +367,16 @@ std::vector<SimTable::Outcome> SimTable::outcomes() const {
         const SimSample& l = list.back();
         long long peak = 0;
         for (const SimSample& s : list) peak = std::max(peak, s.money);
-        const double v[10] = {double(l.firstRunLevel), l.firstRunSeconds, double(l.bestLevel), double(l.losses),
-                              double(l.kills),         double(l.earned),  double(l.spent),     double(peak),
-                              l.buyWaitMax,            double(l.ads)};
+        const double v[10] = {double(l.firstRunLevel),
+                              l.firstRunSeconds,
+                              double(l.bestLevel),
+                              double(l.losses),
+                              double(l.kills),
+                              double(l.earned),
+                              double(l.spent),
+                              double(peak),
+                              l.buyWaitMax,
+                              double(l.ads)};
         for (int c = 0; c < 10; ++c) cols[c].push_back(v[c]);
     }
     const char* names[10] = {"first run level", "first run s", "best level", "runs lost",  "kills",
@@ -392,7 +423,8 @@ std::string settingsText(const SimSettings& s) {
 
 }  // namespace
 
-void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables, const std::vector<std::string>& names) {
+void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables,
+               const std::vector<std::string>& names) {
     constexpr double kW = 820, kPanelH = 220, kLeft = 80, kRight = 20, kTop = 96, kGap = 70;
     constexpr const char* kColours[][2] = {{"#1f6fd0", "#c77d00"}, {"#b8326e", "#2d9a47"}};
     int minutes = 1;
@@ -416,13 +448,15 @@ void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables, co
            "fill=\"white\"/>\n";
     const SimSettings& first = tables.front()->settings;
     out << "<text x=\"" << kLeft << "\" y=\"20\" font-size=\"15\" font-weight=\"bold\">lanehold sim "
-        << escaped(first.get("version")) << ": level and money over " << minutes << " minutes of play, " << seeds
-        << " seeds</text>\n";
+        << escaped(first.get("version")) << ": level and money over " << minutes << " minutes of play, "
+        << seeds << " seeds</text>\n";
     for (size_t t = 0; t < tables.size(); ++t)
-        out << "<text x=\"" << kLeft << "\" y=\"" << 38 + 16 * t << "\" fill=\"" << kColours[t % 2][0] << "\">"
-            << escaped((names[t].empty() ? "" : names[t] + ": ") + settingsText(tables[t]->settings)) << "</text>\n";
+        out << "<text x=\"" << kLeft << "\" y=\"" << 38 + 16 * t << "\" fill=\"" << kColours[t % 2][0]
+            << "\">" << escaped((names[t].empty() ? "" : names[t] + ": ") + settingsText(tables[t]->settings))
+            << "</text>\n";
     out << "<text x=\"" << kLeft << "\" y=\"" << 38 + 16 * tables.size()
-        << "\" fill=\"#555\">each seed thin, the median bold; red ticks: a run lost; dashed: the levels a boss "
+        << "\" fill=\"#555\">each seed thin, the median bold; red ticks: a run lost; dashed: the levels a "
+           "boss "
            "comes with; grey bars: a new day</text>\n";
     const double plotW = kW - kLeft - kRight;
     for (int p = 0; p < 2; ++p) {
@@ -463,7 +497,8 @@ void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables, co
             out << "<text x=\"" << X(m) << "\" y=\"" << y0 + kPanelH + 16 << "\" text-anchor=\"middle\">" << m
                 << "</text>\n";
         out << "<text x=\"" << kLeft + plotW / 2 << "\" y=\"" << y0 + kPanelH + 34
-            << "\" text-anchor=\"middle\">minutes of play (sessions end to end; time away not drawn)</text>\n";
+            << "\" text-anchor=\"middle\">minutes of play (sessions end to end; time away not "
+               "drawn)</text>\n";
         // The first minute of each new day.
         const SimTable& t0 = *tables.front();
         if (!t0.seeds().empty()) {
@@ -474,7 +509,8 @@ void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables, co
                         << "\" y1=\"" << y0 << "\" y2=\"" << y0 + kPanelH << "\" stroke=\"#ccc\"/>\n";
         }
         if (p == 0)
-            for (int level = 1 + spawning::kLevelUpsPerBoss; level <= axis; level += spawning::kLevelUpsPerBoss)
+            for (int level = 1 + spawning::kLevelUpsPerBoss; level <= axis;
+                 level += spawning::kLevelUpsPerBoss)
                 out << "<line x1=\"" << kLeft << "\" x2=\"" << kLeft + plotW << "\" y1=\"" << Y(level)
                     << "\" y2=\"" << Y(level) << "\" stroke=\"#999\" stroke-dasharray=\"4 4\"/>\n";
         for (size_t t = 0; t < tables.size(); ++t) {

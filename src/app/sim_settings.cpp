@@ -47,7 +47,8 @@ constexpr int kMinutesADay = 24 * 60;
 }  // namespace
 
 bool ParseSchedule(const std::string& text, SimSchedule& out, std::string& error) {
-    const std::string usage = "expected SESSIONSxMINUTESm[@HH,HH,...] [for DAYSd], such as '3x10m@08,13,20 for 7d'";
+    const std::string usage =
+        "expected SESSIONSxMINUTESm[@HH,HH,...] [for DAYSd], such as '3x10m@08,13,20 for 7d'";
     SimSchedule s;
     s.plain = false;
     size_t at = 0;
@@ -125,9 +126,10 @@ std::vector<SimSession> SessionsOf(const SimSchedule& s, std::chrono::sys_second
     std::vector<SimSession> out;
     for (int d = 0; d < s.days; ++d)
         for (int i = 0; i < s.perDay; ++i)
-            out.push_back({d + 1, static_cast<int>(out.size()) + 1,
-                           std::chrono::sys_seconds{midnight + std::chrono::days{d} + std::chrono::hours{s.hours[i]}},
-                           s.minutes});
+            out.push_back(
+                {d + 1, static_cast<int>(out.size()) + 1,
+                 std::chrono::sys_seconds{midnight + std::chrono::days{d} + std::chrono::hours{s.hours[i]}},
+                 s.minutes});
     return out;
 }
 
@@ -180,7 +182,8 @@ bool ParseSkill(const std::string& text, BotSkill& out, std::string& error) {
         out = s;
         return true;
     }
-    const std::string usage = "expected sharp, spread or reaction=S,miss=P,shop=S (such as reaction=0.5,shop=2)";
+    const std::string usage =
+        "expected sharp, spread or reaction=S,miss=P,shop=S (such as reaction=0.5,shop=2)";
     size_t from = 0;
     while (from <= text.size()) {
         const size_t comma = std::min(text.find(',', from), text.size());
@@ -211,7 +214,8 @@ bool ParseSkill(const std::string& text, BotSkill& out, std::string& error) {
 std::string SkillText(const BotSkill& s) {
     if (s.spread) return "spread";
     if (s.sharp()) return "sharp";
-    return "reaction=" + realText(s.reactionS) + ",miss=" + realText(s.missShare) + ",shop=" + realText(s.shopEveryS);
+    return "reaction=" + realText(s.reactionS) + ",miss=" + realText(s.missShare) +
+           ",shop=" + realText(s.shopEveryS);
 }
 
 bool ParseSpellChoice(const std::string& word, SpellChoice& out) {

@@ -101,11 +101,12 @@ TEST(ScenegenTables, ABrokenTableNamesItsFileLineAndColumn) {
         {"no header", "", ":1:1:", "empty"},
         {"a byte order mark alone", "\xEF\xBB\xBF", ":1:1:", "empty"},
         {"a quote inside a plain cell", "level,cadence_s,name\n1,0.5,a\n2,1,b\"c\n", ":3:3:", "double quote"},
-        {"text after a closing quote", "level,cadence_s,name\n1,\"0.5\"x,a\n2,1,b\n", ":2:2:", "closing quote"},
-        {"a quoted cell that never closes", "level,cadence_s,name\n1,0.5,a\n2,1,\"b\n3,1,c\n", ":3:3:",
-         "never closes"},
-        {"a word after a byte order mark", "\xEF\xBB\xBFlevel,cadence_s,name\n1,0.5,a\nx,1,b\n", ":3:1:",
-         "'x' is not a number"},
+        {"text after a closing quote", "level,cadence_s,name\n1,\"0.5\"x,a\n2,1,b\n",
+         ":2:2:", "closing quote"},
+        {"a quoted cell that never closes", "level,cadence_s,name\n1,0.5,a\n2,1,\"b\n3,1,c\n",
+         ":3:3:", "never closes"},
+        {"a word after a byte order mark", "\xEF\xBB\xBFlevel,cadence_s,name\n1,0.5,a\nx,1,b\n",
+         ":3:1:", "'x' is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

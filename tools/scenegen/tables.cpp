@@ -38,7 +38,9 @@ struct Record {
 // time, so each row knows the line it begins on and a fault the line it is on.
 class Records {
 public:
-    explicit Records(std::string file) : file_(std::move(file)) { csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI); }
+    explicit Records(std::string file) : file_(std::move(file)) {
+        csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+    }
     ~Records() { csv_free(&parser_); }
     Records(const Records&) = delete;
     Records& operator=(const Records&) = delete;
@@ -49,8 +51,10 @@ public:
             if (lineNo == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
             text += '\n';
             line_ = lineNo;
-            if (csv_parse(&parser_, text.data(), text.size(), &Records::cell, &Records::rowEnd, this) != text.size())
-                fail(lineNo, "a double quote inside a plain cell, or text after a quoted cell's closing quote");
+            if (csv_parse(&parser_, text.data(), text.size(), &Records::cell, &Records::rowEnd, this) !=
+                text.size())
+                fail(lineNo,
+                     "a double quote inside a plain cell, or text after a quoted cell's closing quote");
         }
         if (csv_fini(&parser_, &Records::cell, &Records::rowEnd, this) != 0)
             fail(open_.line, "a quoted cell that never closes");
@@ -70,8 +74,8 @@ private:
         r.open_ = {};
     }
     [[noreturn]] void fail(size_t line, const std::string& what) {
-        throw TableError(file_ + ":" + std::to_string(line) + ":" + std::to_string(open_.cells.size() + 1) + ": " +
-                         what);
+        throw TableError(file_ + ":" + std::to_string(line) + ":" + std::to_string(open_.cells.size() + 1) +
+                         ": " + what);
     }
 
     std::string file_;
