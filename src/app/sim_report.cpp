@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
 #include <utility>
@@ -361,28 +362,51 @@ void SimTable::printDays(std::ostream& out) const {
 }
 
 std::vector<SimTable::Outcome> SimTable::outcomes() const {
-    std::vector<double> cols[10];
+    constexpr int kCount = 15;
+    std::vector<double> cols[kCount];
     for (const auto& [seed, list] : bySeed_) {
         if (list.empty()) continue;
         const SimSample& l = list.back();
         long long peak = 0;
-        for (const SimSample& s : list) peak = std::max(peak, s.money);
-        const double v[10] = {double(l.firstRunLevel),
-                              l.firstRunSeconds,
-                              double(l.bestLevel),
-                              double(l.losses),
-                              double(l.kills),
-                              double(l.earned),
-                              double(l.spent),
-                              double(peak),
-                              l.buyWaitMax,
-                              double(l.ads)};
-        for (int c = 0; c < 10; ++c) cols[c].push_back(v[c]);
+        double longestWait = 0;
+        // The fewest timed upgrades any day finished: the day's last sample against the day before's.
+        int fewest = std::numeric_limits<int>::max(), dayStartUpgrades = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const SimSample& s = list[i];
+            peak = std::max(peak, s.money);
+            longestWait = std::max(longestWait, s.buyGap);
+            if (i + 1 == list.size() || list[i + 1].day != s.day) {
+                fewest = std::min(fewest, s.upgrades - dayStartUpgrades);
+                dayStartUpgrades = s.upgrades;
+            }
+        }
+        const double v[kCount] = {double(l.firstRunLevel),
+                                  l.firstRunSeconds,
+                                  double(l.bestLevel),
+                                  double(l.losses),
+                                  double(l.kills),
+                                  double(l.earned),
+                                  double(l.spent),
+                                  double(peak),
+                                  l.buyWaitMax,
+                                  double(l.ads),
+                                  double(l.upgrades),
+                                  double(fewest),
+                                  longestWait,
+                                  l.firstRunBuyGap,
+                                  l.firstUpgradeS};
+        for (int c = 0; c < kCount; ++c) cols[c].push_back(v[c]);
     }
-    const char* names[10] = {"first run level", "first run s", "best level", "runs lost",  "kills",
-                             "earned",          "spent",       "peak money", "buy wait s", "ads watched"};
+    const char* names[kCount] = {"first run level", "first run s",
+                                 "best level",      "runs lost",
+                                 "kills",           "earned",
+                                 "spent",           "peak money",
+                                 "buy wait s",      "ads watched",
+                                 "timed upgrades",  "fewest upgrades a day",
+                                 "longest wait s",  "first run buy gap s",
+                                 "first upgrade s"};
     std::vector<Outcome> out;
-    for (int c = 0; c < 10; ++c) out.push_back({names[c], Median(cols[c])});
+    for (int c = 0; c < kCount; ++c) out.push_back({names[c], Median(cols[c])});
     return out;
 }
 
