@@ -504,10 +504,14 @@ private:
     }
 
     void shop() {
-        // The double speed and triple money first, each while it does not run already: a bot that waits for
-        // money gets it sooner so.
-        for (const BonusOffer& b : kBonusOffers)
-            if (wantsAd(true) && !visible(b.running)) watchAd(b.button);
+        // The double speed and triple money first, in turn, each while it does not run already: a bot that
+        // waits for money gets it sooner so.
+        const size_t firstBonus = nextBonus_;
+        for (size_t k = 0; k < std::size(kBonusOffers); ++k) {
+            const size_t at = (firstBonus + k) % std::size(kBonusOffers);
+            if (wantsAd(true) && !visible(kBonusOffers[at].running) && watchAd(kBonusOffers[at].button))
+                nextBonus_ = (at + 1) % std::size(kBonusOffers);
+        }
         // The side panels: units on both lanes, a squad line's research, towers.
         bool shortOfMoney = false;  // a unit's price was greyed on this visit
         for (int line = 0; line < 2; ++line) {
@@ -627,6 +631,7 @@ private:
     int adsWatched_ = 0;
     long long adFrames_ = 0;
     long long lastHelp_ = 0, adFramesAtHelp_ = 0;  // the last purchase or ad reward
+    size_t nextBonus_ = 0;                         // the bonus to offer first on the next visit
     std::vector<SimSample> samples_;
     mutable std::map<std::string, std::optional<ObjectId>> paths_;
     mutable World* cacheWorld_ = nullptr;
