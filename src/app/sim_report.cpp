@@ -516,7 +516,16 @@ void WritePlot(std::ostream& out, const std::vector<const SimTable*>& tables,
                 << "\" y2=\"" << Y(v) << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 8 << "\" y=\""
                 << Y(v) + 4 << "\" text-anchor=\"end\">" << label << "</text>\n";
         }
-        const int step = std::max(1, minutes / 6);
+        // A schedule's axis steps a day at a time (while that leaves a dozen steps at most).
+        int step = std::max(1, minutes / 6);
+        if (!tables.front()->seeds().empty()) {
+            const auto& list = tables.front()->samples(tables.front()->seeds().front());
+            for (size_t i = 1; i < list.size(); ++i)
+                if (list[i].day != list[i - 1].day) {
+                    if (minutes / list[i - 1].minute <= 12) step = list[i - 1].minute;
+                    break;
+                }
+        }
         for (int m = 0; m <= minutes; m += step)
             out << "<text x=\"" << X(m) << "\" y=\"" << y0 + kPanelH + 16 << "\" text-anchor=\"middle\">" << m
                 << "</text>\n";
