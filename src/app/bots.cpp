@@ -504,14 +504,10 @@ private:
     }
 
     void shop() {
-        // The double speed and triple money first, in turn, each while it does not run already: a bot that
-        // waits for money gets it sooner so.
-        const size_t firstBonus = nextBonus_;
-        for (size_t k = 0; k < std::size(kBonusOffers); ++k) {
-            const size_t at = (firstBonus + k) % std::size(kBonusOffers);
-            if (wantsAd(true) && !visible(kBonusOffers[at].running) && watchAd(kBonusOffers[at].button))
-                nextBonus_ = (at + 1) % std::size(kBonusOffers);
-        }
+        // The double speed first, then the triple money (stuck again while the speed runs), each while it
+        // does not run already: a bot that waits for money gets it sooner so.
+        for (const BonusOffer& b : kBonusOffers)
+            if (wantsAd(true) && !visible(b.running)) watchAd(b.button);
         // The side panels: units on both lanes, a squad line's research, towers.
         bool shortOfMoney = false;  // a unit's price was greyed on this visit
         for (int line = 0; line < 2; ++line) {

@@ -55,10 +55,10 @@ grep -q '"video_ads_watch"' "$work/ads/seed-3/analytics.jsonl" || fail "the gree
 grep -q '"video_ads_watch"' "$work/noads/seed-1/analytics.jsonl" && fail "the greedy bot watched an ad with --no-ads"
 # With ads when stuck (the default) the greedy bot still falls now and then (seed 13 first at about 13
 # minutes, level 16): it watches CONTINUE, and the run goes on at the level it fell at rather than starting
-# again; the double speed and triple money bonuses it takes while it waits for money.
+# again; the double speed it takes while it waits for money.
 "$lanehold" sim --bot greedy --seed 13 --minutes 30 --csv "$work/continue.csv" --data-dir "$work/continue" --keep-data \
   >/dev/null 2>&1 || fail "the long run with ads failed"
-for placement in get_continueGame get_timeX2 get_goldx3; do
+for placement in get_continueGame get_timeX2; do
   grep -q "\"placement\":\"$placement\",\"result\":\"watched\"" "$work/continue/seed-13/analytics.jsonl" \
     || fail "the greedy bot watched no $placement with ads when stuck"
 done

@@ -69,6 +69,14 @@ awk -v a="$ads" -v s="$seconds" 'BEGIN { exit !(s >= 29.9 * a && s <= 30.1 * a) 
   || fail "the game reported another count of watched ads than the bot's $ads"
 [ "$(col 10 3 3 "$work/always.csv")" -lt "$(col 10 3 3 "$work/never.csv")" ] \
   || fail "minutes spent on videos still killed as many enemies"
+# When stuck (the default policy) over a day of sessions the bot takes the double speed, then the triple
+# money while the speed runs, and a CONTINUE when a run falls.
+"$lanehold" sim --schedule '3x10m@08,13,20 for 1d' --seed 4 --data-dir "$work/stuck" --keep-data >/dev/null 2>&1 \
+  || fail "the day with ads when stuck failed"
+for placement in get_timeX2 get_goldx3 get_continueGame; do
+  grep -q "\"placement\":\"$placement\",\"result\":\"watched\"" "$work/stuck/seed-4/analytics.jsonl" \
+    || fail "the bot stuck for money watched no $placement"
+done
 "$lanehold" sim --ads sometimes >/dev/null 2>&1 && fail "an unknown ad policy was taken"
 "$lanehold" sim --ads never --no-ads >/dev/null 2>&1 && fail "--ads with --no-ads was taken"
 
