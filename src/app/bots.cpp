@@ -281,13 +281,26 @@ private:
     // Researches finished since the last look, from the levels the lines and the timed upgrades show: a
     // relaunch counts the ones that ended while the app was away.
     void countResearches(World& w) {
+        // The lines and upgrades are looked up once a scene (a lookup walks every object), then by id.
+        if (&w != researchWorld_ || w.sceneLoads() != researchLoads_) {
+            researchers_.clear();
+            for (WarriorsCoreUpgrade* l : w.FindObjectsOfType<WarriorsCoreUpgrade>(true))
+                researchers_.push_back(l->gameObject().id());
+            for (UpgradeDetails* u : w.FindObjectsOfType<UpgradeDetails>(true))
+                researchers_.push_back(u->gameObject().id());
+            researchWorld_ = &w;
+            researchLoads_ = w.sceneLoads();
+        }
         int lines = 0, items = 0;
         bool running = false;
-        for (WarriorsCoreUpgrade* l : w.FindObjectsOfType<WarriorsCoreUpgrade>(true))
-            lines += l->currentLevel;
-        for (UpgradeDetails* u : w.FindObjectsOfType<UpgradeDetails>(true)) {
-            items += u->Level;
-            running = running || u->_isprocess != 0;
+        for (ObjectId id : researchers_) {
+            GameObject* o = w.get(id);
+            if (!o) continue;
+            if (WarriorsCoreUpgrade* l = o->GetComponent<WarriorsCoreUpgrade>()) lines += l->currentLevel;
+            if (UpgradeDetails* u = o->GetComponent<UpgradeDetails>()) {
+                items += u->Level;
+                running = running || u->_isprocess != 0;
+            }
         }
         if (haveLevels_) {
             researches_ += std::max(0, lines - lineLevels_);
@@ -624,6 +637,9 @@ private:
     bool haveLevels_ = false;
     int lineLevels_ = 0, itemLevels_ = 0, researches_ = 0, upgrades_ = 0;
     long long firstUpgradeFrames_ = -1;
+    std::vector<ObjectId> researchers_;  // the objects of the squad lines and the timed upgrades
+    World* researchWorld_ = nullptr;
+    int researchLoads_ = -1;
     int adsWatched_ = 0;
     long long adFrames_ = 0;
     long long lastHelp_ = 0, adFramesAtHelp_ = 0;  // the last purchase or ad reward

@@ -542,8 +542,7 @@ Subcommand AddSimCommand(CLI::App& cli) {
                 ParseAdsPolicy(o->noAds ? "never" : o->ads, options.ads);
                 std::string why;
                 if (!o->schedule.empty()) ParseSchedule(o->schedule, options.schedule, why);
-                options.schedule.minutes =
-                    options.schedule.plain ? options.minutes : options.schedule.minutes;
+                if (options.schedule.plain) options.schedule.minutes = options.minutes;
                 options.minutes = options.schedule.totalMinutes();
                 ParseSkill(o->skill, options.skill, why);
                 ParseSpellChoice(o->spells, options.spells);
