@@ -106,9 +106,9 @@ void Artillery::Describe(Visitor& v) {
 // ================================================================ ArtilleryAttackTImer
 
 void ArtilleryAttackTImer::OnCreate() {
-    Store& s = Prefs();
-    attackTimer =
-        s.hasKey(keys::kArtilleryAttackTimer) ? s.getFloat(keys::kArtilleryAttackTimer) : kDefaultInterval;
+    // The interval reaches one step below its floor at most, and never grows past where it starts.
+    attackTimer = SavedSeconds(keys::kArtilleryAttackTimer, kDefaultInterval, kIntervalFloor - kIntervalStep,
+                               kDefaultInterval);
     apply();
 }
 
