@@ -3,6 +3,7 @@
 // scene loads (restarts, a clock set back, time in the background).
 #include <limits>
 
+#include "game/counting_store.h"
 #include "game/defenders_fixture.h"
 
 namespace defenders_test {
@@ -252,8 +253,27 @@ TEST_F(SquadTest, GemsFinishTheResearchOnceAndOnlyWhileItRuns) {
     EXPECT_EQ(wallet().GetGems(), 15 - 6);
     kill();
     launch();
+    EXPECT_EQ(wallet().GetGems(), 15 - 6);
     frames(7);
     EXPECT_EQ(l(0).currentLevel, 2);
+}
+
+// The payment and the finish are one change of the save: no kill between two writes can keep the gems
+// paid and the research at its full time.
+TEST_F(SquadTest, TheGemFinishIsOneChangeOfTheSave) {
+    game_test::CountingStore counting;
+    runStore = &counting;
+    counting.setInt("_money", 100);
+    counting.setInt("_gems", 10);
+    launch();
+    l(0).Upgrade();
+    counting.loneWrites = 0;
+    const int batches = counting.batches;
+    l(0).GemUpgradeProcess();
+    EXPECT_EQ(counting.loneWrites, 0);
+    EXPECT_EQ(counting.batches, batches + 1);
+    EXPECT_EQ(counting.getInt("_gems"), 10 - 5);
+    EXPECT_FLOAT_EQ(counting.getFloat("timerWarior0"), 0.1f);
 }
 
 TEST_F(SquadTest, TheAdCutTakesTheLastRowsTimeAndStoresIt) {
