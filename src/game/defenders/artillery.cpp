@@ -66,7 +66,8 @@ void AddTowers::Describe(Visitor& v) {
     v.field("towersSprites", towersSprites,
             {.minSize = kTowerCount, .note = "one empty-place marker per tower"});
     v.field("button", button);
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.field("_buttonCostText", _buttonCostText);
     v.field("isActive", isActive, {.hidden = true});
     v.field("_wallet", _wallet, {.hidden = true});
