@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
     const lh::Subcommand commands[] = {lh::AddRunCommand(cli), lh::AddSimCommand(cli),
                                        lh::AddAnalyticsCommand(cli)};
 
+    // Bad usage is one line on stderr, whatever the option.
+    cli.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("lanehold: ") + e.what() + " (lanehold --help lists the options)\n";
+    });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
