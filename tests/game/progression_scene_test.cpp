@@ -23,6 +23,14 @@ protected:
     UpgradeDetails& upgrade(const std::string& name) {
         return *object(kUpgrades + "/" + name)->GetComponent<UpgradeDetails>();
     }
+    // A player past the tutorial, with this money and these gems.
+    void launchWith(int money, int gems) {
+        store.setInt("TutorialUI", 1);
+        store.setInt("firstStart", 1);
+        store.setInt("_money", money);
+        store.setInt("_gems", gems);
+        launch();
+    }
     void openPage(const char* tab) {
         press(kGame + "/UpgradeButton");
         press(kUpgradeWindow + "/Panel/Tabs/" + tab + "Tab");
@@ -82,11 +90,7 @@ TEST_F(ProgressionSceneTest, AResearchThatEndedWhileAwayRaisesTheSavedStrength) 
 }
 
 TEST_F(ProgressionSceneTest, ABuyOnEachPageAndTheTapDamageOfferAsAPlayerPressesThem) {
-    store.setInt("TutorialUI", 1);
-    store.setInt("firstStart", 1);
-    store.setInt("_money", 5000);
-    store.setInt("_gems", 50);
-    launch();
+    launchWith(5000, 50);
     startRun();
     openPage("Warriors");
     press(kPages + "/WarriorsPage/TurretGuns/Idle/Buy");
@@ -149,11 +153,7 @@ TEST_F(ProgressionSceneTest, TheExchangeShopTradesGemsForMoney) {
 // Every buy button of the scene, the exchange's TRADE too, dims its plate, its currency's picture and its
 // price while the wallet cannot pay, only in alpha (the plate keeps its colour), and brightens once it can.
 TEST_F(ProgressionSceneTest, EveryBuyButtonDimsItsPlateItsCurrencyAndItsPriceWhileItCannotBePaid) {
-    store.setInt("TutorialUI", 1);
-    store.setInt("firstStart", 1);
-    store.setInt("_money", 0);
-    store.setInt("_gems", 0);
-    launch();
+    launchWith(0, 0);
     struct Priced {
         std::string what;
         const std::vector<Ref<Image>>* images;
