@@ -24,6 +24,7 @@
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
 #include "platform/look/look.h"
+#include "scene/scene_file.h"
 
 namespace lh {
 
@@ -145,7 +146,8 @@ std::filesystem::path UserCacheDir() {
 
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
     FrontendOptions f;
-    f.cacheDir = UserCacheDir();
+    f.fontAtlases.baked = AssetFolders();  // the build bakes the atlas into its assets (and installs it)
+    f.fontAtlases.cache = UserCacheDir();
     f.window.width = o.width;
     f.window.height = o.height;
     f.window.fullscreen = o.fullscreen && !screenshot;
