@@ -1,7 +1,9 @@
 #include "platform/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,6 +242,13 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
     if (!hasSqliteHeader(target)) {
         reason = "not a SQLite database";
         return OpenOutcome::Damaged;
+    }
+    // A new save is the user's alone; SQLite would create it readable by everyone, and gives its WAL the
+    // file's mode. An empty file is a new database to SQLite.
+    if (!fileThere) {
+        const int fd =
+            ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) ::close(fd);
     }
     const std::string folder = std::filesystem::path(target).parent_path().string();
     if (fileThere && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && errno == EROFS) {
