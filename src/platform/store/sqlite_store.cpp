@@ -647,8 +647,8 @@ void SqliteStore::commitHeld() {
         return;
     }
     if (writeFailure_ != WriteFailure::None) {
-        log_.info(std::string(kFileName) + ": writes land again; the " + std::to_string(held_.size()) +
-                  " held writes are saved");
+        log_.info(std::string(kFileName) +
+                  ": writes land again (held writes saved: " + std::to_string(held_.size()) + ")");
         writeFailure_ = WriteFailure::None;
     }
     held_.clear();
