@@ -62,6 +62,9 @@ expect_refused "settings.json, a link to /dev/zero" "settings.json is a characte
 expect_refused "lanehold.log, a named pipe" "lanehold.log is a named pipe" "${run[@]}" --data-dir "$special/fifo-log"
 expect_refused "lanehold.log, a link" "lanehold.log is a link" "${run[@]}" --data-dir "$special/link-log"
 [ "$(cat "$special/elsewhere")" = kept ] || { echo "the log's link target was written to"; status=1; }
+mkdir -p "$special/fifo-analytics" && mkfifo "$special/fifo-analytics/analytics.jsonl"
+expect_refused "analytics.jsonl, a named pipe" "analytics.jsonl is a named pipe" analytics --data-dir "$special/fifo-analytics"
+expect_refused "a shard's CSV, a named pipe" "is a named pipe, not a regular file" sim merge "$special/pipe"
 
 # A data folder others can open is said once in the log.
 mkdir -p "$work/wide" && chmod 755 "$work/wide"
