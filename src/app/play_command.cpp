@@ -16,6 +16,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ads_setup.h"
@@ -266,11 +267,12 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     fe.onPause = [&app](bool paused) { app.pause(paused); };
 
     if (!o.script.empty()) {
-        std::ifstream script(o.script);
-        if (!script) {
-            std::cerr << "lanehold: cannot read the script '" << o.script << "'\n";
+        FileText scriptFile = ReadRegularFile(o.script, kScriptMaxBytes);
+        if (!scriptFile.ok()) {
+            std::cerr << "lanehold: the script '" << o.script << "' " << scriptFile.error << "\n";
             return 2;
         }
+        std::istringstream script(scriptFile.text);
         ScriptRunner runner(app, queries, std::cout, std::cerr);
         runner.quitAtEnd = false;  // the window or the screenshot goes on from where the script left the game
         if (int rc = runner.run(script, o.script); rc != 0) return rc;
