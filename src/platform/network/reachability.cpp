@@ -39,9 +39,10 @@ NetworkReachability reachabilityOf(const std::vector<HostInterface>& interfaces)
 
 #ifdef __EMSCRIPTEN__
 // A page cannot list interfaces: the browser's navigator.onLine stands for one (node, with no navigator, is
-// online). The libc's getifaddrs would open a netlink socket the page does not have.
+// online). The libc's getifaddrs would open a netlink socket the page does not have. Only == and != here:
+// clang-format splits a JavaScript === into "== =".
 EM_JS(int, BrowserOnline, (),
-      { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
+      { return (typeof navigator == "undefined" || navigator.onLine != false) ? 1 : 0; });
 
 std::vector<HostInterface> readHostInterfaces() {
     const bool online = BrowserOnline() != 0;
