@@ -263,7 +263,14 @@ target_link_options(lanehold PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
                     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
                     "SHELL:--preload-file ${web_font}@/fonts/DejaVuSans.ttf")
 set_property(TARGET lanehold APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
-             ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json)
+             ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json
+             ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+             ${CMAKE_SOURCE_DIR}/web/icons.mjs ${CMAKE_SOURCE_DIR}/web/offline_files.mjs)
+# Installable and offline: the manifest, its icons and the service worker with this build's cache name.
+find_program(NODE_PROGRAM node REQUIRED)
+add_custom_command(TARGET lanehold POST_BUILD
+                   COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/web/offline_files.mjs ${CMAKE_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
+                   VERBATIM)
 
 # ---- sound and analytics in the browser ----
 # src/frontend/web_audio.* and web_analytics.* are in lh_frontend with the rest of the frontend; their
