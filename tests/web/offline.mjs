@@ -11,7 +11,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../web/serve.mjs';
 import { launchProfile, phone, recordConsole } from './browser.mjs';
-import { press, query, start, waitFor } from './game_page.mjs';
+import { press, query, skipTutorial, start, waitFor } from './game_page.mjs';
 
 const dir = process.argv[2];
 const web = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'web');
@@ -74,13 +74,7 @@ try {
   await start(page, base);
   check((await save(page)) === online, 'offline, the save is not the one made online');
   const network = await query(page, 'platform.network');
-  await waitFor(page, 'objects["Canvas/TutorialScreen"].activeInHierarchy', true);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 1);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 2);
-  await press(cdp, page, 'Canvas/TutorialScreen/Skip');
-  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
+  await skipTutorial(cdp, page);
   await saved(page);
   const played = await save(page);
   check(played !== online, 'the tutorial played offline saved nothing');
