@@ -73,7 +73,6 @@ try {
   await page.reload();
   await start(page, base);
   check((await save(page)) === online, 'offline, the save is not the one made online');
-  const network = await query(page, 'platform.network');
   await skipTutorial(cdp, page);
   await saved(page);
   const played = await save(page);
@@ -101,7 +100,7 @@ try {
   check(after.length === 1 && after[0].name !== oldCache && after[0].files === 8,
         `after a new build the caches are ${JSON.stringify(after)} (the old one: ${oldCache})`);
   check((await save(page)) === played, 'the new build lost the save');
-  console.log(`offline: the page started and played offline (the game's network: ${network}) from ${oldCache}; a new build replaced it with ${after[0] && after[0].name}`);
+  console.log(`offline: the page started and played offline from ${oldCache}; a new build replaced it with ${after[0] && after[0].name}`);
 } catch (e) {
   problems.push(e.message);
 } finally {
