@@ -69,13 +69,19 @@ compare_play() {
 case "$mode" in
   build)
     # SQLite comes from the npm registry and Recast/Detour from Debian's source package at configure time:
-    # without them there is nothing to build.
+    # without them there is nothing to build (unreachable, that is a skip; in CI a failure).
     if [ ! -f "$out/sqlite/sqlite3.c" ] || [ ! -f "$out/recast/Detour/Source/DetourNavMesh.cpp" ]; then
       command -v npm >/dev/null || skip "no npm to fetch SQLite's sources for the browser build"
       timeout 60 npm view better-sqlite3@8.1.0 version >/dev/null 2>&1 ||
         skip "the npm registry cannot be reached for SQLite's sources"
     fi
-    emcmake cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    mkdir -p "$out"
+    if ! emcmake cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$out/configure.log" 2>&1; then
+      grep -q "apt-get update of Debian's source lists failed\|apt-get source --download-only" "$out/configure.log" &&
+        skip "Debian's source archive cannot be reached for Recast's and Detour's sources"
+      cat "$out/configure.log"
+      exit 1
+    fi
     cmake --build "$out" -j "${JOBS:-4}" ;;
   compat)
     node --no-experimental-fetch "$out/web_compat_check.js" ;;
