@@ -125,7 +125,8 @@ bool WebFrontend::open(const std::string& fontPath, std::string& error) {
 
 void WebFrontend::contextLost() {
     lost_ = true;
-    EM_ASM(Module.lanehold.contextLosses = (Module.lanehold.contextLosses || 0) + 1);
+    // Counted for the page's tests, on a page that has Module.lanehold.
+    EM_ASM(if (Module.lanehold) Module.lanehold.contextLosses = (Module.lanehold.contextLosses || 0) + 1);
 }
 
 void WebFrontend::contextRestored() {
@@ -145,13 +146,17 @@ void WebFrontend::contextRestored() {
     view_.close();
     std::string error;
     if (!view_.open("#version 300 es", fontPath_, {}, error)) {
-        EM_ASM({ Module.lanehold.fail(UTF8ToString($0)); },
-               ("the drawing could not be restored: " + error).c_str());
+        const std::string why = "the drawing could not be restored: " + error;
+        EM_ASM(
+            {
+                if (Module.lanehold) Module.lanehold.fail(UTF8ToString($0));
+            },
+            why.c_str());
         return;
     }
     lost_ = false;
     view_.redraw();
-    EM_ASM(Module.lanehold.contextRestores = (Module.lanehold.contextRestores || 0) + 1);
+    EM_ASM(if (Module.lanehold) Module.lanehold.contextRestores = (Module.lanehold.contextRestores || 0) + 1);
 }
 
 void WebFrontend::fitCanvas() {
