@@ -95,7 +95,9 @@ case "$mode" in
   headless)
     work=$out/headless-check
     rm -rf "$work" && mkdir -p "$work"
+    shopt -s nullglob
     plays=("$src"/tests/e2e/*.play "$src"/docs/*.play)
+    [ ${#plays[@]} -gt 0 ] || { echo "headless: no plays under tests/e2e or docs"; exit 1; }
     export -f compare_play
     export out LANEHOLD
     printf '%s\n' "${plays[@]}" | xargs -P "${JOBS:-4}" -I{} bash -c 'compare_play "$1" "$2/$(basename "$1" .play)"' _ {} "$work" \
