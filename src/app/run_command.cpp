@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ads_setup.h"
@@ -47,11 +48,12 @@ int RunScript(const RunOptions& options) {
     // The scene is validated before anything is read from or written to the save store.
     auto scene = LoadOrReport(options.scene);
     if (!scene) return 2;
-    std::ifstream script(options.script);
-    if (!script) {
-        std::cerr << "lanehold: cannot read the script '" << options.script << "'\n";
+    FileText scriptFile = ReadRegularFile(options.script, kScriptMaxBytes);
+    if (!scriptFile.ok()) {
+        std::cerr << "lanehold: the script '" << options.script << "' " << scriptFile.error << "\n";
         return 2;
     }
+    std::istringstream script(scriptFile.text);
     AppOptions appOptions;
     appOptions.dataDir = options.dataDir;
     appOptions.seed = options.seed;

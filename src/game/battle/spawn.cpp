@@ -253,6 +253,10 @@ std::string Spawn::ValidateScene(const Spawn& s) {
     return "";
 }
 
+void Spawn::showIn(BattleView& view) const {
+    if (isSlowly) view.slowing = true;
+}
+
 void Spawn::Describe(Visitor& v) {
     v.field("_levelProgress", _levelProgress);
     v.field("_levelProgressTextInfo", _levelProgressTextInfo);

@@ -186,6 +186,11 @@ void GameUI::ShowCurrency() {
     SetText(_moneyDisplayText, std::to_string(w ? w->GetMoney() : 0));
 }
 
+void GameUI::showIn(BattleView& view) const {
+    if (const Text* money = _moneyDisplayText.get())
+        view.anchors.push_back({HudRole::MoneyCounter, money->gameObject().id()});
+}
+
 void GameUI::Describe(Visitor& v) {
     v.field("_countDisplayText", _countDisplayText);
     v.field("_countDeadDisplayText", _countDeadDisplayText);
