@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "game/battle/spawn_tuning.h"
+#include "platform/files/regular_file.h"
 
 namespace lh {
 
@@ -217,11 +218,13 @@ bool SimTable::join(const SimTable& other, std::string& error) {
 }
 
 bool SimTable::ReadCsv(const std::string& file, SimTable& into, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot read it";
+    // A table of many runs stays far below this; a named pipe or a device is refused, never waited on.
+    FileText text = ReadRegularFile(file, size_t{256} << 20);
+    if (!text.ok()) {
+        error = file + ": cannot read it: it " + text.error;
         return false;
     }
+    std::istringstream in(text.text);
     std::string line;
     int lineNo = 0;
     bool header = false;
