@@ -276,13 +276,13 @@ std::vector<uint64_t> SimTable::seeds() const {
 }
 
 void SimTable::printSummary(std::ostream& out) const {
-    constexpr int kCols = 12;
+    constexpr int kCols = 13;
     struct Row {
         std::string name;
         double v[kCols];
     };
     // first run level, first run seconds, best level, lost runs, kills, earned, spent, peak money, buy wait,
-    // sessions, ads, timed upgrades
+    // days, sessions, ads, timed upgrades
     std::vector<Row> rows;
     for (const auto& [seed, list] : bySeed_) {
         if (list.empty()) continue;
@@ -293,19 +293,18 @@ void SimTable::printSummary(std::ostream& out) const {
             {std::to_string(seed),
              {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel), double(last.losses),
               double(last.kills), double(last.earned), double(last.spent), double(peak), last.buyWaitMax,
-              double(last.session), double(last.ads), double(last.upgrades)}});
+              double(last.day), double(last.session), double(last.ads), double(last.upgrades)}});
     }
     auto line = [&out](const std::string& name, const double* v) {
         char buf[256];
         std::snprintf(buf, sizeof buf,
-                      "%-8s %9.0f %9s %6.0f %6.0f %8.0f %10.0f %10.0f %10.0f %8.0f %5.0f %6.0f %5.0f\n",
+                      "%-8s %9.0f %9s %6.0f %6.0f %8.0f %10.0f %10.0f %10.0f %8.0f %4.0f %5.0f %6.0f %5.0f\n",
                       name.c_str(), v[0], minutesText(v[1]).c_str(), v[2], v[3], v[4], v[5], v[6], v[7], v[8],
-                      v[9], v[10], v[11]);
+                      v[9], v[10], v[11], v[12]);
         out << buf;
     };
-    out << "seed     first lvl first run   best   lost    kills     earned      spent peak money buy wait  "
-           "sess    ads"
-           "   upg\n";
+    out << "seed     first lvl first run   best   lost    kills     earned      spent peak money buy wait "
+           "days  sess    ads   upg\n";
     for (const Row& r : rows) line(r.name, r.v);
     if (rows.size() < 2) return;
     double med[kCols], lo[kCols], hi[kCols];
@@ -316,7 +315,7 @@ void SimTable::printSummary(std::ostream& out) const {
         lo[c] = *std::min_element(col.begin(), col.end());
         hi[c] = *std::max_element(col.begin(), col.end());
     }
-    out << std::string(115, '-') << "\n";
+    out << std::string(120, '-') << "\n";
     line("median", med);
     line("min", lo);
     line("max", hi);
