@@ -220,6 +220,7 @@ private:
             }
             money_ = money;
             haveMoney_ = true;
+            peakMoney_ = std::max(peakMoney_, money);
         }
         if (World* w = app_.world()) {
             if (PlayerData* p = playerData(*w)) {
@@ -262,6 +263,7 @@ private:
             s.firstRunBuyGap = Median(std::move(gaps)) * kFrameStep;
             s.offline = offline_;
             s.dailyBonus = dailyBonus_;
+            s.peakMoney = peakMoney_;
             samples_.push_back(s);
             if (progress_) progress_(s.minute);
         }
@@ -628,6 +630,7 @@ private:
     long long runStart_ = 0, firstRunFrames_ = 0, firstRunStart_ = 0;
     bool runOpen_ = false, afterLoss_ = false, firstRunOver_ = false;
     long long offline_ = 0, dailyBonus_ = 0;  // paid by their windows
+    long long peakMoney_ = 0;
     double buyWaitMax_ = 0;
     // Purchases: the last one, the longest gap of the day, the first run's gaps.
     long long lastBuy_ = 0, dayGap_ = 0;

@@ -45,6 +45,7 @@ struct SimSample {
     double firstRunBuyGap = 0;   // seconds: the median gap between purchases in the first run
     long long offline = 0;       // money the offline earnings paid at relaunches
     long long dailyBonus = 0;    // money the daily bonus paid
+    long long peakMoney = 0;     // the most the wallet held at any frame so far
 };
 
 struct SimRunResult {

@@ -17,8 +17,8 @@ namespace lh {
 
 const char* SimTable::kHeader =
     "seed,minute,level,best_level,first_run_level,first_run_s,money,earned,spent,kills,losses,buy_wait_max_s,"
-    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s,offline,daily_"
-    "bonus";
+    "day,session,researches,upgrades,ads,ad_s,buy_gap_s,first_upgrade_s,first_run_buy_gap_s,"
+    "offline,daily_bonus,peak_money";
 
 namespace {
 
@@ -44,8 +44,9 @@ constexpr const char* kColumns[] = {"seed",
                                     "first_upgrade_s",
                                     "first_run_buy_gap_s",
                                     "offline",
-                                    "daily_bonus"};
-constexpr int kColumnCount = 23;
+                                    "daily_bonus",
+                                    "peak_money"};
+constexpr int kColumnCount = 24;
 
 template <class T>
 bool parseWhole(const std::string& s, T& out) {
@@ -81,11 +82,11 @@ std::string rowText(uint64_t seed, const SimSample& s) {
     char buf[512];
     std::snprintf(
         buf, sizeof buf,
-        "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f,%lld,%lld",
+        "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f,%d,%d,%d,%d,%d,%.2f,%.2f,%s,%.2f,%lld,%lld,%lld",
         static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
         s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax, s.day, s.session,
         s.researches, s.upgrades, s.ads, s.adSeconds, s.buyGap, moment, s.firstRunBuyGap, s.offline,
-        s.dailyBonus);
+        s.dailyBonus, s.peakMoney);
     return buf;
 }
 
@@ -180,7 +181,8 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
                              parseMoment(cells[19], s.firstUpgradeS),
                              parseReal(cells[20], s.firstRunBuyGap),
                              parseWhole(cells[21], s.offline),
-                             parseWhole(cells[22], s.dailyBonus)};
+                             parseWhole(cells[22], s.dailyBonus),
+                             parseWhole(cells[23], s.peakMoney)};
     for (int c = 0; c < kColumnCount; ++c)
         if (!ok[c]) {
             error = "column " + std::to_string(c + 1) + " (" + kColumns[c] + "): '" + cells[c] +
@@ -287,8 +289,7 @@ void SimTable::printSummary(std::ostream& out) const {
     for (const auto& [seed, list] : bySeed_) {
         if (list.empty()) continue;
         const SimSample& last = list.back();
-        long long peak = 0;
-        for (const SimSample& s : list) peak = std::max(peak, s.money);
+        const long long peak = last.peakMoney;
         rows.push_back(
             {std::to_string(seed),
              {double(last.firstRunLevel), last.firstRunSeconds, double(last.bestLevel), double(last.losses),
@@ -369,13 +370,12 @@ std::vector<SimTable::Outcome> SimTable::outcomes() const {
     for (const auto& [seed, list] : bySeed_) {
         if (list.empty()) continue;
         const SimSample& l = list.back();
-        long long peak = 0;
+        const long long peak = l.peakMoney;
         double longestWait = 0;
         // The fewest timed upgrades any day finished: the day's last sample against the day before's.
         int fewest = std::numeric_limits<int>::max(), dayStartUpgrades = 0;
         for (size_t i = 0; i < list.size(); ++i) {
             const SimSample& s = list[i];
-            peak = std::max(peak, s.money);
             longestWait = std::max(longestWait, s.buyGap);
             if (i + 1 == list.size() || list[i + 1].day != s.day) {
                 fewest = std::min(fewest, s.upgrades - dayStartUpgrades);

@@ -119,9 +119,9 @@ while IFS='|' read -r name text place; do
   [ $? = 2 ] || fail "$name: not refused with exit 2"
   grep -qF "$work/$name.csv:$place:" "$work/$name.err" || fail "$name: no $place in: $(cat "$work/$name.err")"
 done <<CASES
-word|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500\n1,2,3,3,3,119.92,lots,536,2460,36,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500\n|4:7
+word|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n1,2,3,3,3,119.92,lots,536,2460,36,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n|4:7
 short|$settings\n$header\n1,1,2,2\n|3:5
-no-day|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,0,1,5,1,0,0.00,28.10,11.92,9.13,0,500\n|3:13
+no-day|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,0,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n|3:13
 header|$settings\nseed,minute,level\n1,1,2\n|2:1
 no-settings|$header\n1,1,2\n|1:1
 empty||1:1
