@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "crowd_floor.h"
-
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/battle/enemy.h"
@@ -274,7 +273,8 @@ BENCHMARK(BM_IdleDefeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 // library, all of them inside ProfiledFrames, for instruction counts: valgrind --tool=callgrind
 // --toggle-collect='*ProfiledFrames*' build/bench/bench_game --profile=1000.
 // Its own loop, not a call to Game::frames: the set-up's frames, which go through that, stay uncounted.
-// floor:N counts the floor's frames the same way (--toggle-collect='*Profiled*').
+// floor:N counts the floor's frames the same way (--toggle-collect='*Profiled*'). With --hash it prints a
+// hash of every frame's outcome instead (FrameHash), to show a change keeps the game bit for bit.
 __attribute__((noinline)) void ProfiledFrames(World& world, ManualClock& clock, int frames) {
     for (int i = 0; i < frames; ++i) {
         world.step(kDt);
@@ -288,7 +288,28 @@ __attribute__((noinline)) void ProfiledFloorFrames(bench::CrowdFloor& floor, int
     asm volatile("" ::: "memory");
 }
 
-int Profile(const std::string& what, int frames) {
+// FNV-1a over what a frame leaves behind: every enemy's place and turn, whether it lives, and the contacts.
+// Equal prints before and after a change mean the change kept the game bit for bit on this bench.
+struct FrameHash {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void frame(Game& game) {
+        for (Enemy* e : game.world->FindObjectsOfType<Enemy>()) {
+            const Transform& t = e->transform();
+            add(&t.localPosition, sizeof t.localPosition);
+            add(&t.localRotation, sizeof t.localRotation);
+            add(&e->isdead, sizeof e->isdead);
+        }
+        const PhysicsStats s = game.run->physics.stats();
+        add(&s.overlaps, sizeof s.overlaps);
+        add(&s.enters, sizeof s.enters);
+    }
+};
+
+int Profile(const std::string& what, int frames, bool hash) {
     if (what.rfind("floor:", 0) == 0) {
         bench::CrowdFloor floor(static_cast<size_t>(std::stoul(what.substr(6))));
         for (int i = 0; i < kFloorSettle; ++i) floor.frame(static_cast<float>(kDt));
@@ -308,6 +329,16 @@ int Profile(const std::string& what, int frames) {
         game = CrowdedRun(scene, static_cast<size_t>(std::stoul(what)));
     }
     if (!game) return 1;
+    if (hash) {
+        FrameHash h;
+        for (int i = 0; i < frames; ++i) {
+            ProfiledFrames(*game->world, game->clock, 1);
+            h.frame(*game);
+        }
+        std::printf("%s: %d frames, hash %016llx\n", what.c_str(), frames,
+                    static_cast<unsigned long long>(h.h));
+        return 0;
+    }
     ProfiledFrames(*game->world, game->clock, frames);
     std::printf("%s: %d frames, %zu live enemies at the end\n", what.c_str(), frames, game->liveEnemies());
     return 0;
@@ -350,12 +381,14 @@ private:
 int main(int argc, char** argv) {
     std::string profile;
     int frames = 600;
+    bool hash = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--profile=", 0) == 0) profile = a.substr(10);
         if (a.rfind("--frames=", 0) == 0) frames = std::stoi(a.substr(9));
+        if (a == "--hash") hash = true;
     }
-    if (!profile.empty()) return Profile(profile, frames);
+    if (!profile.empty()) return Profile(profile, frames, hash);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     FloorRatioReporter reporter;

@@ -18,7 +18,8 @@ namespace lh::bench {
 class CrowdFloor {
 public:
     explicit CrowdFloor(size_t count) : n_(count) {
-        for (auto* v : {&px_, &pz_, &vx_, &vz_, &faceX_, &faceZ_, &cornerX_, &radius_, &speed_, &nextX_, &nextZ_, &tx_, &tz_})
+        for (auto* v : {&px_, &pz_, &vx_, &vz_, &faceX_, &faceZ_, &cornerX_, &radius_, &speed_, &nextX_,
+                        &nextZ_, &tx_, &tz_})
             v->assign(n_, 0.0f);
         // Padded by four so a four-wide neighbour test could read past the last entry.
         for (auto* v : {&gridX_, &gridZ_, &gridR_}) v->assign(n_ + 4, 0.0f);
@@ -52,7 +53,8 @@ public:
 private:
     static constexpr float kRadius = 0.28f, kSpeed = 3.5f, kAccel = 8.0f;
     static constexpr float kMinX = -8.0f, kMinZ = -6.0f, kSpanX = 16.0f, kSpanZ = 42.0f;
-    static constexpr float kCell = 2.0f * kRadius;  // the pair reach: neighbours lie in the 3 x 3 cells around
+    static constexpr float kCell =
+        2.0f * kRadius;  // the pair reach: neighbours lie in the 3 x 3 cells around
     static constexpr float kWalkCell = 0.25f;
     static constexpr float kBase = -3.0f, kNearest = 4.0f, kFarthest = 34.0f, kArrived = 0.1f;
     static constexpr float kTriggerInvCell = 0.25f;  // the trigger grid's 4-unit cells
@@ -80,7 +82,8 @@ private:
     }
     bool walkable(float x, float z) const {
         const float u = (x - kMinX) / kWalkCell, v = (z - kMinZ) / kWalkCell;
-        if (!(u >= 0.0f && v >= 0.0f && u < static_cast<float>(walkCols_) && v < static_cast<float>(walkRows_)))
+        if (!(u >= 0.0f && v >= 0.0f && u < static_cast<float>(walkCols_) &&
+              v < static_cast<float>(walkRows_)))
             return false;
         return walk_[static_cast<uint32_t>(v) * walkCols_ + static_cast<uint32_t>(u)] != 0;
     }
@@ -156,8 +159,10 @@ private:
         px_[i] = qx, pz_[i] = qz;
         tx_[i] = qx, tz_[i] = qz;
         stamp_[i] = clock_;
-        const int32_t a = floorOf((qx - kRadius) * kTriggerInvCell), b = floorOf((qz - kRadius) * kTriggerInvCell);
-        const int32_t c = floorOf((qx + kRadius) * kTriggerInvCell), d = floorOf((qz + kRadius) * kTriggerInvCell);
+        const int32_t a = floorOf((qx - kRadius) * kTriggerInvCell),
+                      b = floorOf((qz - kRadius) * kTriggerInvCell);
+        const int32_t c = floorOf((qx + kRadius) * kTriggerInvCell),
+                      d = floorOf((qz + kRadius) * kTriggerInvCell);
         if (a != c0x_[i] || b != c0z_[i] || c != c1x_[i] || d != c1z_[i]) {
             c0x_[i] = a, c0z_[i] = b, c1x_[i] = c, c1z_[i] = d;
             ++rebucketed_;

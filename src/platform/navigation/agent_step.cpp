@@ -14,6 +14,7 @@
 
 #include "platform/navigation/nav_components.h"
 #include "platform/navigation/navigation.h"
+#include "platform/physics/volume.h"
 
 namespace lh {
 
@@ -360,7 +361,13 @@ void Navigation::writeTransform(int index) {
     const AgentHot& a = hot_[index];
     Transform& t = *cold_[index].transform;
     t.setPosition(a.pos);
-    if (a.flags & kTurned) t.setRotation(yawTo(a.facing));
+    const bool turned = a.flags & kTurned;
+    glm::quat turn;
+    if (turned) {
+        turn = yawTo(a.facing);
+        t.setRotation(turn);
+    }
+    if (Volume* v = cold_[index].volume) v->carriedTo(a.pos, turned ? &turn : nullptr);
 }
 
 void Navigation::update(float dt) {

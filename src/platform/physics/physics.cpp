@@ -25,8 +25,13 @@ uint32_t keySecond(uint64_t k) {
     return static_cast<uint32_t>(k);
 }
 
+// x - x is 0 for every finite x and NaN for infinities and NaN, so one compare tests all three.
 bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f;
+}
+
+bool same(const glm::quat& a, const glm::quat& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
 bool boundsTouch(const WorldShape& a, const WorldShape& b) {
@@ -155,9 +160,13 @@ void Physics::removeVolume(Volume& v) {
 
 // ---------------------------------------------------------------- the grid
 
+// floor(x / cell) in double, clamped; the floor taken from the cut toward zero (the limits are whole, so
+// clamping first gives the same cell).
 int32_t Physics::cellOf(float x) const {
-    double c = std::floor(static_cast<double>(x) * invCell_);
-    return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
+    double c = static_cast<double>(x) * invCell_;
+    c = c > -kCellLimit ? (c < kCellLimit ? c : kCellLimit) : -kCellLimit;
+    const int32_t cut = static_cast<int32_t>(c);
+    return cut - (c < static_cast<double>(cut));
 }
 
 uint32_t Physics::bucketOf(int32_t cx, int32_t cz) const {
@@ -175,6 +184,12 @@ void Physics::refresh(uint32_t index, bool force) {
     if (p.trigger != v.isTrigger || p.layerBit != layerBit) pairsStale_ = true;
     p.trigger = v.isTrigger;
     p.layerBit = layerBit;
+    if (p.carried && !force) {
+        if (refreshCarried(index, p, v)) return;
+        // Its shape followed the mover without the transform's stamps: only a whole new look is sure.
+        force = true;
+    }
+    p.told = p.toldTurn = false;
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
     const Transform& t = obj.transform();
@@ -201,7 +216,83 @@ void Physics::refresh(uint32_t index, bool force) {
         GameObject* top = &obj;
         while (GameObject* up = top->parent()) top = up;
         p.root = top->id();
+        p.box = dynamic_cast<const BoxVolume*>(&v) != nullptr;
     }
+    // Kept as carried only with finite fields and scale, where the direct bounds below are the full ones.
+    p.carried = p.mover && obj.isRoot() && finite(p.center) && finite(p.extent) && finite(t.localScale);
+    if (p.carried) {
+        p.position = t.localPosition;
+        p.rotation = t.localRotation;
+        p.scale = t.localScale;
+    }
+    recell(index);
+}
+
+namespace {
+
+// A root box turned by (w, 0, y, 0) about the vertical: the center's offset and the bounds' half size, with
+// the products and sums that the rotation matrix, the world frame and BoxVolume::shapeIn make, less their
+// terms of zero. The bounds are the same bit for bit; the offset may differ only in the sign of a zero.
+void yawBox(const glm::quat& q, const glm::vec3& scale, const glm::vec3& center, const glm::vec3& size,
+            glm::vec3& offset, glm::vec3& extent) {
+    const float qyy = q.y * q.y, qwy = q.w * q.y;
+    const float c = 1.0f - 2.0f * qyy, s = 2.0f * qwy;
+    const float l00 = c * scale.x, l02 = -s * scale.x;  // the linear part's first column
+    const float l20 = s * scale.z, l22 = c * scale.z;   // and its third; the second is (0, scale.y, 0)
+    offset = glm::vec3(l00 * center.x + l20 * center.z, scale.y * center.y, l02 * center.x + l22 * center.z);
+    const glm::vec3 half = glm::abs(size) * 0.5f;
+    extent = glm::vec3(std::abs(l00) * half.x + std::abs(l20) * half.z, std::abs(scale.y) * half.y,
+                       std::abs(l02) * half.x + std::abs(l22) * half.z);
+}
+
+}  // namespace
+
+bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
+    const GameObject& obj = v.gameObject();
+    if (!obj.isRoot()) return false;
+    const Transform& t = obj.transform();
+    const glm::vec3 extent = p.box ? static_cast<const BoxVolume&>(v).size : v.extentFields();
+    if (!(v.center == p.center && extent == p.extent && t.localScale == p.scale)) return false;
+    const bool samePlace = t.localPosition == p.position, sameTurn = same(t.localRotation, p.rotation);
+    if (samePlace && sameTurn) {
+        p.told = p.toldTurn = false;
+        return true;
+    }
+    // Moved: taken from the mover's word when the transform holds it, else by the full refresh.
+    if (!p.told || !(t.localPosition == p.toldOrigin)) return false;
+    if (!sameTurn) {
+        const glm::quat& q = t.localRotation;
+        const bool yaw = p.toldTurn && same(q, p.toldRotation) && q.x == 0.0f && q.z == 0.0f &&
+                         std::isfinite(q.w) && std::isfinite(q.y);
+        if (!yaw || !p.box) return false;
+        yawBox(q, p.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
+        p.rotation = q;
+    }
+    WorldShape& s = p.shape;
+    s.center = t.localPosition + p.offset;
+    s.min = s.center - s.halfExtent;
+    s.max = s.center + s.halfExtent;
+    s.valid = finite(s.min) && finite(s.max);
+    p.position = t.localPosition;
+    p.told = p.toldTurn = false;
+    pairsStale_ = true;
+    recell(index);
+    return true;
+}
+
+void Physics::carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* turn) {
+    Proxy& p = proxies_[proxy];
+    p.mover = true;
+    p.told = true;
+    p.toldOrigin = origin;
+    if (turn) {
+        p.toldRotation = *turn;
+        p.toldTurn = true;
+    }
+}
+
+void Physics::recell(uint32_t index) {
+    Proxy& p = proxies_[index];
     if (!p.shape.valid) {
         unplace(index);
         return;
@@ -388,6 +479,11 @@ void Physics::step(World& world) {
         lastEnters_ = 0;
     }
     deliver(world);
+}
+
+std::optional<WorldShape> Physics::shapeOf(const Volume& v) const {
+    if (v.link_.physics != this) return std::nullopt;
+    return proxies_[v.link_.proxy].shape;
 }
 
 PhysicsStats Physics::stats() const {

@@ -87,12 +87,17 @@ public:
     void OverlapSphere(const glm::vec3& center, float radius, std::vector<Volume*>& out,
                        uint32_t layerMask = kAllLayers) const;
 
+    // The shape a registered volume is tested with, as of the last step (or its registration).
+    std::optional<WorldShape> shapeOf(const Volume& v) const;
+
     PhysicsStats stats() const;
     const PhysicsSettings& settings() const { return settings_; }
 
     // Called by volumes as they switch on and off; adding twice is harmless.
     void addVolume(Volume& v);
     void removeVolume(Volume& v);
+    // Volume::carriedTo for the volume in slot `proxy`: noted for the next step.
+    void carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* turn);
 
 private:
     struct Proxy {
@@ -106,6 +111,19 @@ private:
         glm::vec3 center{0.0f};
         glm::vec3 extent{0.0f};
         glm::vec3 offset{0.0f};  // the shape's center less the object's origin, as of the last full shape
+        // A carried volume (its mover tells it where it went) on a root object: the local values its shape
+        // was made from, compared directly with the transform's instead of a look up the chain.
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        // The mover's word since the last step: the rotation it turned the object to (when `toldTurn`).
+        glm::quat toldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 toldOrigin{0.0f};
+        bool mover = false;    // told at least once: kept as carried whenever it is a root
+        bool carried = false;  // position, rotation and scale above hold
+        bool told = false;     // moved by its mover since the last step
+        bool toldTurn = false;
+        bool box = false;  // a BoxVolume: a turn about the vertical gets its bounds directly
         uint32_t layerBit = 1;
         bool trigger = false;
         bool inGrid = false;  // bucketed in the cells below, else in large_ (or nowhere if invalid)
@@ -121,6 +139,11 @@ private:
     void adopt(World& world);
     // Recomputes a volume's shape and cells if it moved (or always, when `force`).
     void refresh(uint32_t index, bool force = false);
+    // refresh for a carried volume whose transform holds what the shape was made from or what its mover
+    // told; false when it does not (the full refresh then runs).
+    bool refreshCarried(uint32_t index, Proxy& p, const Volume& v);
+    // The shape's cells after a change: re-bucketed if they moved.
+    void recell(uint32_t index);
     // Set by every change that can change the pairs: a shape recomputed, a layer or trigger flag changed, a
     // volume added or removed.
     bool pairsStale_ = true;

@@ -53,6 +53,12 @@ public:
     uint32_t layerBit() const;
     // Whether the Physics service currently tests this volume.
     bool registered() const { return link_.physics != nullptr; }
+    // What the object's mover (navigation) tells the volume right after it wrote the object's transform: the
+    // origin it gave a root object, and the rotation when it also turned it (null: the rotation stayed). The
+    // next physics step takes the shape from these without looking up the transform chain, once it has
+    // seen that the transform still holds them; anything else (another writer, a parent, a new scale) is
+    // found by the full look as before. Queries see the move from that step on, as for any other move.
+    void carriedTo(const glm::vec3& origin, const glm::quat* turn);
 
 private:
     friend class Physics;
