@@ -4,6 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LH_PHYSICS_SSE 1
+#else
+#define LH_PHYSICS_SSE 0
+#endif
+
 namespace lh {
 
 namespace {
@@ -130,6 +137,7 @@ void Physics::addVolume(Volume& v) {
     } else {
         index = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
+        carried_.emplace_back();
     }
     Proxy& p = proxies_[index];
     p = Proxy{};
@@ -167,6 +175,28 @@ int32_t Physics::cellOf(float x) const {
     c = c > -kCellLimit ? (c < kCellLimit ? c : kCellLimit) : -kCellLimit;
     const int32_t cut = static_cast<int32_t>(c);
     return cut - (c < static_cast<double>(cut));
+}
+
+// cellOf of the bounds' four edges, two at a time in double as cellOf does.
+void Physics::cellsOf(const glm::vec3& min, const glm::vec3& max, int32_t& cx0, int32_t& cz0, int32_t& cx1,
+                      int32_t& cz1) const {
+#if LH_PHYSICS_SSE
+    const __m128d inv = _mm_set1_pd(static_cast<double>(invCell_));
+    const __m128d lo = _mm_set1_pd(-kCellLimit), hi = _mm_set1_pd(kCellLimit);
+    auto two = [&](float a, float b, int32_t& ca, int32_t& cb) {
+        __m128d c = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(a, b, 0.0f, 0.0f)), inv);
+        c = _mm_min_pd(_mm_max_pd(c, lo), hi);  // a NaN goes to the low limit, as in cellOf
+        const __m128i cut = _mm_cvttpd_epi32(c);
+        const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(c, _mm_cvtepi32_pd(cut)));
+        const __m128i cells = _mm_add_epi32(cut, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+        ca = _mm_cvtsi128_si32(cells);
+        cb = _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1));
+    };
+    two(min.x, min.z, cx0, cz0);
+    two(max.x, max.z, cx1, cz1);
+#else
+    cx0 = cellOf(min.x), cz0 = cellOf(min.z), cx1 = cellOf(max.x), cz1 = cellOf(max.z);
+#endif
 }
 
 uint32_t Physics::bucketOf(int32_t cx, int32_t cz) const {
@@ -221,9 +251,10 @@ void Physics::refresh(uint32_t index, bool force) {
     // Kept as carried only with finite fields and scale, where the direct bounds below are the full ones.
     p.carried = p.mover && obj.isRoot() && finite(p.center) && finite(p.extent) && finite(t.localScale);
     if (p.carried) {
-        p.position = t.localPosition;
-        p.rotation = t.localRotation;
-        p.scale = t.localScale;
+        Carried& c = carried_[index];
+        c.position = t.localPosition;
+        c.rotation = t.localRotation;
+        c.scale = t.localScale;
     }
     recell(index);
 }
@@ -251,29 +282,30 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
     const GameObject& obj = v.gameObject();
     if (!obj.isRoot()) return false;
     const Transform& t = obj.transform();
+    Carried& c = carried_[index];
     const glm::vec3 extent = p.box ? static_cast<const BoxVolume&>(v).size : v.extentFields();
-    if (!(v.center == p.center && extent == p.extent && t.localScale == p.scale)) return false;
-    const bool samePlace = t.localPosition == p.position, sameTurn = same(t.localRotation, p.rotation);
+    if (!(v.center == p.center && extent == p.extent && t.localScale == c.scale)) return false;
+    const bool samePlace = t.localPosition == c.position, sameTurn = same(t.localRotation, c.rotation);
     if (samePlace && sameTurn) {
         p.told = p.toldTurn = false;
         return true;
     }
     // Moved: taken from the mover's word when the transform holds it, else by the full refresh.
-    if (!p.told || !(t.localPosition == p.toldOrigin)) return false;
+    if (!p.told || !(t.localPosition == c.toldOrigin)) return false;
     if (!sameTurn) {
         const glm::quat& q = t.localRotation;
-        const bool yaw = p.toldTurn && same(q, p.toldRotation) && q.x == 0.0f && q.z == 0.0f &&
+        const bool yaw = p.toldTurn && same(q, c.toldRotation) && q.x == 0.0f && q.z == 0.0f &&
                          std::isfinite(q.w) && std::isfinite(q.y);
         if (!yaw || !p.box) return false;
-        yawBox(q, p.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
-        p.rotation = q;
+        yawBox(q, c.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
+        c.rotation = q;
     }
     WorldShape& s = p.shape;
     s.center = t.localPosition + p.offset;
     s.min = s.center - s.halfExtent;
     s.max = s.center + s.halfExtent;
     s.valid = finite(s.min) && finite(s.max);
-    p.position = t.localPosition;
+    c.position = t.localPosition;
     p.told = p.toldTurn = false;
     pairsStale_ = true;
     recell(index);
@@ -282,11 +314,12 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
 
 void Physics::carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* turn) {
     Proxy& p = proxies_[proxy];
+    Carried& c = carried_[proxy];
     p.mover = true;
     p.told = true;
-    p.toldOrigin = origin;
+    c.toldOrigin = origin;
     if (turn) {
-        p.toldRotation = *turn;
+        c.toldRotation = *turn;
         p.toldTurn = true;
     }
 }
@@ -297,13 +330,12 @@ void Physics::recell(uint32_t index) {
         unplace(index);
         return;
     }
-    int32_t cx0 = cellOf(p.shape.min.x), cz0 = cellOf(p.shape.min.z);
-    int32_t cx1 = cellOf(p.shape.max.x), cz1 = cellOf(p.shape.max.z);
+    int32_t cx0, cz0, cx1, cz1;
+    cellsOf(p.shape.min, p.shape.max, cx0, cz0, cx1, cz1);
+    if (p.inGrid && !p.large && cx0 == p.cx0 && cz0 == p.cz0 && cx1 == p.cx1 && cz1 == p.cz1) return;
     int64_t cells = (int64_t{cx1} - cx0 + 1) * (int64_t{cz1} - cz0 + 1);
     bool large = cells > settings_.maxCellsPerVolume;
     if (p.inGrid && large && p.large) return;
-    if (p.inGrid && !large && !p.large && cx0 == p.cx0 && cz0 == p.cz0 && cx1 == p.cx1 && cz1 == p.cz1)
-        return;
     unplace(index);
     p.cx0 = cx0, p.cz0 = cz0, p.cx1 = cx1, p.cz1 = cz1;
     p.large = large;

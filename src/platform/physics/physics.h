@@ -111,17 +111,9 @@ private:
         glm::vec3 center{0.0f};
         glm::vec3 extent{0.0f};
         glm::vec3 offset{0.0f};  // the shape's center less the object's origin, as of the last full shape
-        // A carried volume (its mover tells it where it went) on a root object: the local values its shape
-        // was made from, compared directly with the transform's instead of a look up the chain.
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
-        // The mover's word since the last step: the rotation it turned the object to (when `toldTurn`).
-        glm::quat toldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 toldOrigin{0.0f};
-        bool mover = false;    // told at least once: kept as carried whenever it is a root
-        bool carried = false;  // position, rotation and scale above hold
-        bool told = false;     // moved by its mover since the last step
+        bool mover = false;      // told at least once: kept as carried whenever it is a root
+        bool carried = false;    // its Carried record holds
+        bool told = false;       // moved by its mover since the last step
         bool toldTurn = false;
         bool box = false;  // a BoxVolume: a turn about the vertical gets its bounds directly
         uint32_t layerBit = 1;
@@ -130,6 +122,17 @@ private:
         bool large = false;
         int32_t cx0 = 0, cz0 = 0, cx1 = 0, cz1 = 0;
         mutable uint32_t mark = 0;  // last query that saw it, so a volume in many cells is tested once
+    };
+    // A carried volume (its mover tells it where it went) on a root object: the local values its shape was
+    // made from, compared directly with the transform's instead of a look up the chain, and the mover's word
+    // since the last step. Beside the proxies, in the same slots, so the pair search does not wade through
+    // it.
+    struct Carried {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        glm::vec3 toldOrigin{0.0f};
+        glm::quat toldRotation{1.0f, 0.0f, 0.0f, 0.0f};  // when `toldTurn`
     };
     struct Enter {
         ObjectId a;  // the trigger's object
@@ -154,6 +157,8 @@ private:
     bool related(const Proxy& a, const Proxy& b) const;
     bool touching(const Proxy& a, const Proxy& b) const;
     int32_t cellOf(float x) const;
+    void cellsOf(const glm::vec3& min, const glm::vec3& max, int32_t& cx0, int32_t& cz0, int32_t& cx1,
+                 int32_t& cz1) const;
     uint32_t bucketOf(int32_t cx, int32_t cz) const;
     template <class Fn>
     void forEachNear(const glm::vec3& min, const glm::vec3& max, Fn fn) const;
@@ -167,6 +172,7 @@ private:
     float invCell_ = 0.25f;
     uint32_t bucketMask_ = 0;
     std::vector<Proxy> proxies_;
+    std::vector<Carried> carried_;  // same slots as proxies_
     std::vector<uint32_t> free_;
     std::vector<std::vector<uint32_t>> buckets_;
     std::vector<uint32_t> large_;

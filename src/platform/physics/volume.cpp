@@ -34,11 +34,6 @@ void Volume::carriedTo(const glm::vec3& origin, const glm::quat* turn) {
     if (link_.physics) link_.physics->carry(link_.proxy, origin, turn);
 }
 
-uint32_t Volume::layerBit() const {
-    int l = (layer >= 0 && layer < 32) ? layer : kLayerDefault;
-    return 1u << l;
-}
-
 void BoxVolume::Describe(Visitor& v) {
     v.field("center", center);
     v.field("size", size);

@@ -50,7 +50,7 @@ public:
     // shape can tell they changed.
     virtual glm::vec3 extentFields() const = 0;
     // The layer as a mask bit, with out-of-range layers mapped to the default one.
-    uint32_t layerBit() const;
+    uint32_t layerBit() const { return 1u << ((layer >= 0 && layer < 32) ? layer : kLayerDefault); }
     // Whether the Physics service currently tests this volume.
     bool registered() const { return link_.physics != nullptr; }
     // What the object's mover (navigation) tells the volume right after it wrote the object's transform: the
