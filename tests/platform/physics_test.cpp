@@ -333,6 +333,35 @@ TEST_F(PhysicsTest, ACarriedVolumeKeepsTheFullShapeThroughItsMoverAndEveryOtherW
     }
 }
 
+// A mover keeps a volume's slot to tell physics without touching the volume; a slot that has since gone to
+// another volume refuses the tell, so the mover looks the slot up again.
+TEST_F(PhysicsTest, ATellThroughAnOutdatedSlotIsRefused) {
+    GameObject& a = object("a", {0, 0, 0});
+    BoxVolume& va = box(a, glm::vec3(1.0f), false);
+    GameObject& b = object("b", {10, 0, 0});
+    BoxVolume& vb = box(b, glm::vec3(1.0f), false);
+    frame();
+    const uint32_t slot = va.physicsSlot();
+    ASSERT_EQ(va.physicsService(), &physics);
+    EXPECT_TRUE(physics.carry(slot, va, {0, 0, 0}, nullptr));
+    EXPECT_FALSE(physics.carry(slot, vb, {10, 0, 0}, nullptr));
+    EXPECT_FALSE(physics.carry(1u << 30, va, {0, 0, 0}, nullptr));
+    va.SetEnabled(false);
+    EXPECT_EQ(va.physicsService(), nullptr);
+    EXPECT_FALSE(physics.carry(slot, va, {0, 0, 0}, nullptr));
+    va.SetEnabled(true);
+    carry(vb, {12, 0, 0});
+    a.transform().localPosition = {3, 0, 0};
+    EXPECT_TRUE(physics.carry(va.physicsSlot(), va, {3, 0, 0}, nullptr));
+    frame();
+    for (const BoxVolume* v : {&va, &vb}) {
+        SCOPED_TRACE(v->gameObject().name);
+        auto kept = physics.shapeOf(*v);
+        ASSERT_TRUE(kept);
+        expectSameShape(*kept, v->worldShape());
+    }
+}
+
 // Turns about the vertical as navigation writes them, with scales, centers and sizes of every sign: the told
 // bounds are the full shape's to the last bit.
 TEST_F(PhysicsTest, ToldTurnsGiveTheFullShapeBitForBit) {

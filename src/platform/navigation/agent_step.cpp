@@ -14,6 +14,7 @@
 
 #include "platform/navigation/nav_components.h"
 #include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 #include "platform/physics/volume.h"
 
 namespace lh {
@@ -367,7 +368,14 @@ void Navigation::writeTransform(int index) {
         turn = yawTo(a.facing);
         t.setRotation(turn);
     }
-    if (Volume* v = cold_[index].volume) v->carriedTo(a.pos, turned ? &turn : nullptr);
+    AgentCold& c = cold_[index];
+    if (!c.volume) return;
+    const glm::quat* told = turned ? &turn : nullptr;
+    if (c.physics && c.physics->carry(c.slot, *c.volume, a.pos, told)) return;
+    // First tell, or the volume was registered again since: look its slot up.
+    c.physics = c.volume->physicsService();
+    c.slot = c.volume->physicsSlot();
+    if (c.physics) c.physics->carry(c.slot, *c.volume, a.pos, told);
 }
 
 void Navigation::update(float dt) {

@@ -219,8 +219,12 @@ int Navigation::addAgent(NavMeshAgent& agent) {
     h.facing = fl > 1e-6f ? f / fl : glm::vec2(0.0f, 1.0f);
     h.flags = kUnplaced | (agent.stopped_ ? kStopped : 0);
     hot_.push_back(h);
-    cold_.push_back(
-        AgentCold{&agent, &agent.transform(), agent.gameObject().GetComponent<Volume>(), agent.destination_});
+    AgentCold cold;
+    cold.owner = &agent;
+    cold.transform = &agent.transform();
+    cold.volume = agent.gameObject().GetComponent<Volume>();
+    cold.destination = agent.destination_;
+    cold_.push_back(cold);
     paths_.resize(hot_.size() * kMaxCorners);
     agent.nav_ = this;
     agent.index_ = index;

@@ -312,7 +312,8 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
     return true;
 }
 
-void Physics::carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* turn) {
+bool Physics::carry(uint32_t proxy, const Volume& v, const glm::vec3& origin, const glm::quat* turn) {
+    if (proxy >= proxies_.size() || proxies_[proxy].volume != &v) return false;
     Proxy& p = proxies_[proxy];
     Carried& c = carried_[proxy];
     p.mover = true;
@@ -322,6 +323,7 @@ void Physics::carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* tu
         c.toldRotation = *turn;
         p.toldTurn = true;
     }
+    return true;
 }
 
 void Physics::recell(uint32_t index) {

@@ -96,8 +96,10 @@ public:
     // Called by volumes as they switch on and off; adding twice is harmless.
     void addVolume(Volume& v);
     void removeVolume(Volume& v);
-    // Volume::carriedTo for the volume in slot `proxy`: noted for the next step.
-    void carry(uint32_t proxy, const glm::vec3& origin, const glm::quat* turn);
+    // Volume::carriedTo for `v` in slot `proxy`: noted for the next step. False (and nothing noted) when the
+    // slot does not hold `v`: the caller's slot is out of date. Only the pointer is compared, so a mover
+    // that keeps the slot tells physics without touching the volume.
+    bool carry(uint32_t proxy, const Volume& v, const glm::vec3& origin, const glm::quat* turn);
 
 private:
     struct Proxy {

@@ -31,7 +31,7 @@ void Volume::OnDisable() {
 }
 
 void Volume::carriedTo(const glm::vec3& origin, const glm::quat* turn) {
-    if (link_.physics) link_.physics->carry(link_.proxy, origin, turn);
+    if (link_.physics) link_.physics->carry(link_.proxy, *this, origin, turn);
 }
 
 void BoxVolume::Describe(Visitor& v) {

@@ -59,6 +59,10 @@ public:
     // seen that the transform still holds them; anything else (another writer, a parent, a new scale) is
     // found by the full look as before. Queries see the move from that step on, as for any other move.
     void carriedTo(const glm::vec3& origin, const glm::quat* turn);
+    // The service and slot that test this volume (null when none), for a mover that keeps them to tell the
+    // service directly, without touching the volume every frame (Physics::carry checks the slot).
+    Physics* physicsService() const { return link_.physics; }
+    uint32_t physicsSlot() const { return link_.proxy; }
 
 private:
     friend class Physics;
