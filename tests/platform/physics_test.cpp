@@ -231,7 +231,7 @@ void carry(Volume& v, const glm::vec3& to, const glm::quat* turn = nullptr) {
     Transform& t = v.gameObject().transform();
     t.localPosition = to;
     if (turn) t.localRotation = *turn;
-    v.carriedTo(to, turn);
+    v.carriedTo(turn != nullptr);
 }
 
 void expectSameShape(const WorldShape& kept, const WorldShape& fresh) {
@@ -343,16 +343,16 @@ TEST_F(PhysicsTest, ATellThroughAnOutdatedSlotIsRefused) {
     frame();
     const uint32_t slot = va.physicsSlot();
     ASSERT_EQ(va.physicsService(), &physics);
-    EXPECT_TRUE(physics.carry(slot, va, {0, 0, 0}, nullptr));
-    EXPECT_FALSE(physics.carry(slot, vb, {10, 0, 0}, nullptr));
-    EXPECT_FALSE(physics.carry(1u << 30, va, {0, 0, 0}, nullptr));
+    EXPECT_TRUE(physics.carry(slot, va, false));
+    EXPECT_FALSE(physics.carry(slot, vb, false));
+    EXPECT_FALSE(physics.carry(1u << 30, va, false));
     va.SetEnabled(false);
     EXPECT_EQ(va.physicsService(), nullptr);
-    EXPECT_FALSE(physics.carry(slot, va, {0, 0, 0}, nullptr));
+    EXPECT_FALSE(physics.carry(slot, va, false));
     va.SetEnabled(true);
     carry(vb, {12, 0, 0});
     a.transform().localPosition = {3, 0, 0};
-    EXPECT_TRUE(physics.carry(va.physicsSlot(), va, {3, 0, 0}, nullptr));
+    EXPECT_TRUE(physics.carry(va.physicsSlot(), va, false));
     frame();
     for (const BoxVolume* v : {&va, &vb}) {
         SCOPED_TRACE(v->gameObject().name);

@@ -370,12 +370,11 @@ void Navigation::writeTransform(int index) {
     }
     AgentCold& c = cold_[index];
     if (!c.volume) return;
-    const glm::quat* told = turned ? &turn : nullptr;
-    if (c.physics && c.physics->carry(c.slot, *c.volume, a.pos, told)) return;
+    if (c.physics && c.physics->carry(c.slot, *c.volume, turned)) return;
     // First tell, or the volume was registered again since: look its slot up.
     c.physics = c.volume->physicsService();
     c.slot = c.volume->physicsSlot();
-    if (c.physics) c.physics->carry(c.slot, *c.volume, a.pos, told);
+    if (c.physics) c.physics->carry(c.slot, *c.volume, turned);
 }
 
 void Navigation::update(float dt) {

@@ -291,11 +291,10 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
         return true;
     }
     // Moved: taken from the mover's word when the transform holds it, else by the full refresh.
-    if (!p.told || !(t.localPosition == c.toldOrigin)) return false;
+    if (!p.told) return false;
     if (!sameTurn) {
         const glm::quat& q = t.localRotation;
-        const bool yaw = p.toldTurn && same(q, c.toldRotation) && q.x == 0.0f && q.z == 0.0f &&
-                         std::isfinite(q.w) && std::isfinite(q.y);
+        const bool yaw = p.toldTurn && q.x == 0.0f && q.z == 0.0f && std::isfinite(q.w) && std::isfinite(q.y);
         if (!yaw || !p.box) return false;
         yawBox(q, c.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
         c.rotation = q;
@@ -312,17 +311,12 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
     return true;
 }
 
-bool Physics::carry(uint32_t proxy, const Volume& v, const glm::vec3& origin, const glm::quat* turn) {
+bool Physics::carry(uint32_t proxy, const Volume& v, bool turned) {
     if (proxy >= proxies_.size() || proxies_[proxy].volume != &v) return false;
     Proxy& p = proxies_[proxy];
-    Carried& c = carried_[proxy];
     p.mover = true;
     p.told = true;
-    c.toldOrigin = origin;
-    if (turn) {
-        c.toldRotation = *turn;
-        p.toldTurn = true;
-    }
+    p.toldTurn = p.toldTurn || turned;
     return true;
 }
 

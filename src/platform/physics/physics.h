@@ -99,7 +99,7 @@ public:
     // Volume::carriedTo for `v` in slot `proxy`: noted for the next step. False (and nothing noted) when the
     // slot does not hold `v`: the caller's slot is out of date. Only the pointer is compared, so a mover
     // that keeps the slot tells physics without touching the volume.
-    bool carry(uint32_t proxy, const Volume& v, const glm::vec3& origin, const glm::quat* turn);
+    bool carry(uint32_t proxy, const Volume& v, bool turned);
 
 private:
     struct Proxy {
@@ -125,16 +125,13 @@ private:
         int32_t cx0 = 0, cz0 = 0, cx1 = 0, cz1 = 0;
         mutable uint32_t mark = 0;  // last query that saw it, so a volume in many cells is tested once
     };
-    // A carried volume (its mover tells it where it went) on a root object: the local values its shape was
-    // made from, compared directly with the transform's instead of a look up the chain, and the mover's word
-    // since the last step. Beside the proxies, in the same slots, so the pair search does not wade through
-    // it.
+    // A carried volume (its mover tells it when it moved) on a root object: the local values its shape was
+    // made from, compared directly with the transform's instead of a look up the chain. Beside the proxies,
+    // in the same slots, so the pair search does not wade through them.
     struct Carried {
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
-        glm::vec3 toldOrigin{0.0f};
-        glm::quat toldRotation{1.0f, 0.0f, 0.0f, 0.0f};  // when `toldTurn`
     };
     struct Enter {
         ObjectId a;  // the trigger's object

@@ -30,8 +30,8 @@ void Volume::OnDisable() {
     if (link_.physics) link_.physics->removeVolume(*this);
 }
 
-void Volume::carriedTo(const glm::vec3& origin, const glm::quat* turn) {
-    if (link_.physics) link_.physics->carry(link_.proxy, *this, origin, turn);
+void Volume::carriedTo(bool turned) {
+    if (link_.physics) link_.physics->carry(link_.proxy, *this, turned);
 }
 
 void BoxVolume::Describe(Visitor& v) {

@@ -53,12 +53,13 @@ public:
     uint32_t layerBit() const { return 1u << ((layer >= 0 && layer < 32) ? layer : kLayerDefault); }
     // Whether the Physics service currently tests this volume.
     bool registered() const { return link_.physics != nullptr; }
-    // What the object's mover (navigation) tells the volume right after it wrote the object's transform: the
-    // origin it gave a root object, and the rotation when it also turned it (null: the rotation stayed). The
-    // next physics step takes the shape from these without looking up the transform chain, once it has
-    // seen that the transform still holds them; anything else (another writer, a parent, a new scale) is
-    // found by the full look as before. Queries see the move from that step on, as for any other move.
-    void carriedTo(const glm::vec3& origin, const glm::quat* turn);
+    // What the object's mover (navigation) tells the volume right after it wrote the object's transform: it
+    // moved it, and turned it too when `turned`. For a root object the next physics step then takes the
+    // shape from the local values as they stand, compared with the ones its shape was made from, without a
+    // look up the transform chain; a turn about the vertical gets a box's bounds directly. Anything else (a
+    // parent, a new scale or fields, a turn it did not tell) goes through the full look as before, so a tell
+    // is only ever a shortcut. Queries see the move from that step on, as for any other move.
+    void carriedTo(bool turned);
     // The service and slot that test this volume (null when none), for a mover that keeps them to tell the
     // service directly, without touching the volume every frame (Physics::carry checks the slot).
     Physics* physicsService() const { return link_.physics; }
