@@ -142,6 +142,8 @@ void Physics::addVolume(Volume& v) {
     Proxy& p = proxies_[index];
     p = Proxy{};
     p.volume = &v;
+    carried_[index] = Carried{};
+    carried_[index].volume = &v;
     p.object = v.gameObject().id();
     v.link_.physics = this;
     v.link_.proxy = index;
@@ -160,6 +162,7 @@ void Physics::removeVolume(Volume& v) {
                        [index](uint64_t k) { return keyFirst(k) == index || keySecond(k) == index; }),
         pairs_.end());
     proxies_[index] = Proxy{};
+    carried_[index] = Carried{};
     free_.push_back(index);
     v.link_.physics = nullptr;
     --liveCount_;
@@ -219,7 +222,7 @@ void Physics::refresh(uint32_t index, bool force) {
         // Its shape followed the mover without the transform's stamps: only a whole new look is sure.
         force = true;
     }
-    p.told = p.toldTurn = false;
+    carried_[index].told = carried_[index].toldTurn = false;
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
     const Transform& t = obj.transform();
@@ -249,7 +252,8 @@ void Physics::refresh(uint32_t index, bool force) {
         p.box = dynamic_cast<const BoxVolume*>(&v) != nullptr;
     }
     // Kept as carried only with finite fields and scale, where the direct bounds below are the full ones.
-    p.carried = p.mover && obj.isRoot() && finite(p.center) && finite(p.extent) && finite(t.localScale);
+    p.carried =
+        carried_[index].mover && obj.isRoot() && finite(p.center) && finite(p.extent) && finite(t.localScale);
     if (p.carried) {
         Carried& c = carried_[index];
         c.position = t.localPosition;
@@ -287,14 +291,14 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
     if (!(v.center == p.center && extent == p.extent && t.localScale == c.scale)) return false;
     const bool samePlace = t.localPosition == c.position, sameTurn = same(t.localRotation, c.rotation);
     if (samePlace && sameTurn) {
-        p.told = p.toldTurn = false;
+        c.told = c.toldTurn = false;
         return true;
     }
     // Moved: taken from the mover's word when the transform holds it, else by the full refresh.
-    if (!p.told) return false;
+    if (!c.told) return false;
     if (!sameTurn) {
         const glm::quat& q = t.localRotation;
-        const bool yaw = p.toldTurn && q.x == 0.0f && q.z == 0.0f && std::isfinite(q.w) && std::isfinite(q.y);
+        const bool yaw = c.toldTurn && q.x == 0.0f && q.z == 0.0f && std::isfinite(q.w) && std::isfinite(q.y);
         if (!yaw || !p.box) return false;
         yawBox(q, c.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
         c.rotation = q;
@@ -305,18 +309,18 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
     s.max = s.center + s.halfExtent;
     s.valid = finite(s.min) && finite(s.max);
     c.position = t.localPosition;
-    p.told = p.toldTurn = false;
+    c.told = c.toldTurn = false;
     pairsStale_ = true;
     recell(index);
     return true;
 }
 
 bool Physics::carry(uint32_t proxy, const Volume& v, bool turned) {
-    if (proxy >= proxies_.size() || proxies_[proxy].volume != &v) return false;
-    Proxy& p = proxies_[proxy];
-    p.mover = true;
-    p.told = true;
-    p.toldTurn = p.toldTurn || turned;
+    if (proxy >= carried_.size() || carried_[proxy].volume != &v) return false;
+    Carried& c = carried_[proxy];
+    c.mover = true;
+    c.told = true;
+    c.toldTurn = c.toldTurn || turned;
     return true;
 }
 

@@ -113,11 +113,8 @@ private:
         glm::vec3 center{0.0f};
         glm::vec3 extent{0.0f};
         glm::vec3 offset{0.0f};  // the shape's center less the object's origin, as of the last full shape
-        bool mover = false;      // told at least once: kept as carried whenever it is a root
         bool carried = false;    // its Carried record holds
-        bool told = false;       // moved by its mover since the last step
-        bool toldTurn = false;
-        bool box = false;  // a BoxVolume: a turn about the vertical gets its bounds directly
+        bool box = false;        // a BoxVolume: a turn about the vertical gets its bounds directly
         uint32_t layerBit = 1;
         bool trigger = false;
         bool inGrid = false;  // bucketed in the cells below, else in large_ (or nowhere if invalid)
@@ -128,10 +125,15 @@ private:
     // A carried volume (its mover tells it when it moved) on a root object: the local values its shape was
     // made from, compared directly with the transform's instead of a look up the chain. Beside the proxies,
     // in the same slots, so the pair search does not wade through them.
+    // The mover's tells land here alone, so a tell touches one small record.
     struct Carried {
+        const Volume* volume = nullptr;  // as in the proxy: what a tell's slot is checked against
         glm::vec3 position{0.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
         glm::vec3 scale{1.0f};
+        bool mover = false;  // told at least once: kept as carried whenever it is a root
+        bool told = false;   // moved by its mover since the last step
+        bool toldTurn = false;
     };
     struct Enter {
         ObjectId a;  // the trigger's object
