@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script_help.h"
 #include "platform/ads/ad_account.h"
 #include "platform/network/reachability.h"
 
@@ -40,7 +41,15 @@ bool HoldFrameForAd(AppHost& app, double realDt);
 // Runs `ad`, `ads` or `net`. Nullopt when `words` is none of them; otherwise the error ("" when all went
 // well). The settings hold from this line on, across later launches, and may come before the first one.
 std::optional<std::string> RunAdsCommand(AppHost& app, const std::vector<std::string>& words);
-// Their lines of `lanehold run --help`.
-const char* AdsScriptHelp();
+// The script's ad commands: the first word, the run (the error, "" when all went well) and the lines of
+// `lanehold run --help`, under kAdsScriptSection. RunAdsCommand dispatches through this table.
+struct AdsScriptCommand {
+    const char* name;
+    std::string (*run)(AppHost& app, const std::vector<std::string>& words);
+    std::vector<ScriptHelpLine> help;
+};
+inline constexpr const char* kAdsScriptSection =
+    "Rewarded ads (these hold from their line on, across later launches, and may come first):";
+const std::vector<AdsScriptCommand>& AdsScriptCommands();
 
 }  // namespace lh

@@ -1,9 +1,13 @@
-// `lanehold analytics`: the events the game reported, read back from analytics.jsonl: as a table (texts
-// in quotes, numbers bare), counted by event and placement, or as stored, one JSON object a line.
+// `lanehold analytics` and its options: the events the game reported, read back from analytics.jsonl: as a
+// table (texts in quotes, numbers bare), counted by event and placement, or as stored, one JSON object a
+// line.
+#include <CLI/CLI.hpp>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 
+#include "app/app_host.h"
 #include "app/commands.h"
 #include "platform/analytics/analytics.h"
 #include "platform/json_text.h"
@@ -31,7 +35,12 @@ int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
         return 0;
     }
     int skipped = 0;
-    auto events = ReadAnalyticsFile(file, &skipped);
+    std::string error;
+    auto events = ReadAnalyticsFile(file, &skipped, &error);
+    if (!error.empty()) {
+        std::cerr << "lanehold analytics: " << file.string() << " " << error << "\n";
+        return 2;
+    }
     if (view == AnalyticsView::Json) {
         // Keys in their stored order, values with their types.
         for (const auto& e : events) std::cout << JsonText(e) << "\n";
@@ -61,6 +70,29 @@ int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
     }
     if (skipped > 0) std::cerr << "lanehold analytics: skipped " << skipped << " unreadable line(s)\n";
     return 0;
+}
+
+Subcommand AddAnalyticsCommand(CLI::App& cli) {
+    struct Options {
+        std::string dataDir;
+        bool summary = false;
+        bool json = false;
+    };
+    auto o = std::make_shared<Options>();
+    auto* analytics = cli.add_subcommand("analytics", "Print the analytics events the game reported");
+    auto* dataDir = analytics->add_option("--data-dir", o->dataDir, "Folder of the save data");
+    auto* summary = analytics->add_flag("--summary", o->summary, "Count the events by name and placement");
+    analytics
+        ->add_flag("--json", o->json, "Print the events as stored: one JSON object a line, keys in order")
+        ->excludes(summary);
+    return {analytics, [o, dataDir](const CommonOptions& common) {
+                const std::filesystem::path data =
+                    dataDir->count() > 0 ? std::filesystem::path(o->dataDir) : common.dataDir;
+                if (!NamedDataDir(data)) return 2;
+                return PrintAnalytics(data.string(), o->json      ? AnalyticsView::Json
+                                                     : o->summary ? AnalyticsView::Summary
+                                                                  : AnalyticsView::Table);
+            }};
 }
 
 }  // namespace lh

@@ -25,6 +25,11 @@ namespace lh {
 // missing parents) readable by the user only. False with one sentence in `error` when it is empty, is a
 // file or lies under one, or cannot be created.
 bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error);
+// The same for a command: false with the reason on stderr, as "lanehold: ...".
+bool PreparedDataDir(const std::filesystem::path& dataDir);
+// False, with the reason on stderr, when the folder is an empty path (a command that makes no folder of
+// its own: a folder given as "" is a mistake, not a wish for the default one).
+bool NamedDataDir(const std::filesystem::path& dataDir);
 
 struct AppOptions {
     std::filesystem::path dataDir;

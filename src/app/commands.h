@@ -1,15 +1,42 @@
 // The subcommands of lanehold, each a function from its options to an exit code (0 ok, 1 a failed check,
-// 2 bad usage or bad data).
+// 2 bad usage or bad data). Each command declares its own options beside its code (Add*Command); main
+// declares the options of the whole command and wires the subcommands in.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/bots.h"
 #include "platform/ads/ad_account.h"
 
+namespace CLI {
+class App;
+}
+
 namespace lh {
+
+// The options of the whole command, which every subcommand may use.
+struct CommonOptions {
+    std::filesystem::path dataDir;  // the folder given (an empty one too), else the default one
+    bool dataDirGiven = false;
+    bool verbose = false;
+    AdAccountFlags adAccount;
+};
+
+// A subcommand: its options, declared on its own part of the command line, and what it does once the
+// command line is parsed.
+struct Subcommand {
+    CLI::App* app = nullptr;
+    std::function<int(const CommonOptions&)> run;
+};
+
+Subcommand AddPlayCommand(CLI::App& cli);
+Subcommand AddRunCommand(CLI::App& cli);
+Subcommand AddSimCommand(CLI::App& cli);
+Subcommand AddAnalyticsCommand(CLI::App& cli);
 
 struct RunOptions {
     std::string script;
@@ -62,7 +89,4 @@ int Play(const PlayOptions& options);
 // Prints analytics.jsonl of the data folder as a table, as counts by event and placement, or as stored.
 enum class AnalyticsView { Table, Summary, Json };
 int PrintAnalytics(const std::string& dataDir, AnalyticsView view);
-// The script language, for `lanehold run --help`.
-const char* ScriptHelp();
-
 }  // namespace lh

@@ -5,14 +5,18 @@
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ads_setup.h"
@@ -21,12 +25,24 @@
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
 #include "platform/look/look.h"
+#include "scene/scene_file.h"
 
 namespace lh {
 
 namespace {
 
 constexpr double kHeadlessSeconds = 10.0;
+
+// "540x1170": a window size in pixels.
+bool parseSize(const std::string& s, int& w, int& h) {
+    char x = 0, rest = 0;
+    int a = 0, b = 0;
+    if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (a <= 0 || b <= 0 || a > 16384 || b > 16384) return false;
+    w = a;
+    h = b;
+    return true;
+}
 
 // Taken as the program's statics are set up, just after the loader: the start of the cold-start figure.
 const auto kProgramStart = std::chrono::steady_clock::now();
@@ -131,7 +147,8 @@ std::filesystem::path UserCacheDir() {
 
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
     FrontendOptions f;
-    f.cacheDir = UserCacheDir();
+    f.fontAtlases.baked = AssetFolders();  // the build bakes the atlas into its assets (and installs it)
+    f.fontAtlases.cache = UserCacheDir();
     f.window.width = o.width;
     f.window.height = o.height;
     f.window.fullscreen = o.fullscreen && !screenshot;
@@ -250,11 +267,12 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     fe.onPause = [&app](bool paused) { app.pause(paused); };
 
     if (!o.script.empty()) {
-        std::ifstream script(o.script);
-        if (!script) {
-            std::cerr << "lanehold: cannot read the script '" << o.script << "'\n";
+        FileText scriptFile = ReadRegularFile(o.script, kScriptMaxBytes);
+        if (!scriptFile.ok()) {
+            std::cerr << "lanehold: the script '" << o.script << "' " << scriptFile.error << "\n";
             return 2;
         }
+        std::istringstream script(scriptFile.text);
         ScriptRunner runner(app, queries, std::cout, std::cerr);
         runner.quitAtEnd = false;  // the window or the screenshot goes on from where the script left the game
         if (int rc = runner.run(script, o.script); rc != 0) return rc;
@@ -264,6 +282,38 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     // With an offscreen driver asked for, the loop runs a bounded time: there is nobody to close the window.
     double limit = askedOffscreen ? (o.after > 0 ? o.after : kHeadlessSeconds) : 0.0;
     return WindowLoop(app, fe, limit);
+}
+
+// Its options; `lanehold` without a subcommand plays with their defaults.
+Subcommand AddPlayCommand(CLI::App& cli) {
+    auto p = std::make_shared<PlayOptions>();
+    auto size = std::make_shared<std::string>("540x1170");
+    auto* play = cli.add_subcommand("play", "Open the game in a window (the default)");
+    play->add_option("--scene", p->scene, "Scene file to play instead of the game's own");
+    play->add_option("--screenshot", p->screenshot, "Render offscreen and write a PNG to FILE");
+    play->add_option("--after", p->after, "Seconds of play before the screenshot");
+    play->add_option("--script", p->script, "Script to play before the screenshot");
+    play->add_option("--size", *size, "Window size in pixels, WIDTHxHEIGHT (default 540x1170)")
+        ->check([](const std::string& s) {
+            int w = 0, h = 0;
+            return parseSize(s, w, h) ? std::string()
+                                      : std::string("expected WIDTHxHEIGHT, such as 540x1170");
+        });
+    play->add_flag("--fullscreen", p->fullscreen, "Fill the display");
+    play->add_flag("--vsync,!--no-vsync", p->vsync, "Wait for the display's refresh (default on)");
+    play->add_option(
+            "--fps", p->frameCap,
+            "Frame cap until the game applies the one of its settings window: 30, 60 or 120 (default 60)")
+        ->check(CLI::IsMember({30, 60, 120}));
+    return {play, [p, size](const CommonOptions& common) {
+                if (!PreparedDataDir(common.dataDir)) return 2;
+                PlayOptions options = *p;
+                options.dataDir = common.dataDir.string();
+                options.verbose = common.verbose;
+                options.adAccount = common.adAccount;
+                parseSize(*size, options.width, options.height);
+                return Play(options);
+            }};
 }
 
 }  // namespace lh

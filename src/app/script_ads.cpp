@@ -27,7 +27,7 @@ AdService* adsOf(AppHost& app) {
     return app.world() ? app.world()->service<AdService>() : nullptr;
 }
 
-std::optional<std::string> adCommand(AppHost& app, const std::vector<std::string>& w) {
+std::string adCommand(AppHost& app, const std::vector<std::string>& w) {
     const char* usage = "usage: ad complete|close|fail-display (ends the ad on screen)";
     if (w.size() != 2) return usage;
     AdEnd how;
@@ -45,7 +45,7 @@ std::optional<std::string> adCommand(AppHost& app, const std::vector<std::string
     return "";
 }
 
-std::optional<std::string> adsCommand(AppHost& app, const std::vector<std::string>& w) {
+std::string adsCommand(AppHost& app, const std::vector<std::string>& w) {
     const char* usage = "usage: ads fill F (0 to 1) | ads fail-loads N | ads latency S (0 to 3600)";
     if (w.size() != 3) return usage;
     AdsAppSettings& s = app.ads;
@@ -70,7 +70,7 @@ std::optional<std::string> adsCommand(AppHost& app, const std::vector<std::strin
     return "";
 }
 
-std::optional<std::string> netCommand(AppHost& app, const std::vector<std::string>& w) {
+std::string netCommand(AppHost& app, const std::vector<std::string>& w) {
     std::optional<NetworkReachability> r = w.size() == 2 ? parseReachability(w[1]) : std::nullopt;
     if (!r) return "usage: net wifi|carrier|none";
     app.ads.net = *r;
@@ -112,22 +112,28 @@ bool HoldFrameForAd(AppHost& app, double realDt) {
     return false;
 }
 
-std::optional<std::string> RunAdsCommand(AppHost& app, const std::vector<std::string>& w) {
-    if (w.empty()) return std::nullopt;
-    if (w[0] == "ad") return adCommand(app, w);
-    if (w[0] == "ads") return adsCommand(app, w);
-    if (w[0] == "net") return netCommand(app, w);
-    return std::nullopt;
+const std::vector<AdsScriptCommand>& AdsScriptCommands() {
+    static const std::vector<AdsScriptCommand> commands = {
+        {"ad",
+         adCommand,
+         {{"ad complete|close|fail-display",
+           "the ad on screen: watched to the end, closed early, failed to show"},
+          {"", "While an ad is on screen the app is paused: frames run its video, not the game."}}},
+        {"ads",
+         adsCommand,
+         {{"ads fill F", "the share of ad loads that find an ad, 0 to 1"},
+          {"ads fail-loads N", "the next N ad loads fail"},
+          {"ads latency S", "real seconds from an ad load to its outcome"}}},
+        {"net", netCommand, {{"net wifi|carrier|none", "the device's network"}}},
+    };
+    return commands;
 }
 
-const char* AdsScriptHelp() {
-    return R"(Rewarded ads (these hold from their line on, across later launches, and may come first):
-  ad complete|close|fail-display   the ad on screen: watched to the end, closed early, failed to show
-                          While an ad is on screen the app is paused: frames run its video, not the game.
-  ads fill F              the share of ad loads that find an ad, 0 to 1
-  ads fail-loads N        the next N ad loads fail
-  ads latency S           real seconds from an ad load to its outcome
-  net wifi|carrier|none   the device's network)";
+std::optional<std::string> RunAdsCommand(AppHost& app, const std::vector<std::string>& w) {
+    if (w.empty()) return std::nullopt;
+    for (const AdsScriptCommand& c : AdsScriptCommands())
+        if (w[0] == c.name) return c.run(app, w);
+    return std::nullopt;
 }
 
 }  // namespace lh

@@ -1,5 +1,6 @@
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
@@ -14,7 +15,9 @@
 #include "app/ads_setup.h"
 #include "engine/registry.h"
 #include "platform/json_text.h"
+#include "platform/screen/screen.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui.h"
 
 namespace lh {
 
@@ -201,66 +204,198 @@ ScriptRunner::Result ScriptRunner::needRunning(const char* what) {
     return fail(std::string("'") + what + "' needs a running app: 'launch' first");
 }
 
+std::string LayOutScriptHelp(const std::vector<ScriptHelpLine>& lines) {
+    constexpr size_t kUsageWidth = 24;
+    std::string out;
+    for (const ScriptHelpLine& line : lines) {
+        std::string usage = "  " + line.usage;
+        usage.resize(std::max(usage.size() + 2, kUsageWidth + 2), ' ');
+        out += (line.text.empty() ? "  " + line.usage : usage + line.text) + "\n";
+    }
+    return out;
+}
+
+// The script language: each command's first word, its run, and its lines of the help under their heading.
+// The parser and `lanehold run --help` read this one table.
+const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
+    static const std::vector<Command> table = [] {
+        const std::string screen =
+            std::to_string(Screen::kDefaultWidth) + "x" + std::to_string(Screen::kDefaultHeight);
+        const std::string reach = std::to_string(static_cast<int>(Ui::kMinTargetDp));
+        const char* runs = "App runs:";
+        const char* touch = "Touch:";
+        const char* calls = "Calls and keys:";
+        const char* events = "Clock and app events:";
+        const char* state = "State:";
+        std::vector<Command> t = {
+            {"launch",
+             runs,
+             {{"launch", "start a new app run (class-wide values reset) and load scene 0"}},
+             &ScriptRunner::cmdLaunch},
+            {"quit",
+             runs,
+             {{"quit", "the app quits normally: its quit events run, the store is closed"}},
+             &ScriptRunner::cmdQuit},
+            {"kill",
+             runs,
+             {{"kill", "the process dies without any event; what the store holds stays"}},
+             &ScriptRunner::cmdQuit},
+            {"scene",
+             runs,
+             {{"scene FILE", "the scene of the next launches: FILE beside the script, @NAME in the game's"},
+              {"", "assets (scene @scene-director.json), or default"}},
+             &ScriptRunner::cmdScene},
+            {"screen",
+             runs,
+             {{"screen WxH | default",
+               "the headless screen of the next launches, in pixels (default " + screen + ")"}},
+             &ScriptRunner::cmdScreen},
+            {"frames", "Time:", {{"frames N", "N frames of 1/60 s real time"}}, &ScriptRunner::cmdFramesLine},
+            {"wait", "Time:", {{"wait S", "round(S*60) frames"}}, &ScriptRunner::cmdWait},
+            {"tap",
+             touch,
+             {{"tap X Y [N]", "a finger on screen pixel X,Y for N frames, then lifted (one frame more: the"},
+              {"", "lift lands, so a button's click has happened when the next line runs)"}},
+             &ScriptRunner::cmdTap},
+            {"touch",
+             touch,
+             {{"touch CLASS [N]",
+               "a finger for N frames where the oldest live object with a CLASS component is drawn"}},
+             &ScriptRunner::cmdTouch},
+            {"press",
+             touch,
+             {{"press PATH", "a tap at the centre of the UI object at PATH; an error when it is hidden"},
+              {"", "Fingers land as in the window: one near a control smaller than " + reach +
+                       " dp is led onto it."}},
+             &ScriptRunner::cmdPress},
+            {"call",
+             calls,
+             {{"call CLASS.OP [ARG...]",
+               "invoke a public operation on the single object of CLASS, with its arguments"},
+              {"call CLASS[N].OP [ARG...]", "... on its N-th instance in scene order (from 0)"},
+              {"", "A call needs a component that has been created (its object was active once)."}},
+             &ScriptRunner::cmdCall},
+            {"key",
+             calls,
+             {{"key back | key N", "that key goes down in the next frame"}},
+             &ScriptRunner::cmdKey},
+            {"store",
+             "Saved state:",
+             {{"store set KEY VALUE", "5 an integer, 5.0 a float, \"x\" a text"}, {"store delete KEY", ""}},
+             &ScriptRunner::cmdStore},
+            {"clock",
+             events,
+             {{"clock +S | clock -S | clock set YYYY-MM-DD HH:MM:SS",
+               "(the clock stays within the years 1970 to 9999)"}},
+             &ScriptRunner::cmdClock},
+            {"app", events, {{"app pause|resume|focus|blur", ""}}, &ScriptRunner::cmdApp},
+            {"social",
+             events,
+             {{"social fail on|off", "the social SDK's initialisation fails (holds across launches)"}},
+             &ScriptRunner::cmdSocial},
+        };
+        for (const AdsScriptCommand& ads : AdsScriptCommands())
+            t.push_back({ads.name, kAdsScriptSection, ads.help, &ScriptRunner::cmdAds});
+        const std::vector<Command> last = {
+            {"dump",
+             state,
+             {{"dump [FILE]",
+               "the state as JSON (stdout or FILE; a relative FILE from the folder you started in)"}},
+             &ScriptRunner::cmdDump},
+            {"expect",
+             state,
+             {{"expect PATH OP VALUE", "OP: == != < <= > >= contains"},
+              {"", "VALUE: a number, \"text\", true, false, null, [list], {record}, or $NAME,"},
+              {"", "$NAME+N, $NAME-N"},
+              {"", "contains: a text holds a text, or a list holds an entry == VALUE"}},
+             &ScriptRunner::cmdExpect},
+            {"let",
+             state,
+             {{"let NAME PATH", "remember the value at PATH now, as $NAME for later expects and paths"}},
+             &ScriptRunner::cmdLet},
+            {"repeat", state, {{"repeat N COMMAND...", "run one command N times"}}, &ScriptRunner::cmdRepeat},
+        };
+        t.insert(t.end(), last.begin(), last.end());
+        return t;
+    }();
+    return table;
+}
+
+std::string ScriptRunner::help() {
+    std::string text = "Script language: one command a line; # starts a comment.\n";
+    std::string section;
+    for (const Command& c : commands()) {
+        if (c.section != section) text += c.section + "\n";
+        section = c.section;
+        text += LayOutScriptHelp(c.help);
+    }
+    return text +
+           R"txt(Paths: objects["Canvas/Panel"].Text.text  objects["#42"] (an object by its id)  single.Wallet._money
+  all.Enemy[0]  statics["Spawn.isStop"]  store._money  analytics[-1].params.level_number
+  counts.CLASS counts the objects active in the hierarchy with a CLASS component; countsAll.CLASS every one
+  that all.CLASS lists (inactive ones too). A missing key reads null. An object's id (objects[P].id) is
+  never reused in an app run, while the #2 of a repeated path moves on when an older one goes.
+  A $NAME in a path is replaced by its whole number or text: let e objects["Enemy01(Clone)"].id, then
+  expect objects["#$e"].Enemy._health > 0.
+  The analytics events keep their parameters' order; analytics[-1].keys lists it.
+Numbers out of range (frames 2147483648, an argument beyond 32 bits) are errors, never wrapped.
+Exit codes: 0 ok, 1 a failed expect, 2 an error in the script or the scene.)txt";
+}
+
 ScriptRunner::Result ScriptRunner::exec(const std::vector<std::string>& w) {
+    for (const Command& c : commands())
+        if (w[0] == c.name) return (this->*c.run)(w);
+    return fail("unknown command '" + w[0] + "'");
+}
+
+ScriptRunner::Result ScriptRunner::cmdQuit(const std::vector<std::string>& w) {
     const std::string& cmd = w[0];
-    auto argc = w.size() - 1;
-    if (cmd == "launch") return cmdLaunch(w);
-    if (cmd == "quit" || cmd == "kill") {
-        if (argc != 0) return fail("'" + cmd + "' takes no arguments");
-        if (!app_.running()) return needRunning(cmd.c_str());
-        cmd == "quit" ? app_.quit() : app_.kill();
-        return Result::Ok;
+    if (w.size() != 1) return fail("'" + cmd + "' takes no arguments");
+    if (!app_.running()) return needRunning(cmd.c_str());
+    cmd == "quit" ? app_.quit() : app_.kill();
+    return Result::Ok;
+}
+
+ScriptRunner::Result ScriptRunner::cmdFramesLine(const std::vector<std::string>& w) {
+    long long n = 0;
+    if (w.size() != 2 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
+        return fail("usage: frames N (a whole number of frames from 0 to " + std::to_string(kMaxCount) + ")");
+    return cmdFrames(n);
+}
+
+ScriptRunner::Result ScriptRunner::cmdWait(const std::vector<std::string>& w) {
+    double s = 0;
+    const double most = static_cast<double>(kMaxCount) / 60.0;
+    if (w.size() != 2 || !parseDouble(w[1], s) || s < 0 || s * 60.0 > static_cast<double>(kMaxCount))
+        return fail("usage: wait SECONDS (from 0 to " + std::to_string(static_cast<long long>(most)) + ")");
+    return cmdFrames(std::llround(s * 60.0));
+}
+
+ScriptRunner::Result ScriptRunner::cmdSocial(const std::vector<std::string>& w) {
+    if (w.size() != 3 || w[1] != "fail" || (w[2] != "on" && w[2] != "off"))
+        return fail("usage: social fail on|off");
+    app_.socialFail = (w[2] == "on");
+    return Result::Ok;
+}
+
+ScriptRunner::Result ScriptRunner::cmdRepeat(const std::vector<std::string>& w) {
+    long long n = 0;
+    if (w.size() < 3 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
+        return fail("usage: repeat N COMMAND... (N from 0 to " + std::to_string(kMaxCount) + ")");
+    std::vector<std::string> inner(w.begin() + 2, w.end());
+    if (inner[0] == "repeat") return fail("'repeat' cannot repeat a 'repeat'");
+    Result worst = Result::Ok;
+    for (long long i = 0; i < n; ++i) {
+        Result r = exec(inner);
+        if (r == Result::ScriptError) return r;
+        if (r == Result::ExpectFailed) worst = r;
     }
-    if (cmd == "frames") {
-        long long n = 0;
-        if (argc != 1 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
-            return fail("usage: frames N (a whole number of frames from 0 to " + std::to_string(kMaxCount) +
-                        ")");
-        return cmdFrames(n);
-    }
-    if (cmd == "wait") {
-        double s = 0;
-        const double most = static_cast<double>(kMaxCount) / 60.0;
-        if (argc != 1 || !parseDouble(w[1], s) || s < 0 || s * 60.0 > static_cast<double>(kMaxCount))
-            return fail("usage: wait SECONDS (from 0 to " + std::to_string(static_cast<long long>(most)) +
-                        ")");
-        return cmdFrames(std::llround(s * 60.0));
-    }
-    if (cmd == "let") return cmdLet(w);
-    if (cmd == "scene") return cmdScene(w);
-    if (cmd == "screen") return cmdScreen(w);
-    if (cmd == "call") return cmdCall(w);
-    if (cmd == "store") return cmdStore(w);
-    if (cmd == "clock") return cmdClock(w);
-    if (cmd == "app") return cmdApp(w);
-    if (cmd == "dump") return cmdDump(w);
-    if (cmd == "expect") return cmdExpect(w);
-    if (cmd == "tap") return cmdTap(w);
-    if (cmd == "touch") return cmdTouch(w);
-    if (cmd == "press") return cmdPress(w);
-    if (cmd == "key") return cmdKey(w);
-    if (cmd == "social") {
-        if (argc != 2 || w[1] != "fail" || (w[2] != "on" && w[2] != "off"))
-            return fail("usage: social fail on|off");
-        app_.socialFail = (w[2] == "on");
-        return Result::Ok;
-    }
-    if (cmd == "repeat") {
-        long long n = 0;
-        if (argc < 2 || !parseInt(w[1], n) || n < 0 || n > kMaxCount)
-            return fail("usage: repeat N COMMAND... (N from 0 to " + std::to_string(kMaxCount) + ")");
-        std::vector<std::string> inner(w.begin() + 2, w.end());
-        if (inner[0] == "repeat") return fail("'repeat' cannot repeat a 'repeat'");
-        Result worst = Result::Ok;
-        for (long long i = 0; i < n; ++i) {
-            Result r = exec(inner);
-            if (r == Result::ScriptError) return r;
-            if (r == Result::ExpectFailed) worst = r;
-        }
-        return worst;
-    }
-    if (auto ads = RunAdsCommand(app_, w)) return ads->empty() ? Result::Ok : fail(*ads);
-    return fail("unknown command '" + cmd + "'");
+    return worst;
+}
+
+ScriptRunner::Result ScriptRunner::cmdAds(const std::vector<std::string>& w) {
+    auto error = RunAdsCommand(app_, w);
+    return !error || error->empty() ? Result::Ok : fail(*error);
 }
 
 ScriptRunner::Result ScriptRunner::cmdLaunch(const std::vector<std::string>& w) {

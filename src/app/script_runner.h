@@ -13,8 +13,13 @@
 #include <vector>
 
 #include "app/app_host.h"
+#include "app/script_help.h"
+#include "platform/files/regular_file.h"
 
 namespace lh {
+
+// The largest script file read; far beyond any play, small enough that a wrong file is refused at once.
+inline constexpr size_t kScriptMaxBytes = size_t{16} << 20;
 
 class ScriptRunner {
 public:
@@ -52,13 +57,26 @@ public:
     // # starts a comment outside them.
     static std::vector<std::string> tokenize(const std::string& line, std::string& error);
 
+    // The script language as `lanehold run --help` shows it, from the parser's own table of commands.
+    static std::string help();
+
 private:
     enum class Result { Ok, ExpectFailed, ScriptError };
+    struct Command {
+        std::string name;     // the line's first word
+        std::string section;  // the heading of the help its lines go under
+        std::vector<ScriptHelpLine> help;
+        Result (ScriptRunner::*run)(const std::vector<std::string>& words);
+    };
+    static const std::vector<Command>& commands();
 
     Result exec(const std::vector<std::string>& words);
     Result fail(const std::string& message);
 
     Result cmdLaunch(const std::vector<std::string>& w);
+    Result cmdQuit(const std::vector<std::string>& w);  // quit and kill
+    Result cmdFramesLine(const std::vector<std::string>& w);
+    Result cmdWait(const std::vector<std::string>& w);
     Result cmdFrames(long long n);
     Result cmdCall(const std::vector<std::string>& w);
     Result cmdStore(const std::vector<std::string>& w);
@@ -77,6 +95,9 @@ private:
     Result cmdTouch(const std::vector<std::string>& w);
     Result cmdPress(const std::vector<std::string>& w);
     Result cmdKey(const std::vector<std::string>& w);
+    Result cmdSocial(const std::vector<std::string>& w);
+    Result cmdRepeat(const std::vector<std::string>& w);
+    Result cmdAds(const std::vector<std::string>& w);  // ad, ads and net
     Result holdFinger(float x, float y, int frames);
     Result needRunning(const char* what);
 

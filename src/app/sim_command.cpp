@@ -1,13 +1,14 @@
-// `lanehold sim` and `lanehold sim merge`: bots play whole seeds headless at full speed, each seed in a
-// data folder of its own, spread over worker processes (the game's class-wide values are one per process, so
-// workers are processes, never threads). Workers report through a pipe in the CSV's own row form; the
-// parent draws the progress bar and writes the table, the CSV and the plot. A shard is a slice of the seeds,
-// and merge joins the shards' CSVs into what one machine would have written.
+// `lanehold sim` and `lanehold sim merge`, and their options: bots play whole seeds headless at full speed,
+// each seed in a data folder of its own, spread over worker processes (the game's class-wide values are one
+// per process, so workers are processes, never threads). Workers report through a pipe in the CSV's own row
+// form; the parent draws the progress bar and writes the table, the CSV and the plot. A shard is a slice of
+// the seeds, and merge joins the shards' CSVs into what one machine would have written.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,9 +20,12 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/ads_setup.h"
+#include "app/app_host.h"
 #include "app/bots.h"
 #include "app/commands.h"
 #include "app/scene_setup.h"
@@ -338,6 +342,62 @@ int MergeSim(const std::vector<std::string>& files, const std::string& csv, cons
         table.printSummary(std::cout);
     }
     return table.writeOutputs(csv, plot, std::cerr) ? 0 : 2;
+}
+
+Subcommand AddSimCommand(CLI::App& cli) {
+    struct Options {
+        SimOptions sim;
+        std::string bot = "greedy", shard = "1/1";
+        std::vector<std::string> mergeFiles;
+        std::string mergeCsv, mergePlot;
+    };
+    auto o = std::make_shared<Options>();
+    SimOptions& simOptions = o->sim;
+    auto* sim = cli.add_subcommand("sim", "Bots play at full speed for balance work");
+    sim->add_option("--bot", o->bot, "idle, greedy or tapper (default greedy)")
+        ->check(CLI::IsMember({"idle", "greedy", "tapper"}));
+    sim->add_option("--runs", simOptions.runs, "Seeds to play, from --seed on (default 1)")
+        ->check(CLI::Range(1, 1000000));
+    sim->add_option("--seed", simOptions.seed, "The first seed (default 1)");
+    sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
+        ->check(CLI::Range(1, 100000));
+    simOptions.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4096u));
+    sim->add_option("--jobs", simOptions.jobs, "Worker processes (default: one a core)")
+        ->check(CLI::Range(1, 4096));
+    sim->add_option("--csv", simOptions.csv, "Write the per-minute samples to FILE");
+    sim->add_option("--plot", simOptions.plot, "Write an SVG plot of level and money over time to FILE");
+    sim->add_option("--shard", o->shard, "Play the K-th of N slices of the seeds, K/N (default 1/1)")
+        ->check([](const std::string& s) {
+            int k = 0, n = 0;
+            char slash = 0, rest = 0;
+            return std::sscanf(s.c_str(), "%d%c%d%c", &k, &slash, &n, &rest) == 3 && slash == '/' && k >= 1 &&
+                           k <= n
+                       ? std::string()
+                       : std::string("expected K/N with 1 <= K <= N, such as 2/4");
+        });
+    sim->add_flag("--no-ads", simOptions.noAds, "Play without rewarded ads");
+    sim->add_flag("--keep-data", simOptions.keepData,
+                  "Keep each seed's data folder (save, log, analytics) under --data-dir, as seed-N");
+    sim->add_flag("--hash", simOptions.hash, "Print each seed's state hash at its end");
+    sim->add_option("--scene", simOptions.scene, "Scene file instead of the game's own");
+    sim->add_option("--tables", simOptions.tables,
+                    "Play the designer tables in DIR (such as assets/tables) without a rebuild")
+        ->check(CLI::ExistingDirectory)
+        ->excludes("--scene");
+    auto* merge = sim->add_subcommand("merge", "Join the CSVs of several shards: their table, CSV and plot");
+    merge->add_option("files", o->mergeFiles, "The shards' CSV files")->required()->check(CLI::ExistingFile);
+    merge->add_option("--csv", o->mergeCsv, "Write the joined CSV to FILE (default: the standard output)");
+    merge->add_option("--plot", o->mergePlot, "Write the plot of the joined samples to FILE");
+    return {sim, [o, merge](const CommonOptions& common) {
+                if (!NamedDataDir(common.dataDir)) return 2;
+                if (*merge) return MergeSim(o->mergeFiles, o->mergeCsv, o->mergePlot);
+                SimOptions options = o->sim;
+                ParseBotKind(o->bot, options.bot);
+                std::sscanf(o->shard.c_str(), "%d/%d", &options.shard, &options.shardCount);
+                // The seeds' folders go under the given one, else under a temporary one.
+                options.dataDir = common.dataDirGiven ? common.dataDir.string() : "";
+                return Simulate(options);
+            }};
 }
 
 }  // namespace lh

@@ -43,6 +43,7 @@ namespace {
 
 // Lower runs first, in every lifecycle step and in the frame. Classes not set here run at 0.
 // Call after the class list: setting an order registers a class that is not yet registered.
+// tests/game/start_order_test.cpp states the pairs that matter; a new class takes a place that keeps them.
 void SetExecutionOrder(ClassRegistry& r) {
     // A group fills before any member's creation step: its copies are made from untouched settings.
     r.setOrder<EnemyGroup>(-200);

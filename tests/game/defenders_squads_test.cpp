@@ -208,6 +208,18 @@ TEST_F(SquadTest, GemsFinishTheResearchOnceAndOnlyWhileItRuns) {
     EXPECT_EQ(a.currentLevel, 0);
     frames(2);
     EXPECT_EQ(a.currentLevel, 1);
+
+    // The finish is stored with its payment: an app killed right after it comes back to a research that
+    // ends, not to the old one with the gems gone.
+    wallet().SetMoney(200);
+    wallet().SetGems(10);
+    l(0).Upgrade();
+    l(0).GemUpgradeProcess();
+    EXPECT_EQ(wallet().GetGems(), 15 - 6);
+    kill();
+    launch();
+    frames(7);
+    EXPECT_EQ(l(0).currentLevel, 2);
 }
 
 TEST_F(SquadTest, TheAdCutTakesTheLastRowsTimeAndStoresIt) {
@@ -365,6 +377,18 @@ TEST_F(SquadTest, AResearchEndsWhenItsRealTimeHasRunOutAcrossAQuitAndTwoContinue
     EXPECT_EQ(l(0).currentLevel, 0);
     frames(3);
     EXPECT_EQ(l(0).currentLevel, 1);
+}
+
+TEST_F(SquadTest, OnlyARunningFlagOfOneOnFileIsARunningResearch) {
+    // A flag no game writes is none running: nothing restored, nothing finished, the idle group offered.
+    store.setInt("_isprocessWarrior0", 2);
+    store.setFloat("timerWarior0", 30.0f);
+    store.setFloat("_saveCurrentTimer0", 60.0f);
+    launch();
+    EXPECT_EQ(l(0)._isprocess, 0);
+    EXPECT_TRUE(l(0).progressObjects[0]->activeSelf());
+    seconds(31.0);
+    EXPECT_EQ(l(0).currentLevel, 0);
 }
 
 TEST_F(SquadTest, AClockSetBackDoesNotLengthenAResearch) {

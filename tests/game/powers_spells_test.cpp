@@ -491,6 +491,25 @@ TEST_F(SpellsTest, TheWindowsButtonsCastOrAskForAnAdAndCloseIt) {
     EXPECT_FALSE(s._spellWindow->activeSelf());
 }
 
+TEST_F(SpellsTest, AButtonWhoseIdIsNoSpellCastsNothingOpensNothingAndChargesNothing) {
+    passTutorial();
+    store.setInt(keys::kMoney, 1000);
+    launch();
+    woundWarriors();
+    const auto saved = store.entries();
+    for (int id : {-1, SpellsWrapper::kSpellCount, 8, 1000}) {
+        SCOPED_TRACE(id);
+        button(SpellsWrapper::kHeal).id = id;
+        button(SpellsWrapper::kHeal).SpellButtonActive();
+        button(SpellsWrapper::kHeal).OpenWindow();
+        EXPECT_FALSE(spells()._spellWindow->activeSelf());
+        EXPECT_EQ(wallet().GetMoney(), 1000);
+        for (int spell = 0; spell < SpellsWrapper::kSpellCount; ++spell)
+            EXPECT_FALSE(effectSeen(spell)) << spell;
+    }
+    EXPECT_EQ(store.entries(), saved);
+}
+
 TEST_F(SpellsTest, EachButtonRegistersWithItsInfoAndCastsWithItsPrice) {
     passTutorial();
     store.setInt(keys::kMoney, 1000);

@@ -3,7 +3,9 @@
 // counts, and the skip by finger from any step to the menu.
 #include <set>
 
+#include "game/battle/spawn.h"
 #include "game/progression/tutorial.h"
+#include "game/progression/tutorial_steps.h"
 #include "game/screens_fixture.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/rect_transform.h"
@@ -84,6 +86,54 @@ TEST_F(TutorialSceneTest, TheSceneGivesTheTutorialWhatItsStepsNeed) {
     for (Button* b : w->FindObjectsOfType<Button>(true))
         for (const Binding& bind : b->onClick)
             EXPECT_NE(bind.call, "Tutorial.ActiveButtons") << pathOf(&b->gameObject());
+}
+
+// The whole tutorial by finger, each step moved on as its row says: NEXT, the control its pointer shows,
+// the spawner once the row's wave is out and its delay has run, or the end routine's wait; the waits move
+// it on neither early nor late, and every control a row points at takes the finger.
+TEST_F(TutorialSceneTest, EveryStepMovesOnAsItsRowSays) {
+    using tutorial::Waits;
+    launch();
+    frames(1);
+    press("Canvas/DailyBonusWindow/Window/Panel/Close");
+    for (int step = 0; step < tutorial::kLastStep; ++step) {
+        const tutorial::Step& row = tutorial::kSteps[static_cast<size_t>(step)];
+        SCOPED_TRACE(std::to_string(step) + " " + row.name);
+        ASSERT_EQ(tut()._counter, step);
+        double wait = 0;
+        switch (row.waits) {
+            case Waits::Next:
+                press(kTutorial + "/Next");
+                break;
+            case Waits::Press:
+                ASSERT_GE(row.pointer, 0);
+                EXPECT_EQ(tut().pointerTarget(), row.pointer);
+                press(pathOf(tut().activateButtons[static_cast<size_t>(row.pointer)].get()));
+                break;
+            case Waits::Wave:  // from the press on FIGHT, a frame ago; the frost spaces the monsters wider
+                wait = (spawning::kTutorialWaveSize - 1) * w->FindObjectOfType<Spawn>()->_slowSpawnTimer +
+                       spawning::TutorialWaveDelay(row.wave);
+                break;
+            case Waits::EndDelay:
+                wait = tutorial::kEndDelay;
+                break;
+            case Waits::Nothing:
+                FAIL() << "a step before the last waits for nothing";
+        }
+        if (wait > 0) {
+            seconds(wait - 0.25);
+            EXPECT_EQ(tut()._counter, step) << "moved on early";
+            seconds(0.5);
+        }
+        frames(1);
+        if (step + 1 < tutorial::kLastStep) {
+            EXPECT_EQ(tut()._counter, step + 1);
+        }
+    }
+    frames(2);
+    EXPECT_EQ(store.getInt("TutorialUI"), 1);
+    EXPECT_TRUE(shown(kMenu));
+    EXPECT_FALSE(shown(kTutorial));
 }
 
 TEST_F(TutorialSceneTest, TheLoadCheckRefusesATutorialShortOfItsMinimum) {

@@ -42,6 +42,7 @@ TEST_F(UpgradesTest, ARunningResearchComesBackWithTheTimeAwayTakenOffOnce) {
             EXPECT_EQ(Bomb::BombDamage, 350);
             EXPECT_EQ(store.getInt("BombDamage"), 350);
             EXPECT_EQ(u.Level, 1);
+            EXPECT_FLOAT_EQ(u._timerResearchLevel, lengthAt(0));  // the research that ended, not the next
             EXPECT_EQ(store.getInt("Level4"), 1);
             EXPECT_EQ(store.getInt("_isprocess4"), 0);
             EXPECT_FALSE(store.hasKey("_saveUpgradeCurrentTimer4"));
@@ -67,6 +68,18 @@ TEST_F(UpgradesTest, ARunningResearchComesBackWithTheTimeAwayTakenOffOnce) {
         EXPECT_EQ(upgrade().Level, 1);
         EXPECT_EQ(Bomb::BombDamage, 350);
     }
+}
+
+TEST_F(UpgradesTest, AnyRunningFlagAboveZeroOnFileIsARunningResearch) {
+    // The squad lines read a flag other than 1 as none running; a timed upgrade restores it.
+    store.setInt("_isprocess4", 2);
+    store.setFloat("timer4", 30.0f);
+    store.setFloat("_saveUpgradeCurrentTimer4", 60.0f);
+    awayFor(10.0);
+    launch();
+    EXPECT_EQ(upgrade()._isprocess, 1);
+    EXPECT_NEAR(upgrade().timer, 20.0f, 0.05f);
+    EXPECT_TRUE(shown("Upgrade/Research"));
 }
 
 TEST_F(UpgradesTest, MinimisingTheAppDuringAResearchCountsTheGapOnce) {

@@ -35,10 +35,10 @@ TEST_F(ScreensTest, AFreshInstallationCountsOneGameAndTheFirstNewRunMakesItTwo) 
     store.setInt(keys::kTutorialUI, 1);
     launch();
     EXPECT_EQ(GameUI::gameCouner, 1);
-    EXPECT_FALSE(store.hasKey(keys::kGameCouner));
+    EXPECT_FALSE(store.hasKey(keys::kGameCounter));
     startRun();
     EXPECT_EQ(GameUI::gameCouner, 2);
-    EXPECT_EQ(store.getInt(keys::kGameCouner), 2);
+    EXPECT_EQ(store.getInt(keys::kGameCounter), 2);
     launch();
     EXPECT_EQ(GameUI::gameCouner, 2);
 }
@@ -169,7 +169,7 @@ TEST_F(ScreensTest, ARestartReportsLoseFromTheDefeatWindowAndRestartOtherwiseThe
 
 TEST_F(ScreensTest, TheRestartButtonsOfBothWindowsReportTheirPlaceAndTheRunsFigures) {
     store.setInt(keys::kTutorialUI, 1);
-    store.setInt(keys::kGameCouner, 11);
+    store.setInt(keys::kGameCounter, 11);
     launch();
     startRun();  // game 12
     screen()._gameTimer = 83.6f;

@@ -56,7 +56,7 @@ TEST_F(ScreensTest, TheMenuShowsTheRecordLevelThatPlayerDataLoadedAndKeepsTheDis
 TEST_F(ScreensTest, TheStartButtonBeginsTheWavesShowsTheGameScreenAndReportsTheStart) {
     addBattleIfMissing();
     store.setInt(keys::kTutorialUI, 1);
-    store.setInt(keys::kGameCouner, 11);
+    store.setInt(keys::kGameCounter, 11);
     launch();
     ASSERT_EQ(liveEnemies(), 0);
     startRun();
@@ -122,7 +122,7 @@ TEST_F(ScreensTest, AContinueResumesTheRunWithoutReportingOrCountingAndKeepsTheC
     menu().StartGame();
     EXPECT_EQ(Spawn::ContinueCounter, 1);
     EXPECT_TRUE(eventsNamed("level_start").empty());
-    EXPECT_FALSE(store.hasKey(keys::kGameCouner));
+    EXPECT_FALSE(store.hasKey(keys::kGameCounter));
 }
 
 TEST_F(ScreensTest, TheRunStartsAtTheBonusSpeedAndTheMusicAfterItsDelay) {

@@ -1,9 +1,12 @@
 #include "scenegen/ads.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "game/ads/ad_placements.h"
 
 namespace lh::scenegen {
 
@@ -14,27 +17,34 @@ const std::string kGame = "Canvas/GameScreen";
 const std::string kPages = kGame + "/UpgradeWindow/Panel/Pages";
 const std::string kLines = kGame + "/DefendersUI/AddWarriorsPanel";
 
-// Placement numbers of the broker.
-constexpr int kSpeedBonus = 9;
-constexpr int kMoneyBonus = 10;
-constexpr int kFreeGold = 11;
-constexpr int kTenGems = 12;
-constexpr int kAddWarrior = 13;
-constexpr int kAddArtillery = 14;
-constexpr int kFreeLine = 15;      // + line
-constexpr int kProgressLine = 22;  // + line
-constexpr int kContinue = 29;
-constexpr int kEarnX2 = 30;
+// The placement that pays `reward` to `target`, checked while compiling: the table must have one.
+consteval int Need(PlacementReward reward, int target = kNoTarget) {
+    const int id = PlacementFor(reward, target);
+    if (id == kNoPlacement) throw "no ad placement pays this reward";
+    return id;
+}
 
-// The six timed upgrades in the broker's order, with their free and progress placements.
-struct Item {
-    const char* name;
-    int free;
-    int progress;
-};
-constexpr Item kItems[] = {{"ArtilleryDamage", 17, 24}, {"OfflineEarnings", 18, 25},
-                           {"TurretGuns", 19, 26},      {"FireRain", 20, 27},
-                           {"Bomber", 21, 28},          {"ArtillerySpeed", 32, 31}};
+// The broker's placement numbers, from its table.
+constexpr int kSpeedBonus = Need(PlacementReward::Bonus, kBonusTime);
+constexpr int kMoneyBonus = Need(PlacementReward::Bonus, kBonusMoney);
+constexpr int kFreeGold = Need(PlacementReward::FreeGold);
+constexpr int kTenGems = Need(PlacementReward::TenGems);
+constexpr int kAddWarrior = Need(PlacementReward::AddWarrior);
+constexpr int kAddArtillery = Need(PlacementReward::AddArtillery);
+constexpr int kContinue = Need(PlacementReward::Continue);
+constexpr int kEarnX2 = Need(PlacementReward::EarnX2);
+
+// The upgrade cards of the six timed upgrades, by their number in the broker's list.
+constexpr std::array<const char*, kItemCount> kItems = {
+    "ArtilleryDamage", "OfflineEarnings", "TurretGuns", "FireRain", "Bomber", "ArtillerySpeed"};
+
+// The same while the rules run, for a target they count through.
+int Placement(PlacementReward reward, int target) {
+    const int id = PlacementFor(reward, target);
+    if (id == kNoPlacement)
+        throw std::runtime_error("scenegen: no ad placement pays target " + std::to_string(target));
+    return id;
+}
 
 json AdCall(int placement) {
     return json{{"call", "MAXReward.AdsGetReward"}, {"arg", placement}};
@@ -144,20 +154,20 @@ void BindExistingButtons(json& objects) {
     Bind(objects, kGame + "/DefendersUI/TowersPanel/AdsTower", kAddArtillery);
     for (int line = 0; line < 2; ++line) {
         const std::string panel = kLines + "/Line" + std::to_string(line) + "Panel";
-        Bind(objects, panel + "/Idle/FreeUpgrade", kFreeLine + line);
-        Bind(objects, panel + "/Research/AdCut", kProgressLine + line);
+        Bind(objects, panel + "/Idle/FreeUpgrade", Placement(PlacementReward::LineFreeUpgrade, line));
+        Bind(objects, panel + "/Research/AdCut", Placement(PlacementReward::LineProgress, line));
     }
-    for (const Item& item : kItems) {
-        const std::string card = CardPath(objects, item.name);
-        Bind(objects, card + "/Idle/Free", item.free);
-        Bind(objects, card + "/Research/SpeedUp", item.progress);
+    for (int item = 0; item < kItemCount; ++item) {
+        const std::string card = CardPath(objects, kItems[static_cast<size_t>(item)]);
+        Bind(objects, card + "/Idle/Free", Placement(PlacementReward::ItemFreeUpgrade, item));
+        Bind(objects, card + "/Research/SpeedUp", Placement(PlacementReward::ItemProgress, item));
     }
     Bind(objects, "Canvas/EarnWindow/Panel/CollectX2", kEarnX2);
 }
 
 json Broker() {
     std::vector<std::string> details;
-    for (const Item& item : kItems) details.push_back("Progression/Upgrades/" + std::string(item.name));
+    for (const char* item : kItems) details.push_back("Progression/Upgrades/" + std::string(item));
     return json{{"_boosts", "UIControllers"},
                 {"_warriorsUpgrades", PathList({"Defenders/SquadLine0", "Defenders/SquadLine1"})},
                 {"_upgradesDetails", PathList(details)},

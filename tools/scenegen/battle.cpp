@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/battle/spawn_tuning.h"
 #include "scenegen/tables.h"
 
 namespace lh::scenegen {
@@ -18,8 +19,8 @@ namespace {
 // ---- A clone multiplies the template's health by (1 + level) and adds attack x level / 2 to its attack, so
 // the table only adds the growth of the enemy itself on top of that.
 constexpr int kEnemyLevels = 40;
-constexpr double kEnemySpeed = 3.5;        // the spawner sets it again on every template
-constexpr double kEnemyTurnSpeed = 540.0;  // degrees per second, to face where they walk
+constexpr double kEnemySpeed = spawning::kNormalSpeed;  // the spawner sets it again on every template
+constexpr double kEnemyTurnSpeed = 540.0;               // degrees per second, to face where they walk
 // A level's template brings `enemies_per_spawn` enemies with every clone, stood in ranks of five across the
 // crossing at the spawn line and centred on the spawn point. Five ranks fill the crossing's depth, so a
 // group larger than that would stand beside the walkable ground.
@@ -28,9 +29,9 @@ constexpr int kGroupRanks = 5;
 constexpr int kMaxEnemiesPerSpawn = kGroupFiles * kGroupRanks;
 constexpr double kGroupSpacing = 1.1;  // between neighbours' centres: wider than the largest body
 
-// ---- bosses (assets/tables/bosses.csv), in order of appearance: one with every fifth level-up, the last one
-// again after the list ----
-constexpr int kLevelUpsPerBoss = 5;
+// ---- bosses (assets/tables/bosses.csv), in order of appearance: one with every kLevelUpsPerBoss-th
+// level-up, the last one again after the list ----
+using spawning::kLevelUpsPerBoss;
 
 // ---- the tutorial's three waves: weak enemies that teach the first taps ----
 struct TutorialEnemy {
@@ -40,6 +41,8 @@ struct TutorialEnemy {
 };
 constexpr TutorialEnemy kTutorialEnemies[] = {
     {"TutorialSkeleton", 4, 1}, {"TutorialGoblin", 6, 1}, {"TutorialOrc", 9, 2}};
+static_assert(std::size(kTutorialEnemies) == spawning::kTutorialWaveDelays.size(),
+              "one template per tutorial wave the spawner times");
 constexpr double kTutorialCadence = 1.5;
 
 // ---- the base ----

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/defenders/squad_numbers.h"
 #include "scenegen/looks.h"
 #include "scenegen/tables.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // ---- squads: six groups per line, three units a group (the back one ranged) ----
 constexpr int kLines = 2;
-constexpr int kGroups = 6;
+constexpr int kGroups = squads::kLastGroup + 1;
 constexpr int kUnitsPerGroup = 3;
 constexpr int kIdsPerLine = 30;  // line 0 has ids 1..18, line 1 ids 31..48: unique, some above 36
 constexpr double kFrontFromBase =
@@ -25,8 +26,6 @@ constexpr double kGroupSpacing = 3.0;  // later groups stand behind it, toward t
 constexpr double kUnitReach = 3.0;     // edge of a unit's hit volume: enemies fight within 3 units
 constexpr double kFlankSpacing = 0.9;  // a group's front units stand this far either side of its middle
 constexpr double kOnLane = 0.2;        // and no nearer than this to the lane's inner edge
-constexpr int kStatsRows = 61;         // a stats row for every line level up to 60
-constexpr int kResearchRows = 60;      // a research row for every line level up to 59
 
 // ---- a line's stats and its research by level: assets/tables/squad_levels.csv and squad_research.csv ----
 
@@ -184,7 +183,7 @@ json warriorUnit(int line, int group, int k, const Battlefield& f) {
                 {"_particles", self + "/StrikeFx"},
                 {"_particleUpgrade", self + "/UpgradeFx"},
                 {"_psDead", self + "/DeadFx"},
-                {"_health", 21}};
+                {"_health", squads::kWarriorsPerUnit}};
     if (ranged) AddComponent(u, "AudioSource", json{{"clip", "shot"}, {"volume", 0.5}});
     AddComponent(u, "WarriorAttack_1", std::move(fields));
     json body = Object("Body");
@@ -226,13 +225,13 @@ const Table& levelTable(const std::string& name, const std::vector<TableColumn>&
 }
 json statsTable() {
     const Table& t = levelTable("squad_levels",
-                                {{"level", true, 0, kStatsRows - 1},
+                                {{"level", true, 0, squads::kStatsRows - 1},
                                  {"health_hp", true, 1, 1e7},
                                  {"attack_hp", true, 0, 1e7},
                                  {"attack_pause_s", false, 0.05, 60}},
-                                kStatsRows);
+                                squads::kStatsRows);
     json rows = json::array();
-    for (size_t i = 0; i < static_cast<size_t>(kStatsRows); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(squads::kStatsRows); ++i)
         rows.push_back(json{{"Health", t.whole(i, "health_hp")},
                             {"Attack", t.whole(i, "attack_hp")},
                             {"AttackTimer", Round(t.number(i, "attack_pause_s"))}});
@@ -240,13 +239,13 @@ json statsTable() {
 }
 json researchTable() {
     const Table& t = levelTable("squad_research",
-                                {{"level", true, 0, kResearchRows - 1},
+                                {{"level", true, 0, squads::kResearchRows - 1},
                                  {"research_s", false, 0, 1e7},
                                  {"price_money", true, 0, 1e8},
                                  {"gem_price", true, 0, 1e6}},
-                                kResearchRows);
+                                squads::kResearchRows);
     json rows = json::array();
-    for (size_t i = 0; i < static_cast<size_t>(kResearchRows); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(squads::kResearchRows); ++i)
         rows.push_back(json{{"Price", t.whole(i, "price_money")},
                             {"GemPrice", t.whole(i, "gem_price")},
                             {"TimeResearch", t.number(i, "research_s")}});
@@ -298,7 +297,8 @@ json linePanel(int line) {
     AddChild(p, Label("Attack", Rect({0.5, 0, 0}, -25, 225, 150, 70), "0", 56));
     AddChild(p, Label("NextAttack", Rect({0.5, 0, 0}, 75, 225, 110, 70), "+0", 40, kBonus));
     AddChild(p, Label("Armor", Rect({0.5, 0, 0}, 275, 225, 150, 70), "0", 56));
-    AddChild(p, Label("NextArmor", Rect({0.5, 0, 0}, 375, 225, 110, 70), "+3", 40, kBonus));
+    AddChild(p, Label("NextArmor", Rect({0.5, 0, 0}, 375, 225, 110, 70),
+                      "+" + std::to_string(squads::kArmorPerLevel), 40, kBonus));
     json idle = Widget("Idle", Rect({0.5, 0, 0}, 0, 430, 880, 200));
     AddChild(idle, PriceButton("Upgrade", Rect({0.5, 0.5, 0}, -220, 0, 400, 170), "UPGRADE", kGreen,
                                Binding("WarriorsCoreUpgrade.Upgrade", nullptr, self), "Price", "0", "coin"));
@@ -556,8 +556,9 @@ json defendersUi() {
     AddChild(units, Label("SquadCaption", Rect({0.5, 0, 0}, -300, 700, 260, 50), "SQUAD", 32, kMuted));
     AddChild(units, Label("SquadLevel", Rect({0.5, 0, 0}, -300, 770, 200, 80), "1", 60));
     AddChild(units, Label("SquadSize", Rect({0.5, 0, 0}, 110, 740, 660, 80), "", 36));
-    AddChild(units, PriceButton("BuyUnit", Rect({0.5, 0, 0}, -220, 955, 400, 170), "ADD UNIT", kGreen,
-                                Binding("AddWarriors.AddUnit"), "Cost", "500", "coin"));
+    AddChild(units,
+             PriceButton("BuyUnit", Rect({0.5, 0, 0}, -220, 955, 400, 170), "ADD UNIT", kGreen,
+                         Binding("AddWarriors.AddUnit"), "Cost", std::to_string(squads::kUnitPrice), "coin"));
     AddChild(units, AdButton("AdsUnit", Rect({0.5, 0, 0}, 220, 955, 400, 170), "FREE UNIT"));
     AddChild(units, CloseButton(Binding("AddWarriors.DiactivateUI")));
     AddChild(ui, std::move(units));

@@ -1,13 +1,15 @@
 // scenegen: writes the default scene (assets/scene.json) from the rules in default_scene.cpp and the designer
 // tables in assets/tables, or with --director the scene of the level-table director
 // (assets/scene-director.json). A table that cannot be used stops it with exit 2 and its file, line and
-// column.
+// column; a scene the game would not load (a misspelt class or field in the rules) stops it with exit 2
+// and the JSON path of the value, before anything is written.
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
 
 #include "scenegen/battle.h"
 #include "scenegen/default_scene.h"
+#include "scenegen/scene_check.h"
 #include "scenegen/tables.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
         text = director ? lh::scenegen::DirectorSceneText() : lh::scenegen::DefaultSceneText();
     } catch (const lh::scenegen::TableError& e) {
         std::cerr << "scenegen: " << e.what() << "\n";
+        return 2;
+    }
+    if (const std::string problem = lh::scenegen::CheckSceneText(text); !problem.empty()) {
+        std::cerr << "scenegen: the game would not load this scene: " << problem << "\n";
         return 2;
     }
     if (out == "-") {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "game/powers/spell_table.h"
 #include "scenegen/tables.h"
 
 namespace lh::scenegen {
@@ -14,24 +15,56 @@ namespace {
 
 // ================================================================ the numbers a designer retunes
 
-// ---- the spells, by id: 0 heal, 1 turret, 2 bomber, 3 slow, 4 fire rain ----
-struct Spell {
-    const char* name;  // of its button and its window panel
+// ---- the spells: the game's spell rows, with what the scene shows of each ----
+struct Look {
+    int id;
     const char* sprite;
     const char* title;
     const char* description;
-    bool timed;  // shows a countdown over its button
+    const char* panelCaption;  // of its own part of the window; nullptr: the window has none for it
+    const char* panelValue;
 };
-constexpr std::array<Spell, 5> kSpells{{
-    {"Heal", "heal", "HEAL",
-     "Every fallen warrior of both lines stands up again, and all of them are at full health.", false},
-    {"Turret", "turret", "TURRET",
-     "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.", false},
-    {"Bomber", "bomber", "BOMBER",
-     "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.", false},
-    {"Slow", "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", true},
-    {"FireRain", "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.", true},
+constexpr std::array<Look, kSpellTable.size()> kLooks{{
+    {kSpellHeal, "heal", "HEAL",
+     "Every fallen warrior of both lines stands up again, and all of them are at full health.", nullptr,
+     nullptr},
+    {kSpellTurret, "turret", "TURRET",
+     "Tap a build spot beside a lane: a turret gun rises there and fires for 60 seconds.", "GUN TIME",
+     "60 s"},
+    {kSpellBomber, "bomber", "BOMBER",
+     "A bomber crosses the lanes and drops its bombs. Tap a bomb to set it off at once.", "BOMB DAMAGE", ""},
+    {kSpellSlow, "slow", "SLOW", "For 20 seconds enemies walk slowly and come less often.", nullptr, nullptr},
+    {kSpellFireRain, "firerain", "FIRE RAIN", "For 20 seconds burning rain falls on both lanes.",
+     "RAIN DAMAGE", ""},
 }};
+static_assert(
+    [] {
+        for (size_t i = 0; i < kLooks.size(); ++i)
+            if (kLooks[i].id != kSpellTable[i].id) return false;
+        return true;
+    }(),
+    "one look per spell row, in id order");
+
+struct Spell {
+    std::string name;  // of its button and its window panel
+    bool timed;        // shows a countdown over its button
+    Look look;
+};
+std::array<Spell, kSpellTable.size()> MakeSpells() {
+    std::array<Spell, kSpellTable.size()> out{};
+    for (const SpellRow& row : kSpellTable) {
+        const auto i = static_cast<size_t>(row.id);
+        out[i] = Spell{std::string(row.name), row.timed, kLooks[i]};
+    }
+    return out;
+}
+const std::array<Spell, kSpellTable.size()> kSpells = MakeSpells();
+
+std::string SpellOrder() {
+    std::string out;
+    for (const Spell& s : kSpells) out += (out.empty() ? "" : ", ") + s.name;
+    return out;
+}
 
 // Money for a cast without a charge, by spell id: assets/tables/spells.csv, one row per spell in id order.
 int SpellPrice(size_t id) {
@@ -39,8 +72,7 @@ int SpellPrice(size_t id) {
         Table::Get("spells", {{"spell", true, 0, 0, true}, {"price_money", true, 0, 1e8}}, kSpells.size());
     if (t.text(id, "spell") != kSpells.at(id).name)
         t.refuse(id, "spell",
-                 "expected " + std::string(kSpells.at(id).name) + ": one row per spell, in the order " +
-                     "Heal, Turret, Bomber, Slow, FireRain");
+                 "expected " + kSpells.at(id).name + ": one row per spell, in the order " + SpellOrder());
     return t.whole(id, "price_money");
 }
 
@@ -348,7 +380,7 @@ json SpellBar() {
         json b = ButtonWidget(
             s.name,
             At(0.5, 0.5, first + kSpellSpacing * static_cast<double>(i), 0, kSpellButton, kSpellButton),
-            s.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
+            s.look.sprite, kWhite, Call("spellButton.SpellButtonActive", self));
         AddLandscape(b, At(0.5, 0, 0, kColumnTop + kColumnStep * static_cast<double>(i), kColumnButton,
                            kColumnButton));
         AddComponent(b, "ButtonInfo", json{{"price", SpellPrice(i)}});
@@ -376,14 +408,9 @@ json SpellPanels() {
     json panels = Widget("Upgrades", At(0.5, 0, 0, 330, 800, 160));
     for (const Spell& s : kSpells) {
         json p = Widget(s.name, Fill());
-        const std::string n = s.name;
-        if (n == "Turret") {
-            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), "GUN TIME", 40, kMuted));
-            AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "60 s", 56, kGold));
-        } else if (n == "Bomber" || n == "FireRain") {
-            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60),
-                              n == "Bomber" ? "BOMB DAMAGE" : "RAIN DAMAGE", 40, kMuted));
-            AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), "", 56, kGold));
+        if (s.look.panelCaption) {
+            AddChild(p, Label("Caption", At(0.5, 0.5, 0, -30, 760, 60), s.look.panelCaption, 40, kMuted));
+            AddChild(p, Label("Value", At(0.5, 0.5, 0, 35, 760, 70), s.look.panelValue, 56, kGold));
         }
         SetActive(p, false);
         AddChild(panels, std::move(p));
@@ -439,8 +466,8 @@ json SpellsController(const Battlefield& f) {
     std::vector<std::string> titles, descriptions, priceLabels, barButtons, panels, cooldowns;
     json prices = json::array(), cooldownRefs = json::array();
     for (const Spell& s : kSpells) {
-        titles.push_back(s.title);
-        descriptions.push_back(s.description);
+        titles.push_back(s.look.title);
+        descriptions.push_back(s.look.description);
         priceLabels.push_back(at(kBar, std::string(s.name) + "/Price"));
         barButtons.push_back(at(kBar, s.name));
         panels.push_back(at(kPanel, std::string("Upgrades/") + s.name));

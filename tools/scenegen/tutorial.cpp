@@ -2,50 +2,19 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "game/battle/spawn_tuning.h"
+#include "game/progression/tutorial_steps.h"
 
 namespace lh::scenegen {
 
 namespace {
 
-// ---- the hint of every step, 0 to 32: short, and saying what the pointer shows ----
-constexpr std::array<const char*, 33> kHints{{
-    "Welcome, commander! Monsters are marching on your keep.",  // 0
-    "They come down the two lanes. Stop them before they reach the gate.",
-    "Tap a monster to strike it. Every kill pays coins.",
-    "Warriors guard the lanes, towers and spells do the rest.",
-    "Let's see you fight. Ready?",
-    "Tap FIGHT to call the first wave.",  // 5
-    "",                                   // 6: the first wave
-    "Well fought! Now some help for the lanes.",
-    "Tap the left lane's squad.",
-    "Add a warrior to the squad. This one is on the house.",
-    "Now raise a mortar tower beside the lanes. Free, too.",  // 10
-    "Your tower stands. Its mortar opens fire once training is over.",
-    "The right lane needs guards as well. Tap its squad.",
-    "Add a warrior here too.",
-    "Both lanes are guarded. Tap GOT IT.",
-    "Here comes a tougher wave. Tap FIGHT!",  // 15
-    "",                                       // 16: the second wave
-    "They hit harder every wave. Spells turn a fight around.",
-    "Tap the bomber: bombs rain on the lanes.",
-    "Tap the frost: every monster slows down.",
-    "Tap the fire rain: it burns what it hits.",  // 20
-    "Tap the heal: your warriors stand up again.",
-    "Each spell comes with one free charge. After that, coins or a video.",
-    "Your spell bar. Tap a spell to pick it out, then NEXT.",
-    "The last wave is the strongest. Tap FIGHT!",
-    "",  // 25: the third wave
-    "Between waves, make your army stronger. Tap the upgrade button.",
-    "Upgrades are permanent. Take this one for free.",
-    "Research runs in real time, even while you're away. Tap OK.",
-    "",                                          // 29: the last monsters
-    "The keep holds! You're ready, commander.",  // 30
-    "Your war chest of coins and gems is waiting.",
-    "",  // 32: the menu
-}};
+using namespace tutorial;
 
 // ---- the palette ----
 constexpr Colour kAmber{0.78, 0.46, 0.14, 1};
@@ -60,7 +29,7 @@ const std::string kDailyClose = "Canvas/DailyBonusWindow/Window/Panel/Close";
 const std::string kShop0Close = "Canvas/GameScreen/GemShop/Panel/CloseButton";
 const std::string kLines = "Defenders/AddWarriors";
 const std::string kTowers = "Defenders/Artillery";
-const std::string kFreeUpgrade = "Progression/Upgrades/TurretGuns";
+const std::string kFreeUpgradePath = "Progression/Upgrades/TurretGuns";
 
 // ---- the layout, reference pixels of the 1080x2340 portrait screen ----
 // The hint sits at the top, under the skip button; every control the pointer shows is below it, so the
@@ -78,8 +47,11 @@ json Bind(const std::string& call, const json& arg = nullptr, const std::string&
     if (!target.empty()) b["target"] = target;
     return b;
 }
-json Step(int step) {
-    return Bind("Tutorial.NextTutorialWithId", step);
+// A press on `target` moves on from the step that points at it.
+json StepAfter(int target) {
+    const int step = StepPointingAt(target);
+    if (step < 0) throw std::logic_error("the tutorial: no step points at target " + std::to_string(target));
+    return Bind("Tutorial.NextTutorialWithId", step + 1);
 }
 
 json Hidden(json o) {
@@ -117,28 +89,32 @@ int SpellPrice(const json& objects, const std::string& spell) {
     throw std::runtime_error("the tutorial's spells: " + spell + " has no price");
 }
 
-// The squad panel (tutorial panel 0): a free warrior for the lane the player opened. The two add buttons
-// lie on one spot; the right lane's (target 5) shows only from step 13, over the left lane's.
+// The squad panel: a free warrior for the lane the player opened. The two add buttons lie on one spot; the
+// right lane's shows only from the step that points at it, over the left lane's.
 json squadPanel() {
     json panel = Hidden(Widget("SquadPanel", At(0.5, 1, 0, -820, 900, 380)));
     AddImage(panel, "window", kCard);
     AddChild(panel, Label("Title", At(0.5, 0, 0, 70, 800, 80), "SQUAD", 60, kGold));
     const json add = At(0.5, 0.5, 0, 50, 620, 160);
-    AddChild(panel, Hidden(StepButton("AddLeft", add, "ADD WARRIOR  FREE", kGreen,
-                                      json::array({Bind("AddWarriors.AdsAddUnit"), Step(10)}), 50)));
-    AddChild(panel, Hidden(StepButton("AddRight", add, "ADD WARRIOR  FREE", kGreen,
-                                      json::array({Bind("AddWarriors.AdsAddUnit"), Step(14)}), 50)));
+    AddChild(panel,
+             Hidden(StepButton("AddLeft", add, "ADD WARRIOR  FREE", kGreen,
+                               json::array({Bind("AddWarriors.AdsAddUnit"), StepAfter(kAddLeft)}), 50)));
+    AddChild(panel,
+             Hidden(StepButton("AddRight", add, "ADD WARRIOR  FREE", kGreen,
+                               json::array({Bind("AddWarriors.AdsAddUnit"), StepAfter(kAddRight)}), 50)));
     return panel;
 }
 
-// The spell row (tutorial panel 1): five slots, each a button on a dark plate holding its tile (panels 2
-// to 6). A tile's plate and icon stay dark until step 23 lights them; a tap on a slot picks its tile out.
-const std::array<const char*, 5> kTileSprites{"heal", "turret", "bomber", "slow", "firerain"};
+// The spell row: five slots, each a button on a dark plate holding its tile (the group panels, kFirstTile
+// to kLastTile). A tile's plate and icon stay dark until a step lights them; a tap on a slot picks its tile
+// out.
+constexpr std::array<const char*, kLastTile - kFirstTile + 1> kTileSprites{"heal", "turret", "bomber", "slow",
+                                                                           "firerain"};
 constexpr Colour kSlot{0.1, 0.12, 0.18, 0.8};
 json spellRow() {
     json row = Hidden(Widget("SpellRow", At(0.5, 1, 0, kSpellRowY, 1020, 200)));
     for (size_t i = 0; i < kTileSprites.size(); ++i) {
-        const int id = static_cast<int>(i) + 2;
+        const int id = static_cast<int>(i) + kFirstTile;
         json slot = Widget(std::string("Slot") + std::to_string(i),
                            At(0.5, 0.5, (static_cast<double>(i) - 2) * 200, 0, 170, 170));
         AddImage(slot, "tile", kSlot);
@@ -167,66 +143,82 @@ void AddTutorial(json& objects) {
     NeedPath(objects, kShop0Close, "the tutorial");
     NeedPath(objects, kLines, "the tutorial");
     NeedPath(objects, kTowers, "the tutorial");
-    NeedPath(objects, kFreeUpgrade, "the tutorial");
+    NeedPath(objects, kFreeUpgradePath, "the tutorial");
     const std::string s = kScreen + "/";
 
     // The pointer targets, in their index order. Each is hidden until a step points at it.
-    struct Target {
+    struct Placed {
         std::string path;  // under the tutorial screen
         json object;
     };
-    std::vector<Target> targets;
-    auto target = [&](const std::string& path, json o) { targets.push_back({path, Hidden(std::move(o))}); };
-    auto panelTarget = [&](const std::string& path) { targets.push_back({path, json()}); };
-    // 0: FIGHT calls the next tutorial wave; the fight steps hide it.
-    target("Fight",
+    std::vector<Placed> targets;
+    // Each target is added as the one of index `k`.
+    auto place = [&](int k, const std::string& path, json o) {
+        if (k != static_cast<int>(targets.size()))
+            throw std::logic_error("the tutorial: target " + path + " out of its place");
+        targets.push_back({path, std::move(o)});
+    };
+    auto target = [&](int k, const std::string& path, json o) { place(k, path, Hidden(std::move(o))); };
+    auto panelTarget = [&](int k, const std::string& path) { place(k, path, json()); };
+    // FIGHT calls the next tutorial wave; the fight steps hide it.
+    target(kFight, "Fight",
            StepButton("Fight", At(0.5, 1, 0, kStepButtonY, 560, 180), "FIGHT", kGreen,
                       json::array({Bind("Spawn.StartTutorialWave"), Bind("Tutorial.NextButton")}), 72));
-    target("SquadLeft",
-           StepButton("SquadLeft", At(0, 0.5, kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
-                      json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 0), Step(9)})));
-    panelTarget("SquadPanel/AddLeft");  // 2: inside the squad panel
-    target("GotIt", StepButton("GotIt", At(0.5, 1, 0, kStepButtonY, 480, 160), "GOT IT", kGreen,
-                               json::array({Bind("Tutorial.NextButton")})));
-    target("SquadRight",
-           StepButton("SquadRight", At(1, 0.5, -kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
-                      json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 1), Step(13)})));
-    panelTarget("SquadPanel/AddRight");  // 5
-    target("Tower", StepButton("Tower", At(0, 0.5, kSideX, kTowerY, 320, 140), "TOWER  FREE", kAmber,
-                               json::array({Bind("AddTowers.AdsAddTower"), Step(11)}), 46));
+    target(kSquadLeft, "SquadLeft",
+           StepButton(
+               "SquadLeft", At(0, 0.5, kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
+               json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 0), StepAfter(kSquadLeft)})));
+    panelTarget(kAddLeft, "SquadPanel/AddLeft");  // inside the squad panel
+    target(kGotIt, "GotIt",
+           StepButton("GotIt", At(0.5, 1, 0, kStepButtonY, 480, 160), "GOT IT", kGreen,
+                      json::array({Bind("Tutorial.NextButton")})));
+    target(kSquadRight, "SquadRight",
+           StepButton(
+               "SquadRight", At(1, 0.5, -kSideX, kSquadY, 320, 140), "SQUAD", kBlue,
+               json::array({Bind("AddWarriors.ActivateWarriorButtonsWrapper", 1), StepAfter(kSquadRight)})));
+    panelTarget(kAddRight, "SquadPanel/AddRight");
+    target(kTower, "Tower",
+           StepButton("Tower", At(0, 0.5, kSideX, kTowerY, 320, 140), "TOWER  FREE", kAmber,
+                      json::array({Bind("AddTowers.AdsAddTower"), StepAfter(kTower)}), 46));
     const std::array<std::pair<const char*, const char*>, 4> spells{
         {{"Bomber", "UseBomber"}, {"Slow", "UseSlow"}, {"FireRain", "UseMeteor"}, {"Heal", "UseHeal"}}};
-    for (size_t i = 0; i < spells.size(); ++i) {  // 7 to 10, across the bottom
+    for (size_t i = 0; i < spells.size(); ++i) {  // across the bottom
         const std::string name = std::string("Cast") + spells[i].first;
         const int price = SpellPrice(objects, spells[i].first);
         std::string sprite = spells[i].first;
         for (char& c : sprite) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        target(name,
-               IconStepButton(name, At(0.5, 1, (static_cast<double>(i) - 1.5) * 220, kSpellRowY, 180, 180),
-                              sprite, kBlue,
-                              json::array({Bind(std::string("SpellsWrapper.") + spells[i].second, price),
-                                           Step(static_cast<int>(i) + 19)})));
+        const int k = kCastBomber + static_cast<int>(i);
+        target(
+            k, name,
+            IconStepButton(
+                name, At(0.5, 1, (static_cast<double>(i) - 1.5) * 220, kSpellRowY, 180, 180), sprite, kBlue,
+                json::array({Bind(std::string("SpellsWrapper.") + spells[i].second, price), StepAfter(k)})));
     }
-    // 11: the money the tutorial's end pays shows here (no step points at it).
+    // The money the tutorial's end pays shows here (no step points at it).
     json coins = Widget("Coins", At(0, 0, 200, 110, 260, 90));
     AddImage(coins, "coin", kWhite, false);
-    target("Coins", std::move(coins));
-    target("FreeUpgrade",
+    target(kCoins, "Coins", std::move(coins));
+    target(kFreeUpgrade, "FreeUpgrade",
            StepButton("FreeUpgrade", At(0.5, 0.5, 0, 150, 820, 220), "TURRET GUNS  +40  FREE", kGreen,
-                      json::array({Bind("UpgradeDetails.AdsUpgrade", nullptr, kFreeUpgrade), Step(28)}), 52));
-    target("ResearchOk", StepButton("ResearchOk", At(0.5, 0.5, 0, 150, 480, 160), "OK", kGreen,
-                                    json::array({Step(29)}), 60));
-    // 14: the gems beside the coins (no step points at them).
+                      json::array({Bind("UpgradeDetails.AdsUpgrade", nullptr, kFreeUpgradePath),
+                                   StepAfter(kFreeUpgrade)}),
+                      52));
+    target(kResearchOk, "ResearchOk",
+           StepButton("ResearchOk", At(0.5, 0.5, 0, 150, 480, 160), "OK", kGreen,
+                      json::array({StepAfter(kResearchOk)}), 60));
+    // The gems beside the coins (no step points at them).
     json gems = Widget("Gems", At(0, 0, 460, 110, 200, 90));
     AddImage(gems, "gem", kWhite, false);
-    target("Gems", std::move(gems));
-    // 15: the upgrade button on the right edge, where the game screen has its own.
-    target("Upgrade", IconStepButton("Upgrade", At(1, 0, -100, 620, 140, 140), "upgrade", kGreen,
-                                     json::array({Step(27)})));
+    target(kGems, "Gems", std::move(gems));
+    // The upgrade button on the right edge, where the game screen has its own.
+    target(kUpgrade, "Upgrade",
+           IconStepButton("Upgrade", At(1, 0, -100, 620, 140, 140), "upgrade", kGreen,
+                          json::array({StepAfter(kUpgrade)})));
+    if (targets.size() != kTargetCount) throw std::logic_error("the tutorial: a target is missing");
 
     // The screen, in drawing order: the panels, the targets, the hint, the step buttons, the pointer last.
     AddChild(screen, squadPanel());
-    for (Target& t : targets)
+    for (Placed& t : targets)
         if (!t.object.is_null()) AddChild(screen, std::move(t.object));
     AddChild(screen, spellRow());
     json closing = Hidden(Widget("Closing", At(0.5, 0.5, 0, 0, 900, 520)));
@@ -234,7 +226,7 @@ void AddTutorial(json& objects) {
     AddChild(closing, Picture("Star", At(0.5, 0.5, 0, -80, 200, 200), "star", kGold));
     AddChild(closing, Label("Title", At(0.5, 0.5, 0, 110, 800, 110), "VICTORY", 90, kGold));
     AddChild(screen, std::move(closing));
-    json hint = Label("Hint", At(0.5, 0, 0, kHintY, kHintW, kHintH), kHints[0], 54);
+    json hint = Label("Hint", At(0.5, 0, 0, kHintY, kHintW, kHintH), kSteps[0].hint, 54);
     AddComponent(hint, "Image",
                  json{{"sprite", "panel"}, {"color", ColourJson(kHint)}, {"raycastTarget", false}});
     AddChild(screen, std::move(hint));
@@ -254,17 +246,28 @@ void AddTutorial(json& objects) {
     AddComponent(screen, "Animator", json{{"integers", json::array({json{{"name", "id"}, {"value", 0}}})}});
 
     std::vector<std::string> targetPaths;
-    for (const Target& t : targets) targetPaths.push_back(s + t.path);
-    std::vector<std::string> need{s + "Fight", s + "Next", s + "Skip"};
-    for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}) need.push_back(targetPaths[static_cast<size_t>(i)]);
-    need.push_back(kDailyClose);      // 15: day 0's reward is paid on closing
-    need.push_back(targetPaths[15]);  // 16: usable at step 26 only
-    need.push_back(kShop0Close);      // 17
-    for (int i = 0; i < 5; ++i) need.push_back(s + "SpellRow/Slot" + std::to_string(i));
+    for (const Placed& t : targets) targetPaths.push_back(s + t.path);
+    // The allowed buttons: FIGHT, NEXT and SKIP first, then every other target a step points at but the
+    // upgrade button, which has a place of its own because only its step frees it.
+    static_assert(kNeedStepButton == 1 && kNeedSkip == 2);
+    std::vector<std::string> need{targetPaths[kFight], s + "Next", s + "Skip"};
+    for (int k = 0; k < kTargetCount; ++k)
+        if (k != kFight && k != kUpgrade && StepPointingAt(k) >= 0)
+            need.push_back(targetPaths[static_cast<size_t>(k)]);
+    need.push_back(kDailyClose);  // day 0's reward is paid on closing
+    if (need.size() != kNeedUpgrade)
+        throw std::logic_error("the tutorial: the upgrade button out of its place");
+    need.push_back(targetPaths[kUpgrade]);
+    need.push_back(kShop0Close);
+    for (size_t i = 0; i < kTileSprites.size(); ++i) need.push_back(s + "SpellRow/Slot" + std::to_string(i));
 
+    static_assert(kSquadPanel == 0 && kSpellRow == 1 && kFirstTile == 2 && kClosing == kLastTile + 1);
     std::vector<std::string> panels{s + "SquadPanel", s + "SpellRow"};
-    for (int i = 0; i < 5; ++i) panels.push_back(s + "SpellRow/Slot" + std::to_string(i) + "/Tile");
+    for (size_t i = 0; i < kTileSprites.size(); ++i)
+        panels.push_back(s + "SpellRow/Slot" + std::to_string(i) + "/Tile");
     panels.push_back(s + "Closing");
+    std::vector<std::string> hints;
+    for (const tutorial::Step& step : kSteps) hints.push_back(step.hint);
 
     json tutorial = Object("Tutorial");
     AddComponent(tutorial, "Tutorial",
@@ -273,7 +276,7 @@ void AddTutorial(json& objects) {
                       {"activateButtons", PathList(targetPaths)},
                       {"tutorialObjects", PathList(panels)},
                       {"_textDesc", s + "Hint"},
-                      {"Descriptions", json(std::vector<std::string>(kHints.begin(), kHints.end()))},
+                      {"Descriptions", json(hints)},
                       {"tutorialAnimation", kScreen},
                       {"_needButtons", PathList(need)}});
     objects.push_back(std::move(tutorial));
@@ -281,6 +284,50 @@ void AddTutorial(json& objects) {
     json& spawn = NeedPath(objects, "Spawn", "the tutorial");
     for (json& c : spawn["components"])
         if (c["class"] == "Spawn") c["fields"]["_tutorial"] = "Tutorial";
+}
+
+namespace {
+
+std::string Ordinal(int n) {
+    constexpr std::array<const char*, 6> kWords{"first", "second", "third", "fourth", "fifth", "sixth"};
+    return n >= 0 && n < static_cast<int>(kWords.size()) ? kWords[static_cast<size_t>(n)]
+                                                         : std::to_string(n + 1);
+}
+
+std::string Seconds(float s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(s));
+    return text;
+}
+
+std::string Advance(const tutorial::Step& step) {
+    switch (step.waits) {
+        case Waits::Next:
+            return "NEXT";
+        case Waits::Press:
+            return step.press;
+        case Waits::Wave:
+            return "the " + Ordinal(step.wave) + " wave, " + Seconds(spawning::TutorialWaveDelay(step.wave)) +
+                   " after its " + Ordinal(spawning::kTutorialWaveSize - 1) + " monster";
+        case Waits::EndDelay:
+            return Seconds(kEndDelay) + " of game time";
+        case Waits::Nothing:
+            break;
+    }
+    return "\u2014";
+}
+
+}  // namespace
+
+std::string TutorialStepTable() {
+    std::string out = "| step | what the player sees | what advances it |\n|---|---|---|\n";
+    for (int i = 0; i <= kLastStep; ++i) {
+        const tutorial::Step& step = kSteps[static_cast<size_t>(i)];
+        std::string sees = step.hint[0] ? "\"" + std::string(step.hint) + "\"" : "";
+        if (step.shows[0]) sees += (sees.empty() ? "" : " ") + std::string(step.shows);
+        out += "| " + std::to_string(i) + " | " + sees + " | " + Advance(step) + " |\n";
+    }
+    return out;
 }
 
 }  // namespace lh::scenegen

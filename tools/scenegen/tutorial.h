@@ -3,6 +3,8 @@
 // controller that the spawner's tutorial waves advance.
 #pragma once
 
+#include <string>
+
 #include "scenegen/default_scene.h"
 
 namespace lh::scenegen {
@@ -10,5 +12,8 @@ namespace lh::scenegen {
 // Needs the screens (the tutorial screen, the daily-bonus window, shop window 0), the spawner, the
 // defenders, the spell bar and the timed upgrades.
 void AddTutorial(json& objects);
+
+// The steps as the table of docs/tutorial.md shows them (markdown, one row per step).
+std::string TutorialStepTable();
 
 }  // namespace lh::scenegen

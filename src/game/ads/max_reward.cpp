@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -14,42 +15,6 @@
 namespace lh {
 
 namespace {
-
-constexpr std::array<std::string_view, 33> kPlacements = {
-    "get_spell_heal",
-    "get_spell_turret",
-    "get_spell_bomber",
-    "get_spell_slow",
-    "get_spell_fireRain",
-    "",
-    "",
-    "",
-    "",
-    "get_timeX2",
-    "get_goldx3",
-    "get_Free_gold",
-    "get_10_gems",
-    "get_add_warrior",
-    "get_add_artillery",
-    "get_freeUpgrade_1stLine",
-    "get_freeUpgrade_2ndLine",
-    "get_freeUpgrade_artillery",
-    "get_freeUpgrade_offlineEarn",
-    "get_freeUpgrade_turret",
-    "get_freeUpgrade_fireRain",
-    "get_freeUpgrade_bomber",
-    "get_progress_1stLine",
-    "get_progress_2ndLine",
-    "get_progress_artillery",
-    "get_progress_offlineEarn",
-    "get_progress_turret",
-    "get_progress_fireRain",
-    "get_progress_bomber",
-    "get_continueGame",
-    "get_X2_earnOffline",
-    "get_progress_artilleryAttackSpeed",
-    "get_freeUpgrade_artilleryAttackSpeed",
-};
 
 constexpr int kFreeGoldStep = 1000;
 constexpr int kContinueMoney = 1000;
@@ -64,8 +29,8 @@ T* At(const std::vector<Ref<T>>& list, size_t i) {
 }  // namespace
 
 std::string_view MAXReward::PlacementName(int id) {
-    if (id < 0 || id >= static_cast<int>(kPlacements.size())) return {};
-    return kPlacements[static_cast<size_t>(id)];
+    const AdPlacement* p = FindPlacement(id);
+    return p ? p->name : std::string_view{};
 }
 
 float MAXReward::RetryDelay(int failures) {
@@ -221,109 +186,108 @@ void MAXReward::OnRewardedAdReceivedRewardEvent(const AdUnitId&, const AdReward&
     }
 }
 
-UpgradeDetails* MAXReward::item(size_t k) const {
-    return k < _upgradesDetails.size() ? _upgradesDetails[k].get() : nullptr;
+UpgradeDetails* MAXReward::item(int k) const {
+    return k >= 0 ? At(_upgradesDetails, static_cast<size_t>(k)) : nullptr;
 }
 
-WarriorsCoreUpgrade* MAXReward::line(size_t k) const {
-    return k < _warriorsUpgrades.size() ? _warriorsUpgrades[k].get() : nullptr;
+WarriorsCoreUpgrade* MAXReward::line(int k) const {
+    return k >= 0 ? At(_warriorsUpgrades, static_cast<size_t>(k)) : nullptr;
+}
+
+static_assert(kBonusTime == AdsButton::kTimeBonus && kBonusMoney == AdsButton::kMoneyBonus);
+
+MAXReward::Pay MAXReward::PayOf(PlacementReward reward) {
+    static constexpr struct {
+        PlacementReward reward;
+        Pay pay;
+    } kPayments[] = {
+        {PlacementReward::None, nullptr},
+        {PlacementReward::Spell, &MAXReward::paySpell},
+        {PlacementReward::Bonus, &MAXReward::payBonus},
+        {PlacementReward::FreeGold, &MAXReward::payFreeGold},
+        {PlacementReward::TenGems, &MAXReward::payTenGems},
+        {PlacementReward::AddWarrior, &MAXReward::payAddWarrior},
+        {PlacementReward::AddArtillery, &MAXReward::payAddArtillery},
+        {PlacementReward::LineFreeUpgrade, &MAXReward::payLineFreeUpgrade},
+        {PlacementReward::LineProgress, &MAXReward::payLineProgress},
+        {PlacementReward::ItemFreeUpgrade, &MAXReward::payItemFreeUpgrade},
+        {PlacementReward::ItemProgress, &MAXReward::payItemProgress},
+        {PlacementReward::Continue, &MAXReward::payContinue},
+        {PlacementReward::EarnX2, &MAXReward::payEarnX2},
+    };
+    static_assert(
+        [] {
+            for (size_t i = 0; i < std::size(kPayments); ++i)
+                if (static_cast<size_t>(kPayments[i].reward) != i) return false;
+            return true;
+        }(),
+        "one payment per kind of reward, in the kinds' order");
+    const auto k = static_cast<size_t>(reward);
+    return k < std::size(kPayments) ? kPayments[k].pay : nullptr;
 }
 
 void MAXReward::reward(int id) {
+    const AdPlacement* p = FindPlacement(id);
+    if (!p) return;
+    if (const Pay pay = PayOf(p->reward)) (this->*pay)(p->target);
+}
+
+void MAXReward::paySpell(int spellId) {
     SpellsWrapper* spells = _spellWrapper.get();
-    Wallet* wallet = _wallet.get();
-    switch (id) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-        case 4:
-            if (!spells) return;
-            spells->AddSpellQty(id);
-            switch (id) {
-                case 0:
-                    spells->UseHeal(kSpellRewardPrice);
-                    break;
-                case 1:
-                    spells->UseTurell(kSpellRewardPrice);
-                    break;
-                case 2:
-                    spells->UseBomber(kSpellRewardPrice);
-                    break;
-                case 3:
-                    spells->UseSlow(kSpellRewardPrice);
-                    break;
-                default:
-                    spells->UseMeteor(kSpellRewardPrice);
-                    break;
-            }
-            return;
-        case 9:
-            if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kTimeBonus);
-            return;
-        case 10:
-            if (AdsButton* b = _boosts.get()) b->UseAdsSpell(AdsButton::kMoneyBonus);
-            return;
-        case kFreeGold:
-            freeGold();
-            return;
-        case 12:
-            if (wallet) wallet->SetGems(kTenGems);
-            return;
-        case 13:
-            if (AddWarriors* a = _addWarriors.get()) a->AdsAddUnit();
-            return;
-        case 14:
-            if (AddTowers* a = _addTowers.get()) a->AdsAddTower();
-            return;
-        case 15:
-        case 16:
-            if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 15))) l->AdsUpgrade();
-            return;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            if (UpgradeDetails* u = item(static_cast<size_t>(id - 17))) u->AdsUpgrade();
-            return;
-        case 22:
-        case 23:
-            if (WarriorsCoreUpgrade* l = line(static_cast<size_t>(id - 22))) l->AdsUpgradeProcess();
-            return;
-        case 24:
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-            if (UpgradeDetails* u = item(static_cast<size_t>(id - 24))) u->AdsUpgradeProcess();
-            return;
-        case kContinue:
-            // The reload the spawner asks for happens at the end of the frame, after this handler: the
-            // squads and the wallet below are still this scene's.
-            if (Spawn* s = _spawn.get()) s->AdsPlayerContinue();
-            if (WarriorsCoreUpgrade* l = line(0)) l->SaveCounterWarriorsEnable();
-            if (WarriorsCoreUpgrade* l = line(1)) l->SaveCounterWarriorsEnable();
-            if (wallet) {
-                wallet->SetMoney(kContinueMoney);
-                wallet->SetGems(kContinueGems);
-            }
-            return;
-        case 30:
-            if (EarnBuild* e = _earnOffline.get()) e->AdsCollectX2();
-            return;
-        case 31:
-            if (UpgradeDetails* u = item(5)) u->AdsUpgradeProcess();
-            return;
-        case 32:
-            if (UpgradeDetails* u = item(5)) u->AdsUpgrade();
-            return;
-        default:
-            return;
+    if (!spells) return;
+    spells->AddSpellQty(spellId);
+    if (const SpellsWrapper::Use use = SpellsWrapper::UseOf(spellId)) (spells->*use)(kSpellRewardPrice);
+}
+
+void MAXReward::payBonus(int bonus) {
+    if (AdsButton* b = _boosts.get()) b->UseAdsSpell(bonus);
+}
+
+void MAXReward::payTenGems(int) {
+    if (Wallet* w = _wallet.get()) w->SetGems(kTenGems);
+}
+
+void MAXReward::payAddWarrior(int) {
+    if (AddWarriors* a = _addWarriors.get()) a->AdsAddUnit();
+}
+
+void MAXReward::payAddArtillery(int) {
+    if (AddTowers* a = _addTowers.get()) a->AdsAddTower();
+}
+
+void MAXReward::payLineFreeUpgrade(int k) {
+    if (WarriorsCoreUpgrade* l = line(k)) l->AdsUpgrade();
+}
+
+void MAXReward::payLineProgress(int k) {
+    if (WarriorsCoreUpgrade* l = line(k)) l->AdsUpgradeProcess();
+}
+
+void MAXReward::payItemFreeUpgrade(int k) {
+    if (UpgradeDetails* u = item(k)) u->AdsUpgrade();
+}
+
+void MAXReward::payItemProgress(int k) {
+    if (UpgradeDetails* u = item(k)) u->AdsUpgradeProcess();
+}
+
+void MAXReward::payContinue(int) {
+    // The reload the spawner asks for happens at the end of the frame, after this handler: the squads and
+    // the wallet below are still this scene's.
+    if (Spawn* s = _spawn.get()) s->AdsPlayerContinue();
+    if (WarriorsCoreUpgrade* l = line(kFirstLine)) l->SaveCounterWarriorsEnable();
+    if (WarriorsCoreUpgrade* l = line(kSecondLine)) l->SaveCounterWarriorsEnable();
+    if (Wallet* w = _wallet.get()) {
+        w->SetMoney(kContinueMoney);
+        w->SetGems(kContinueGems);
     }
 }
 
-void MAXReward::freeGold() {
+void MAXReward::payEarnX2(int) {
+    if (EarnBuild* e = _earnOffline.get()) e->AdsCollectX2();
+}
+
+void MAXReward::payFreeGold(int) {
     const int c = rewardMoneyCounter;
     if (Wallet* w = _wallet.get()) w->SetMoney(c * kFreeGoldStep + kFreeGoldStep);
     if (c <= kFreeGoldSteps - 1) rewardMoneyCounter = c + 1;
@@ -344,7 +308,7 @@ void MAXReward::Describe(Visitor& v) {
             {.minSize = 2, .note = "[0] the first line, [1] the second"});
     v.field(
         "_upgradesDetails", _upgradesDetails,
-        {.minSize = 6,
+        {.minSize = kItemCount,
          .note =
              "0 artillery, 1 offline earnings, 2 turret, 3 fire rain, 4 bomber, 5 artillery attack speed"});
     v.field("_rewardMoneyDisplayText", _rewardMoneyDisplayText,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/ads/ad_placements.h"
 #include "game/ads/ads_button.h"
 #include "game/analytics/app_met_events.h"
 #include "game/battle/spawn.h"
@@ -30,9 +31,9 @@ namespace lh {
 class MAXReward : public Component, public RewardedAds {
     LH_COMPONENT(MAXReward)
 public:
-    static constexpr int kNoPlacement = -1;
-    static constexpr int kContinue = 29;
-    static constexpr int kFreeGold = 11;
+    static constexpr int kNoPlacement = lh::kNoPlacement;
+    static constexpr int kContinue = PlacementFor(PlacementReward::Continue);
+    static constexpr int kFreeGold = PlacementFor(PlacementReward::FreeGold);
     static constexpr int kMaxBackoffExponent = 6;
     static constexpr int kFreeGoldSteps = 10;  // the counter stops here: 11000 from the eleventh reward on
     static constexpr int kSpellRewardPrice = 10;
@@ -52,7 +53,8 @@ public:
     // Scene settings.
     Ref<AdsButton> _boosts;
     std::vector<Ref<WarriorsCoreUpgrade>> _warriorsUpgrades;  // [0] the first line, [1] the second
-    // By index: 0 artillery, 1 offline earnings, 2 turret, 3 fire rain, 4 bomber, 5 artillery attack speed.
+    // By the placements' kItem* numbers: 0 artillery, 1 offline earnings, 2 turret, 3 fire rain, 4 bomber,
+    // 5 artillery attack speed.
     std::vector<Ref<UpgradeDetails>> _upgradesDetails;
     std::vector<Ref<Text>> _rewardMoneyDisplayText;  // [0] the next free gold, [1] the one after it
     Ref<AddWarriors> _addWarriors;
@@ -97,11 +99,26 @@ public:
     static void ResetStatics() { rewardMoneyCounter = 0; }
 
 private:
+    // What pays each kind of reward, given the placement's target.
+    using Pay = void (MAXReward::*)(int target);
+    static Pay PayOf(PlacementReward reward);
+
     AdService* ads() const;
     void reward(int id);
-    void freeGold();
-    UpgradeDetails* item(size_t k) const;
-    WarriorsCoreUpgrade* line(size_t k) const;
+    void paySpell(int spellId);
+    void payBonus(int bonus);
+    void payFreeGold(int);
+    void payTenGems(int);
+    void payAddWarrior(int);
+    void payAddArtillery(int);
+    void payLineFreeUpgrade(int k);
+    void payLineProgress(int k);
+    void payItemFreeUpgrade(int k);
+    void payItemProgress(int k);
+    void payContinue(int);
+    void payEarnX2(int);
+    UpgradeDetails* item(int k) const;
+    WarriorsCoreUpgrade* line(int k) const;
 
     AdListenerId initListener_ = 0;
     std::array<AdListenerId, 7> listeners_{};

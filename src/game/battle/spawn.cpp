@@ -11,27 +11,8 @@
 namespace lh {
 
 namespace {
-constexpr float kNormalSpeed = 3.5f;
-constexpr float kSlowSpeed = 1.5f;
-constexpr float kSlowSpawnFactor = 2.1f;
-constexpr float kTutorialSpeed = 5.0f;
-constexpr int kTutorialWaveSize = 3;
-constexpr int kBossPoint = 1;  // bosses and tutorial enemies come in at spawn point 1
+using namespace spawning;
 const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
-
-// The tutorial advances this long after the third enemy of wave `w`.
-float TutorialDelay(int w) {
-    switch (w) {
-        case 0:
-            return 14.0f;
-        case 1:
-            return 15.0f;
-        case 2:
-            return 1.0f;
-        default:
-            return 14.0f;
-    }
-}
 }  // namespace
 
 std::vector<Enemy*> EnemiesOf(const GameObject& templ) {
@@ -216,7 +197,7 @@ Routine Spawn::TutorialSpawnEnemy() {
             if (tutorialCounter == kTutorialWaveSize) {
                 const int w = tutotialWave;
                 tutotialWave += 1;
-                StartRoutine(ShowTutorial(TutorialDelay(w)));
+                StartRoutine(ShowTutorial(TutorialWaveDelay(w)));
             }
         }
         co_await WaitSeconds{_slowSpawnTimer};
@@ -269,6 +250,10 @@ std::string Spawn::ValidateScene(const Spawn& s) {
     for (size_t i = 0; i < s.Boss.size(); ++i)
         if (s.Boss[i].isNull()) return "Boss/" + std::to_string(i) + " names no template";
     return "";
+}
+
+void Spawn::showIn(BattleView& view) const {
+    if (isSlowly) view.slowing = true;
 }
 
 void Spawn::Describe(Visitor& v) {

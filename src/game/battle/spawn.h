@@ -10,6 +10,8 @@
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
 #include "game/battle/enemy.h"
+#include "game/battle/spawn_tuning.h"
+#include "game/shared/battle_view.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
@@ -18,14 +20,9 @@
 
 namespace lh {
 
-class Spawn : public Component {
+class Spawn : public Component, public InBattleView {
     LH_COMPONENT(Spawn)
 public:
-    static constexpr int kFirstThreshold = 10;
-    static constexpr int kThresholdStep = 15;
-    static constexpr int kLevelUpsPerBoss = 5;
-    static constexpr float kSpawnInterval = 3.0f;
-
     // Scene settings.
     Ref<ProgressBar> _levelProgress;
     Ref<Text> _levelProgressTextInfo;
@@ -47,11 +44,11 @@ public:
     std::vector<Ref<Enemy>> _enemys;
     int _enenysLenght = 0;
     int CurrentCounter = 0;
-    int _nextLevelCounter = kFirstThreshold;
+    int _nextLevelCounter = spawning::kFirstThreshold;
     int _enemysLevelSpawn = 0;
     int _tempEnemyCountLevel = 0;
     int _tempPoint = 0;
-    float _speed = 3.5f;
+    float _speed = spawning::kNormalSpeed;
     float _slowSpawnTimer = 1.0f;
     std::vector<Ref<Enemy>> _enemyItem;
     int tutorialCounter = 0;
@@ -86,6 +83,8 @@ public:
 
     // At least two spawn points, at least one enemy template, and no empty entries in those lists.
     static std::string ValidateScene(const Spawn& s);
+    // Whether the slow runs on the field, for the battle view.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v);
     static void ResetStatics();

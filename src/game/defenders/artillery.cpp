@@ -107,13 +107,14 @@ void Artillery::Describe(Visitor& v) {
 
 void ArtilleryAttackTImer::OnCreate() {
     Store& s = Prefs();
-    attackTimer = s.hasKey(keys::kAttackTImer) ? s.getFloat(keys::kAttackTImer) : kDefaultInterval;
+    attackTimer =
+        s.hasKey(keys::kArtilleryAttackTimer) ? s.getFloat(keys::kArtilleryAttackTimer) : kDefaultInterval;
     apply();
 }
 
 void ArtilleryAttackTImer::Upgrade() {
     if (attackTimer > kIntervalFloor) attackTimer -= kIntervalStep;
-    Prefs().setFloat(keys::kAttackTImer, attackTimer);
+    Prefs().setFloat(keys::kArtilleryAttackTimer, attackTimer);
     apply();
 }
 

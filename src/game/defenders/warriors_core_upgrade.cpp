@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "game/shared/battle_time.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_values.h"
 
@@ -35,62 +34,24 @@ void WarriorsCoreUpgrade::OnStart() {
     _windowsUI = world().FindObjectOfType<ResearchNotice>(true);
     _wallet = FindWallet();
     if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
-    restoreResearch();
+    // The research restore, after the group counter: a research that ended while the app was away raises
+    // the group that was next.
+    if (Prefs().hasKey(key(keys::kCounter))) counter = SavedCount(key(keys::kCounter));
+    research().Restore(detail(currentLevel).TimeResearch);
+    CheckWarriors(1);
+    if (Prefs().hasKey(key(keys::kCounterWarriorEnable))) AdsCheckWarriorsEnableState();
+    research().Show();
 }
 
 void WarriorsCoreUpgrade::OnUpdate() {
-    if (_isprocess != 1) return;
-    if (CountdownRunOut(_timer)) {
-        finishResearch();
-        return;
-    }
-    CountResearchFrame(_timer, tempTimer, world().time().unscaledDeltaTime);
-    if (ProgressBar* bar = researchProgressDisplay.get())
-        bar->SetValue(_saveCurrentTimer > 0.0f ? tempTimer / _saveCurrentTimer : 1.0f);
-    SetText(timerDisplayText, ResearchTimerText(_timer));
+    research().Count(world().time().unscaledDeltaTime);
 }
 
-// The research restore at scene start. It stores nothing: the remaining time on file stays the one that
-// belongs to the stored "LastSession", so a second scene load takes off the time since then again, not twice.
-void WarriorsCoreUpgrade::restoreResearch() {
-    Store& s = Prefs();
-    if (s.hasKey(key(keys::kCounter))) counter = SavedCount(key(keys::kCounter));
-    // 1 while a research runs; any other value, as a save no game wrote may hold, is none running.
-    const int running = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
-    if (running) {
-        _timer = s.getFloat(key(keys::kTimerWarior));
-        if (std::optional<float> left = RestoredResearchTime(_timer, detail(currentLevel).TimeResearch)) {
-            _timer = *left;
-        } else {
-            // The level and the end of its research land together: a research found running once its
-            // level is given would complete a second time.
-            Store::Transaction guard(s);
-            UpdateLevel();
-            _isprocess = 0;
-            s.setInt(key(keys::kIsProcessWarrior), 0);
-        }
-    }
-    _saveCurrentTimer = s.getFloat(key(keys::kSaveCurrentTimer));
-    _isprocess = s.getInt(key(keys::kIsProcessWarrior)) == 1 ? 1 : 0;
-    // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
-    const float length = _saveCurrentTimer > 0.0f ? _saveCurrentTimer : detail(currentLevel).TimeResearch;
-    tempTimer = _isprocess > 0 ? length - _timer : 0.0f;
-    CheckWarriors(1);
-    if (s.hasKey(key(keys::kCounterWarriorEnable))) AdsCheckWarriorsEnableState();
-    CheckProcess(_isprocess);
-    UpdateText();
-}
-
-void WarriorsCoreUpgrade::finishResearch() {
-    // The end of the research and its level land together: a paid research is never lost.
-    Store::Transaction guard(Prefs());
-    isActive = false;
-    _isprocess = 0;
-    tempTimer = 0.0f;
-    Prefs().setInt(key(keys::kIsProcessWarrior), 0);
-    UpdateLevel();
-    CheckProcess(0);  // after the level: the top level shows no idle group
-    UpdateText();
+Research WarriorsCoreUpgrade::research() {
+    return Research(
+        {_timer, tempTimer, _isprocess, _saveCurrentTimer, timerDisplayText, researchProgressDisplay},
+        {keys::kIsProcessWarrior, keys::kTimerWarior, keys::kSaveCurrentTimer, id}, {.runsOnlyAtOne = true},
+        *this);
 }
 
 // ---------------------------------------------------------------- research starts and speed-ups
@@ -104,27 +65,18 @@ void WarriorsCoreUpgrade::Upgrade() {
     Store::Transaction guard(Prefs());
     w->SetMoney(-row.Price);
     _timer = row.TimeResearch;
-    _saveCurrentTimer = row.TimeResearch;
-    Prefs().setFloat(key(keys::kSaveCurrentTimer), _saveCurrentTimer);
     UseUpgrade();
     isActive = true;
 }
 
 void WarriorsCoreUpgrade::AdsUpgrade() {
     if (currentLevel > kTopLevel) return;
-    Store::Transaction guard(Prefs());
-    _timer = kAdsResearchTime;
-    _saveCurrentTimer = kAdsResearchTime;
-    Prefs().setFloat(key(keys::kSaveCurrentTimer), _saveCurrentTimer);
+    _timer = Research::kAdsResearchTime;
     UseUpgrade();
 }
 
 void WarriorsCoreUpgrade::UseUpgrade() {
-    Store::Transaction guard(Prefs());
-    _isprocess = 1;
-    Prefs().setInt(key(keys::kIsProcessWarrior), 1);
-    SaveTimer();
-    CheckProcess(1);
+    research().Start();
 }
 
 void WarriorsCoreUpgrade::SaveTimer() {
@@ -132,28 +84,11 @@ void WarriorsCoreUpgrade::SaveTimer() {
 }
 
 void WarriorsCoreUpgrade::GemUpgradeProcess() {
-    Wallet* w = _wallet.get();
-    if (!w || _isprocess != 1 || _timer <= kGemFinishTime) return;
-    const int price = detail(currentLevel).GemPrice;
-    if (w->GetGems() < price) return;
-    w->SetGems(-price);
-    _timer = kGemFinishTime;
+    research().FinishWithGems(_wallet.get(), detail(currentLevel).GemPrice);
 }
 
 void WarriorsCoreUpgrade::AdsUpgradeProcess() {
-    const float cut = details.empty() ? 0.0f : details.back().TimeResearch;
-    _timer -= cut;
-    tempTimer += cut;
-    SaveTimer();
-}
-
-void WarriorsCoreUpgrade::StoreResearchTime(Store& store) {
-    if (_isprocess == 1) store.setFloat(key(keys::kTimerWarior), _timer);
-}
-
-void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
-    if (_isprocess != 1) return;
-    TakeResearchTimeAway(_timer, tempTimer, seconds);
+    research().Cut(details.empty() ? 0.0f : details.back().TimeResearch);
 }
 
 // ---------------------------------------------------------------- level-up and units
@@ -161,8 +96,9 @@ void WarriorsCoreUpgrade::TakeTimeAway(double seconds) {
 void WarriorsCoreUpgrade::UpdateLevel() {
     Store& s = Prefs();
     Store::Transaction guard(s);
+    isActive = false;  // the busy flag of the paid research ends with any research
     currentLevel = SaturatingAdd(currentLevel, 1);
-    _unitArmor = SaturatingAdd(_unitArmor, kArmorPerLevel);
+    _unitArmor = SaturatingAdd(_unitArmor, squads::kArmorPerLevel);
     s.setInt(key(keys::kCurrentLevel), currentLevel);
     s.setInt(key(keys::kUnitArmor), _unitArmor);
     s.deleteKey(key(keys::kSaveCurrentTimer));
@@ -171,7 +107,7 @@ void WarriorsCoreUpgrade::UpdateLevel() {
             if (unit->groupId == counter) unit->UpgradeWarriors();
     CheckWarriors(1);
     counter = SaturatingAdd(counter, 1);
-    if (counter > kLastGroup) {
+    if (counter > squads::kLastGroup) {
         cycleCounter = SaturatingAdd(cycleCounter, 1);
         s.setInt(key(keys::kCycleCounter), cycleCounter);
         counter = 0;
@@ -181,7 +117,7 @@ void WarriorsCoreUpgrade::UpdateLevel() {
 }
 
 void WarriorsCoreUpgrade::AddUnits(bool addunits) {
-    if (counterWarriorEnable <= kLastGroup) {
+    if (counterWarriorEnable <= squads::kLastGroup) {
         for (const Ref<WarriorAttack_1>& r : _warriors)
             if (WarriorAttack_1* unit = r.get())
                 if (unit->groupId == counterWarriorEnable) unit->AddUnit();
@@ -207,7 +143,7 @@ void WarriorsCoreUpgrade::SaveCounterWarriorsEnable() {
 
 void WarriorsCoreUpgrade::AdsCheckWarriorsEnableState() {
     // More than the five groups there are brings nothing more in; a damaged save cannot make this spin.
-    const int n = std::clamp(Prefs().getInt(key(keys::kCounterWarriorEnable)), 0, kLastGroup);
+    const int n = std::clamp(Prefs().getInt(key(keys::kCounterWarriorEnable)), 0, squads::kLastGroup);
     for (int i = 0; i < n; ++i) AddUnits(false);
     Prefs().deleteKey(key(keys::kCounterWarriorEnable));
 }
@@ -238,7 +174,7 @@ void WarriorsCoreUpgrade::UpdateText() {
     SetText(levelDisplayText, std::to_string(next));
     SetText(attackNextLevelDisplayText,
             "+" + std::to_string(stats(next).Attack - stats(currentLevel).Attack));
-    SetText(armorNextLevelDisplayText, "+3");
+    SetText(armorNextLevelDisplayText, "+" + std::to_string(squads::kArmorPerLevel));
 }
 
 void WarriorsCoreUpgrade::CheckButtonState() {
@@ -256,7 +192,7 @@ void WarriorsCoreUpgrade::CheckProcess(int cheker) {
 
 int WarriorsCoreUpgrade::squadSize() const {
     const long long size =
-        static_cast<long long>(kWarriorsPerUnit) * (static_cast<long long>(HealthLevel) + 1);
+        static_cast<long long>(squads::kWarriorsPerUnit) * (static_cast<long long>(HealthLevel) + 1);
     return static_cast<int>(std::clamp<long long>(size, 0, 2147483647LL));
 }
 
@@ -356,7 +292,7 @@ void AddWarriors::CheckAdsButton() {
     WarriorsCoreUpgrade* l = line();
     if (!l) return;
     if (Button* b = adsButton.get())
-        b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < kAdsPurchasesPerScene);
+        b->SetEnabled(lineCounter[static_cast<size_t>(_lineId)] < squads::kAdsPurchasesPerScene);
     if (Text* t = warriorsDisplayLevel.get()) t->text = std::to_string(SaturatingAdd(l->HealthLevel, 1));
     if (Text* t = _squadContainsDIsplayText.get())
         t->text = "1 squad contains - <color=#8FFF00>" + std::to_string(l->squadSize()) + "</color> warriors";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/world.h"
+#include "game/defenders/squad_numbers.h"
 #include "game/defenders/warrior_attack.h"
 #include "game/shared/find_wallet.h"
 #include "game/shared/research.h"
@@ -33,14 +34,9 @@ struct W_UpgradesDetail {
 class WarriorsCoreUpgrade : public Component, public ResearchOwner {
     LH_COMPONENT(WarriorsCoreUpgrade)
 public:
-    static constexpr int kTopLevel = 58;         // both research starts refuse above it (the top shows as 60)
-    static constexpr int kWarriorsPerUnit = 21;  // squad size = 21 x (HealthLevel + 1)
-    static constexpr int kLastGroup = 5;
-    static constexpr float kAdsResearchTime = 5.0f;
-    static constexpr float kGemFinishTime = 0.1f;
-    static constexpr int kArmorPerLevel = 3;
-    static constexpr int kStatsRows = 61;     // a row for every level index up to 60: the next-attack label
-    static constexpr int kResearchRows = 60;  // a row for every level index up to 59
+    static constexpr int kTopLevel = squads::kTopLevel;
+    static constexpr int kStatsRows = squads::kStatsRows;
+    static constexpr int kResearchRows = squads::kResearchRows;
 
     // Scene settings.
     int id = 0;
@@ -81,7 +77,7 @@ public:
 
     void Upgrade();
     void AdsUpgrade();
-    // Charges only while a research runs that is not already set to finish.
+    // Charges only while a research runs that is not already set to finish; too few gems do nothing.
     void GemUpgradeProcess();
     void AdsUpgradeProcess();
     void AddUnits(bool addunits);
@@ -91,12 +87,11 @@ public:
     void UseUpgrade();
     // Stores the remaining time through the research checkpoint, with "LastSession" beside it.
     void SaveTimer();
-    void UpdateText();
+    void UpdateText() override;
     void UseRampage(float cycle);
     void StopRampage();
 
-    void StoreResearchTime(Store& store) override;
-    void TakeTimeAway(double seconds) override;
+    Research research() override;
 
     int squadSize() const;
     const W_UpgradesDetail& detail(int level) const;
@@ -106,19 +101,16 @@ public:
     void Describe(Visitor& v) override;
 
 private:
-    void UpdateLevel();
-    void CheckProcess(int cheker);
+    void UpdateLevel() override;
+    void CheckProcess(int cheker) override;
     void CheckButtonState();
-    void finishResearch();
-    void restoreResearch();
     std::string key(std::string_view prefix) const { return keys::Key(prefix, id); }
 };
 
 class AddWarriors : public Component {
     LH_COMPONENT(AddWarriors)
 public:
-    static constexpr int kUnitPrice = 500;
-    static constexpr int kAdsPurchasesPerScene = 5;
+    static constexpr int kUnitPrice = squads::kUnitPrice;
 
     // Scene settings.
     int _lineId = 0;

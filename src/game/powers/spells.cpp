@@ -1,6 +1,7 @@
 #include "game/powers/spells.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "game/powers/spell_effects.h"
@@ -93,7 +94,8 @@ int SpellsWrapper::GetSpellQtyId(int id) const {
 }
 
 void SpellsWrapper::SpellWindowActive(int id, int price) {
-    if (id < 0 || id >= kSpellCount) return;
+    const SpellRow* spell = FindSpell(id);
+    if (!spell) return;
     Show(At(_spellUpgardes, _id), false);
     _id = id;
     _price = price;
@@ -107,7 +109,7 @@ void SpellsWrapper::SpellWindowActive(int id, int price) {
     Show(At(_spellUpgardes, _id), true);
     if (Wallet* w = _wallet.get()) w->SetMoney(0);
     if (RectTransform* frame = _spellPopupWrapper.get()) {
-        const float height = (_id == kHeal || _id == kSlow) ? kShortWindowHeight : kTallWindowHeight;
+        const float height = spell->shortWindow ? kShortWindowHeight : kTallWindowHeight;
         // With both anchors on one line the size is sizeDelta itself; stretched anchors add the parent's
         // span.
         if (frame->anchorMin.y == frame->anchorMax.y)
@@ -133,7 +135,7 @@ void SpellsWrapper::ButtonAdsSpell() {
 
 void SpellsWrapper::AdsSpells(int spellId, int price, bool isAds) {
     if (isAds) AddSpellQty(spellId);
-    if (spellId < 0 || spellId >= kSpellCount) return;
+    if (!FindSpell(spellId)) return;
     cast(spellId, price);
 }
 
@@ -166,38 +168,64 @@ void SpellsWrapper::cast(int spellId, int price) {
     applyEffect(spellId);
 }
 
+const SpellsWrapper::Action* SpellsWrapper::FindAction(int id) {
+    static constexpr std::array<Action, kSpellTable.size()> kActions{{
+        {kHeal, &SpellsWrapper::UseHeal, &SpellsWrapper::healEffect},
+        {kTurret, &SpellsWrapper::UseTurell, &SpellsWrapper::turretEffect},
+        {kBomber, &SpellsWrapper::UseBomber, &SpellsWrapper::bomberEffect},
+        {kSlow, &SpellsWrapper::UseSlow, &SpellsWrapper::slowEffect},
+        {kFireRain, &SpellsWrapper::UseMeteor, &SpellsWrapper::fireRainEffect},
+    }};
+    static_assert(
+        [] {
+            for (size_t i = 0; i < kActions.size(); ++i)
+                if (kActions[i].id != kSpellTable[i].id) return false;
+            return true;
+        }(),
+        "one action per spell row, in the table's order");
+    const SpellRow* row = FindSpell(id);
+    return row ? &kActions[static_cast<size_t>(row->id)] : nullptr;
+}
+
+SpellsWrapper::Use SpellsWrapper::UseOf(int id) {
+    const Action* a = FindAction(id);
+    return a ? a->use : nullptr;
+}
+
 void SpellsWrapper::applyEffect(int spellId) {
-    switch (spellId) {
-        case kHeal:
-            for (size_t i = 0; i < 2 && i < _warriorsCoreUpgrade.size(); ++i)
-                if (WarriorsCoreUpgrade* line = _warriorsCoreUpgrade[i].get()) line->CheckWarriors(1);
-            break;
-        case kTurret:
-            Show(TurellActivator.get(), true);
-            isActiveTurell = true;
-            break;
-        case kBomber:
-            if (GameObject* bomber = bomberWrapper.get()) {
-                const glm::vec3 at = spawnPoint ? spawnPoint->transform().position() : glm::vec3(0.0f);
-                world().Instantiate(*bomber, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-            }
-            break;
-        case kSlow:
-            if (Spawn* s = _spawn.get()) s->SlowlyEnemy(true);
-            _slowActive = true;
-            _timers[kSlow] = kSpellDuration;
-            showCooldown(kSlow, true);
-            if (ParticleEffect* fx = _slowDownParticleSystem.get()) fx->Play();
-            break;
-        case kFireRain:
-            setRainRate(kFireRainRate);
-            _meteorActive = true;
-            _timers[kFireRain] = kSpellDuration;
-            showCooldown(kFireRain, true);
-            break;
-        default:
-            break;
+    if (const Action* a = FindAction(spellId)) (this->*a->effect)();
+}
+
+void SpellsWrapper::healEffect() {
+    for (size_t i = 0; i < 2 && i < _warriorsCoreUpgrade.size(); ++i)
+        if (WarriorsCoreUpgrade* line = _warriorsCoreUpgrade[i].get()) line->CheckWarriors(1);
+}
+
+void SpellsWrapper::turretEffect() {
+    Show(TurellActivator.get(), true);
+    isActiveTurell = true;
+}
+
+void SpellsWrapper::bomberEffect() {
+    if (GameObject* bomber = bomberWrapper.get()) {
+        const glm::vec3 at = spawnPoint ? spawnPoint->transform().position() : glm::vec3(0.0f);
+        world().Instantiate(*bomber, at, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     }
+}
+
+void SpellsWrapper::slowEffect() {
+    if (Spawn* s = _spawn.get()) s->SlowlyEnemy(true);
+    _slowActive = true;
+    _timers[kSlow] = kSpellDuration;
+    showCooldown(kSlow, true);
+    if (ParticleEffect* fx = _slowDownParticleSystem.get()) fx->Play();
+}
+
+void SpellsWrapper::fireRainEffect() {
+    setRainRate(kFireRainRate);
+    _meteorActive = true;
+    _timers[kFireRain] = kSpellDuration;
+    showCooldown(kFireRain, true);
 }
 
 void SpellsWrapper::TurretBuilt() {
@@ -353,25 +381,7 @@ void spellButton::OpenWindow() {
 void spellButton::SpellButtonActive() {
     SpellsWrapper* s = _spellWrapper.get();
     if (!s) return;
-    switch (id) {
-        case SpellsWrapper::kHeal:
-            s->UseHeal(price());
-            break;
-        case SpellsWrapper::kTurret:
-            s->UseTurell(price());
-            break;
-        case SpellsWrapper::kBomber:
-            s->UseBomber(price());
-            break;
-        case SpellsWrapper::kSlow:
-            s->UseSlow(price());
-            break;
-        case SpellsWrapper::kFireRain:
-            s->UseMeteor(price());
-            break;
-        default:
-            break;
-    }
+    if (const SpellsWrapper::Use use = SpellsWrapper::UseOf(id)) (s->*use)(price());
 }
 
 int spellButton::CheckQty() {

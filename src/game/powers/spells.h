@@ -12,6 +12,7 @@
 #include "game/defenders/turret.h"
 #include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/button_info.h"
+#include "game/powers/spell_table.h"
 #include "game/shared/rewarded_ads.h"
 #include "game/state/wallet.h"
 #include "platform/particles/particle_effect.h"
@@ -23,12 +24,12 @@ namespace lh {
 class SpellsWrapper : public Component, public TurretSpell {
     LH_COMPONENT(SpellsWrapper)
 public:
-    static constexpr int kHeal = 0;
-    static constexpr int kTurret = 1;
-    static constexpr int kBomber = 2;
-    static constexpr int kSlow = 3;
-    static constexpr int kFireRain = 4;
-    static constexpr int kSpellCount = 5;
+    static constexpr int kHeal = kSpellHeal;
+    static constexpr int kTurret = kSpellTurret;
+    static constexpr int kBomber = kSpellBomber;
+    static constexpr int kSlow = kSpellSlow;
+    static constexpr int kFireRain = kSpellFireRain;
+    static constexpr int kSpellCount = static_cast<int>(kSpellTable.size());
     static constexpr float kSpellDuration = 20.0f;  // slow and fire rain, game seconds
     static constexpr float kFireRainRate = 3.0f;    // particles per second of each emitter while it rains
     static constexpr float kShortWindowHeight = 450.0f;
@@ -95,6 +96,9 @@ public:
     void UseBomber(int price);
     void UseSlow(int price);
     void UseMeteor(int price);
+    using Use = void (SpellsWrapper::*)(int price);
+    // The Use* operation of spell `id`; nullptr for a number that is no spell.
+    static Use UseOf(int id);
 
     // A turret spot was built on: the spots are down again.
     void TurretBuilt() override;
@@ -110,11 +114,24 @@ public:
     void Describe(Visitor& v) override;
 
 private:
+    // What each spell row of the table does: the operation that casts it and the effect of a cast.
+    struct Action {
+        int id;
+        Use use;
+        void (SpellsWrapper::*effect)();
+    };
+    static const Action* FindAction(int id);
+
     void cast(int spellId, int price);
     void applyEffect(int spellId);
+    void healEffect();
+    void turretEffect();
+    void bomberEffect();
+    void slowEffect();
+    void fireRainEffect();
     bool hasSlot(int spellId) const { return spellId >= 0 && spellId < static_cast<int>(spellQty.size()); }
     // One of the five spells, with a charge count to spend.
-    bool isSpell(int spellId) const { return spellId >= 0 && spellId < kSpellCount && hasSlot(spellId); }
+    bool isSpell(int spellId) const { return FindSpell(spellId) && hasSlot(spellId); }
     int money() const;
     void showCooldown(int spellId, bool on);
     void setRainRate(float rate);

@@ -83,8 +83,9 @@ void Tutorial::CheckButtons() {
         if (Button* b = _buttons[static_cast<size_t>(i)].get()) b->SetEnabled(false);
     for (const Ref<Button>& r : _needButtons)
         if (Button* b = r.get()) b->SetEnabled(true);
-    if (_needButtons.size() > 16)
-        if (Button* b = _needButtons[16].get()) b->SetEnabled(_counter == kUpgradeStep);
+    if (_needButtons.size() > tutorial::kNeedUpgrade)
+        if (Button* b = _needButtons[tutorial::kNeedUpgrade].get())
+            b->SetEnabled(tutorial::StepAt(_counter).unlocksUpgrade);
     if (Prefs().hasKey(keys::kTutorialUI)) ActivateAllButtons();
     if (Text* t = _textDesc.get()) {
         const bool known = _counter >= 0 && _counter < static_cast<int>(Descriptions.size());
@@ -95,7 +96,7 @@ void Tutorial::CheckButtons() {
 
 void Tutorial::CheckPointer() {
     if (isTutorial) return;
-    applyStep(_counter);
+    applyStep(tutorial::StepAt(_counter));
     CheckButtons();
 }
 
@@ -113,147 +114,34 @@ void Tutorial::ActivateAllButtons() {
 }
 
 void Tutorial::DisableSpells(int id) {
-    for (int i = 2; i <= 6; ++i) setGroupImages(i, false);
+    for (int i = tutorial::kFirstTile; i <= tutorial::kLastTile; ++i) setGroupImages(i, false);
     setGroupImages(id, true);
 }
 
-// ---------------------------------------------------------------- the step table
+// ---------------------------------------------------------------- a step
 
-void Tutorial::applyStep(int step) {
-    auto hideText = [&] { Show(_textDesc.get() ? &_textDesc->gameObject() : nullptr, false); };
-    auto showText = [&] { Show(_textDesc.get() ? &_textDesc->gameObject() : nullptr, true); };
-    auto fight = [&] {  // steps 6, 16 and 25: the battle alone
-        hideText();
-        hidePointer();
-        showTarget(0, false);
+void Tutorial::applyStep(const tutorial::Step& step) {
+    using tutorial::Shown;
+    auto show = [](GameObject* o, Shown s) {
+        if (s != Shown::Keep) Show(o, s == Shown::On);
     };
-    auto afterFight = [&] {  // steps 7 and 17
-        showNeedButton(1, true);
-        showText();
-        hidePointer();
-    };
-    auto toFight = [&] {  // steps 5 and 24
-        SetTransformPointer(0);
-        showNeedButton(1, false);
-    };
-    switch (step) {
-        case 5:
-            toFight();
-            break;
-        case 6:
-            fight();
-            break;
-        case 7:
-            afterFight();
-            break;
-        case 8:
-            SetTransformPointer(1);
-            showNeedButton(1, false);
-            break;
-        case 9:
-            Show(at(tutorialObjects, 0), true);
-            SetTransformPointer(2);
-            showTarget(1, false);
-            break;
-        case 10:
-            Show(at(tutorialObjects, 0), false);
-            SetTransformPointer(6);
-            break;
-        case 11:
-            showTarget(6, false);
-            SetTransformPointer(3);
-            break;
-        case 12:
-            showTarget(3, false);
-            SetTransformPointer(4);
-            break;
-        case 13:
-            Show(at(tutorialObjects, 0), true);
-            SetTransformPointer(5);
-            showTarget(4, false);
-            break;
-        case 14:
-            Show(at(tutorialObjects, 0), false);
-            SetTransformPointer(3);
-            break;
-        case 15:
-            showTarget(3, false);
-            SetTransformPointer(0);
-            break;
-        case 16:
-            fight();
-            break;
-        case 17:
-            afterFight();
-            break;
-        case 18:
-            SetTransformPointer(7);
-            showNeedButton(1, false);
-            break;
-        case 19:
-            SetTransformPointer(8);
-            showTarget(7, false);
-            break;
-        case 20:
-            showTarget(8, false);
-            SetTransformPointer(9);
-            break;
-        case 21:
-            showTarget(9, false);
-            SetTransformPointer(10);
-            break;
-        case 22:
-            showTarget(10, false);
-            hidePointer();
-            showNeedButton(1, true);
-            Show(at(tutorialObjects, 1), true);
-            break;
-        case 23:
-            for (int i = 2; i <= 6; ++i) setGroupImages(i, true);
-            break;
-        case 24:
-            toFight();
-            break;
-        case 25:
-            fight();
-            break;
-        case 26:
-            showText();
-            SetTransformPointer(15);
-            break;
-        case 27:
-            SetTransformPointer(12);
-            break;
-        case 28:
-            showTarget(12, false);
-            SetTransformPointer(13);
-            break;
-        case kEndStep:
-            showTarget(13, false);
-            hideText();
-            hidePointer();
-            showTarget(0, false);
-            StartRoutine(EndTutorial());
-            break;
-        case 30:
-            Show(at(tutorialObjects, 1), false);
-            Show(at(tutorialObjects, 7), true);
-            showText();
-            showNeedButton(1, true);
-            break;
-        case 31:
-            Show(at(tutorialObjects, 7), false);
-            break;
-        case kLastStep:
-            endTutorial();
-            break;
-        default:
-            break;  // 0 to 4 and past the end: nothing
-    }
+    if (step.panelOff != tutorial::kNoPanel) Show(at(tutorialObjects, step.panelOff), false);
+    if (step.panelOn != tutorial::kNoPanel) Show(at(tutorialObjects, step.panelOn), true);
+    for (int k : step.hideTargets)
+        if (k != tutorial::kNoTarget) showTarget(k, false);
+    show(_textDesc.get() ? &_textDesc->gameObject() : nullptr, step.hintLabel);
+    if (step.hidePointer) hidePointer();
+    if (step.pointer != tutorial::kNoTarget) SetTransformPointer(step.pointer);
+    if (step.stepButton != Shown::Keep)
+        showNeedButton(tutorial::kNeedStepButton, step.stepButton == Shown::On);
+    if (step.lightTiles)
+        for (int i = tutorial::kFirstTile; i <= tutorial::kLastTile; ++i) setGroupImages(i, true);
+    if (step.ending == tutorial::Ending::BeginEndRoutine) StartRoutine(EndTutorial());
+    if (step.ending == tutorial::Ending::Finish) endTutorial();
 }
 
 Routine Tutorial::EndTutorial() {
-    co_await WaitSeconds{kEndDelay};
+    co_await WaitSeconds{tutorial::kEndDelay};
     NextButton();
 }
 
@@ -300,7 +188,7 @@ void Tutorial::placePointer() {
 }
 
 void Tutorial::setGroupImages(int object, bool on) {
-    if (object < 2 || object > 6) return;
+    if (object < tutorial::kFirstTile || object > tutorial::kLastTile) return;
     GameObject* o = at(tutorialObjects, object);
     if (!o) return;
     std::vector<Image*> images;
@@ -311,7 +199,7 @@ void Tutorial::setGroupImages(int object, bool on) {
 void Tutorial::reportGroupImages() {
     // The load check sees only this controller's fields, not the objects they name: the images of the
     // group are checked here, once the scene is built, and a missing one is named in the log.
-    for (int i = 2; i <= 6; ++i) {
+    for (int i = tutorial::kFirstTile; i <= tutorial::kLastTile; ++i) {
         GameObject* o = at(tutorialObjects, i);
         std::vector<Image*> images;
         if (o) o->GetComponentsInChildren<Image>(images, true);
@@ -338,15 +226,16 @@ void Tutorial::Describe(Visitor& v) {
     v.field("_counter", _counter, {.hidden = true});
     v.field("_skipButton", _skipButton, {.required = true});
     v.field("pointerImage", pointerImage, {.required = true});
-    v.field("activateButtons", activateButtons, {.minSize = kMinTargets, .note = "the pointer targets"});
+    v.field("activateButtons", activateButtons,
+            {.minSize = tutorial::kTargetCount, .note = "the pointer targets"});
     v.field("tutorialObjects", tutorialObjects,
-            {.minSize = kMinObjects,
+            {.minSize = tutorial::kPanelCount,
              .note = "[0] and [1] panels, [2] to [6] images switched as a group, [7] the closing panel"});
     v.field("_textDesc", _textDesc, {.required = true});
     v.field("Descriptions", Descriptions, {.minSize = kLastStep + 1, .note = "one hint per step, 0 to 32"});
     v.field("tutorialAnimation", tutorialAnimation);
     v.field("_needButtons", _needButtons,
-            {.minSize = kMinNeedButtons, .note = "[16] is usable at step 26 only"});
+            {.minSize = tutorial::kNeedCount, .note = "[16] is usable at step 26 only"});
     v.field("_buttons", _buttons, {.hidden = true});
     v.field("buttonLenght", buttonLenght, {.hidden = true});
     v.field("pointerTarget", _pointerTarget, {.hidden = true});

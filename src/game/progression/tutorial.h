@@ -4,6 +4,7 @@
 // "TutorialUI" and reloads the scene; from then on it hides its pointer and removes its own object at
 // every scene load. The class-wide isTutorial freezes the steps: set once "TutorialUI" exists, and by
 // ActiveButtons, which frees every button without ending the tutorial (until the app is started anew).
+// What each step does is its row in tutorial_steps.h.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
+#include "game/progression/tutorial_steps.h"
 #include "platform/animation/animator.h"
 #include "platform/ui/widgets.h"
 
@@ -19,13 +21,7 @@ namespace lh {
 class Tutorial : public Component, public TutorialSteps {
     LH_COMPONENT(Tutorial)
 public:
-    static constexpr int kLastStep = 32;
-    static constexpr int kMinTargets = 16;
-    static constexpr int kMinObjects = 8;
-    static constexpr int kMinNeedButtons = 17;
-    static constexpr int kUpgradeStep = 26;   // the only step at which _needButtons[16] is usable
-    static constexpr int kEndStep = 29;       // begins the end routine
-    static constexpr float kEndDelay = 7.0f;  // game seconds from step 29 to step 30
+    static constexpr int kLastStep = tutorial::kLastStep;
     static constexpr float kRemoveDelay = 1.0f;
 
     int _counter = 0;
@@ -33,14 +29,12 @@ public:
     // Scene settings.
     Ref<GameObject> _skipButton;
     Ref<GameObject> pointerImage;
-    std::vector<Ref<GameObject>> activateButtons;  // pointer targets
-    // [0] and [1] panels some steps show, [2] to [6] the group whose images switch together, [7] the closing
-    // panel.
-    std::vector<Ref<GameObject>> tutorialObjects;
+    std::vector<Ref<GameObject>> activateButtons;  // pointer targets, by tutorial::Target
+    std::vector<Ref<GameObject>> tutorialObjects;  // by tutorial::Panel
     Ref<Text> _textDesc;
     std::vector<std::string> Descriptions;  // the hint of every step, by step
     Ref<Animator> tutorialAnimation;
-    std::vector<Ref<Button>> _needButtons;  // allowed during the tutorial; [16] only at step 26
+    std::vector<Ref<Button>> _needButtons;  // allowed during the tutorial; [16] only where a step unlocks it
 
     std::vector<Ref<Button>> _buttons;  // every button of the scene, hidden ones too, collected on creation
     int buttonLenght = 0;
@@ -75,7 +69,7 @@ private:
     int _pointerTarget = -1;
 
     Routine EndTutorial();
-    void applyStep(int step);
+    void applyStep(const tutorial::Step& step);
     void endTutorial();  // saves "TutorialUI" and reloads the scene
     void showTarget(int k, bool on);
     void showNeedButton(int i, bool on);

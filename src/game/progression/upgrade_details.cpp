@@ -7,7 +7,6 @@
 #include "game/defenders/turret.h"
 #include "game/powers/spell_effects.h"
 #include "game/progression/earn_build.h"
-#include "game/shared/battle_time.h"
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
@@ -35,63 +34,28 @@ void UpgradeDetails::OnCreate() {
     _wallet = FindWallet();
     _windowsUI = world().FindObjectOfType<ResearchNotice>(true);
     _shopWindows = world().FindObjectOfType<ShopWindows>(true);
-    Store& s = Prefs();
     // A damaged save cannot make the level negative: it would read before the tables.
-    Level = std::max(0, s.getInt(key(keys::kLevel)));
+    Level = std::max(0, Prefs().getInt(key(keys::kLevel)));
     if (Wallet* w = _wallet.get()) w->MoneyChange.AddListener([this](int) { CheckButtonState(); }, this);
     CheckLevelPriceUpgrade();
-    if (s.getInt(key(keys::kIsProcess)) > 0) {
-        timer = s.getFloat(key(keys::kTimer));
-        _timerResearchLevel = _timeUp;
-        // The stored time belongs to the stored "LastSession": it is never written back reduced, so a second
-        // scene load takes off the time since that moment again, not on top of the first.
-        if (std::optional<float> left = RestoredResearchTime(timer, _timerResearchLevel)) {
-            timer = *left;
-            tempTimer = _timerResearchLevel - timer;
-        } else {
-            Store::Transaction guard(s);
-            UpdateLevel();
-            _isprocess = 0;
-            s.setInt(key(keys::kIsProcess), 0);
-        }
-    }
-    _isprocess = s.getInt(key(keys::kIsProcess)) > 0 ? 1 : 0;
-    _saveUpgradeCurrentTimer = s.getFloat(key(keys::kSaveUpgradeCurrentTimer));
-    // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
-    if (_isprocess == 1 && _saveUpgradeCurrentTimer > 0.0f) tempTimer = _saveUpgradeCurrentTimer - timer;
-    CheckProcess(_isprocess);
-    CheckLevelPriceUpgrade();
-    UpdateText();
-    if (_isprocess == 1) showProgress();
+    // The full length of a restored research is the current level's, twice the last row past the tables
+    // (taken before a research that ended while away raises the level).
+    const float fullLength = _timeUp;
+    if (research().Restore(fullLength)) _timerResearchLevel = fullLength;
+    research().Show();
 }
 
 // ---------------------------------------------------------------- the countdown
 
 void UpgradeDetails::OnUpdate() {
-    if (_isprocess != 1) return;
-    if (CountdownRunOut(timer)) {
-        finishResearch();
-        return;
-    }
-    CountResearchFrame(timer, tempTimer, world().time().unscaledDeltaTime);
-    showProgress();
+    research().Count(world().time().unscaledDeltaTime);
 }
 
-void UpgradeDetails::showProgress() {
-    if (ProgressBar* bar = researchProgressDisplay.get())
-        bar->SetValue(_saveUpgradeCurrentTimer > 0.0f ? tempTimer / _saveUpgradeCurrentTimer : 1.0f);
-    SetText(timerDisplayText, ResearchTimerText(std::max(timer, 0.0f)));
-}
-
-void UpgradeDetails::finishResearch() {
-    tempTimer = 0.0f;
-    _isprocess = 0;
-    CheckProcess(0);
-    Store& s = Prefs();
-    Store::Transaction guard(s);
-    s.setInt(key(keys::kIsProcess), 0);
-    UpdateLevel();
-    UpdateText();
+Research UpgradeDetails::research() {
+    return Research(
+        {timer, tempTimer, _isprocess, _saveUpgradeCurrentTimer, timerDisplayText, researchProgressDisplay},
+        {keys::kIsProcess, keys::kTimer, keys::kSaveUpgradeCurrentTimer, Id}, {.runsOnlyAtOne = false},
+        *this);
 }
 
 void UpgradeDetails::UpdateLevel() {
@@ -135,16 +99,7 @@ void UpgradeDetails::AdsUpgrade() {
 }
 
 void UpgradeDetails::UseUpgrade() {
-    Store& s = Prefs();
-    Store::Transaction guard(s);
-    _saveUpgradeCurrentTimer = timer;
-    s.setFloat(key(keys::kSaveUpgradeCurrentTimer), _saveUpgradeCurrentTimer);
-    tempTimer = 0.0f;
-    _isprocess = 1;
-    CheckProcess(1);
-    s.setInt(key(keys::kIsProcess), 1);
-    SaveTimer();
-    showProgress();
+    research().Start();
 }
 
 void UpgradeDetails::SaveTimer() {
@@ -152,34 +107,16 @@ void UpgradeDetails::SaveTimer() {
 }
 
 void UpgradeDetails::GemUpgradeProcess() {
-    Wallet* w = _wallet.get();
-    if (!w || _isprocess != 1 || timer <= kGemFinishTime) return;
     CheckLevelPriceUpgrade();
-    if (w->GetGems() < _gemUp) {
-        if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
-        return;
-    }
-    // Stored with the payment: an app that ends within the last 0.1 s comes back to a research that ends.
-    Store::Transaction guard(Prefs());
-    w->SetGems(-_gemUp);
-    timer = kGemFinishTime;
-    SaveTimer();
+    research().FinishWithGems(_wallet.get(), _gemUp);
+}
+
+void UpgradeDetails::ShortOfGems() {
+    if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
 }
 
 void UpgradeDetails::AdsUpgradeProcess() {
-    const float cut = TimeResearch.empty() ? 0.0f : TimeResearch.back();
-    timer -= cut;
-    tempTimer += cut;
-    SaveTimer();
-}
-
-void UpgradeDetails::StoreResearchTime(Store& store) {
-    if (_isprocess == 1) store.setFloat(key(keys::kTimer), timer);
-}
-
-void UpgradeDetails::TakeTimeAway(double seconds) {
-    if (_isprocess != 1) return;
-    TakeResearchTimeAway(timer, tempTimer, seconds);
+    research().Cut(TimeResearch.empty() ? 0.0f : TimeResearch.back());
 }
 
 // ---------------------------------------------------------------- prices and panel

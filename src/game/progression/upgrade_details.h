@@ -24,8 +24,7 @@ class UpgradeDetails : public Component, public ResearchOwner {
 public:
     static constexpr int kTableRows =
         58;  // levels 0 to 57 come from the tables; later ones cost twice the last
-    static constexpr float kAdsResearchTime = 5.0f;
-    static constexpr float kGemFinishTime = 0.1f;
+    static constexpr float kAdsResearchTime = Research::kAdsResearchTime;
 
     // Scene settings.
     int Id = 0;
@@ -73,20 +72,18 @@ public:
     // Stores the remaining time through the research checkpoint, with "LastSession" beside it.
     void SaveTimer();
 
-    void StoreResearchTime(Store& store) override;
-    void TakeTimeAway(double seconds) override;
+    Research research() override;
 
     static std::string ValidateScene(const UpgradeDetails& u);
     void Describe(Visitor& v) override;
 
 private:
-    void UpdateLevel();
-    void CheckProcess(int cheker);
+    void UpdateLevel() override;
+    void CheckProcess(int cheker) override;
     void CheckLevelPriceUpgrade();
-    void UpdateText();
+    void UpdateText() override;
     void CheckButtonState();
-    void finishResearch();
-    void showProgress();
+    void ShortOfGems() override;
     std::string key(std::string_view prefix) const { return keys::Key(prefix, Id); }
 };
 

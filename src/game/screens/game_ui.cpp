@@ -34,7 +34,7 @@ void SetVolume(float volume) {
 void GameUI::OnCreate() {
     _wallet = FindWallet();
     Store& prefs = Prefs();
-    gameCouner = prefs.hasKey(keys::kGameCouner) ? prefs.getInt(keys::kGameCouner) : 1;
+    gameCouner = prefs.hasKey(keys::kGameCounter) ? prefs.getInt(keys::kGameCounter) : 1;
     _soundCheck = prefs.getInt(keys::kSoundCheck);
 }
 
@@ -129,7 +129,7 @@ void GameUI::PlayerDeath() {
 
 void GameUI::AddGameCounter(int value) {
     gameCouner = SaturatingAdd(gameCouner, value);
-    Prefs().setInt(keys::kGameCouner, gameCouner);
+    Prefs().setInt(keys::kGameCounter, gameCouner);
 }
 
 void GameUI::RestartGame(int place) {
@@ -196,6 +196,11 @@ void GameUI::ShowCurrency() {
     const Wallet* w = _wallet.get();
     SetText(_gemsDisplayText, std::to_string(w ? w->GetGems() : 0));
     SetText(_moneyDisplayText, std::to_string(w ? w->GetMoney() : 0));
+}
+
+void GameUI::showIn(BattleView& view) const {
+    if (const Text* money = _moneyDisplayText.get())
+        view.anchors.push_back({HudRole::MoneyCounter, money->gameObject().id()});
 }
 
 void GameUI::Describe(Visitor& v) {

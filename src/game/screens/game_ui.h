@@ -9,6 +9,7 @@
 
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
+#include "game/shared/battle_view.h"
 #include "game/shared/class_values.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
@@ -19,7 +20,7 @@ namespace lh {
 class AppMetEvents;
 class Spawn;
 
-class GameUI : public Component, public DefeatScreen {
+class GameUI : public Component, public DefeatScreen, public InBattleView {
     LH_COMPONENT(GameUI)
 public:
     static constexpr int kStartMoney = 2000;
@@ -72,6 +73,8 @@ public:
     // width class, at the screen's aspect. Empty for a degenerate screen.
     static glm::ivec2 RenderResolutionFor(int width, int height);
 
+    // The money counter in the battle view, where a paid kill's coin flies.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v);
     static void ResetStatics();

@@ -5,8 +5,11 @@
 #include <cstdio>
 
 #include "engine/world.h"
+#include "game/shared/battle_time.h"
+#include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
+#include "game/state/wallet.h"
 
 namespace lh {
 
@@ -63,10 +66,124 @@ std::string ResearchTimerText(float seconds) {
     return buf;
 }
 
-std::optional<float> RestoredResearchTime(float storedTimer, float fullLength) {
-    const double away = ResearchClock::SecondsAway();
-    if (away >= static_cast<double>(fullLength)) return std::nullopt;
-    return static_cast<float>(static_cast<double>(storedTimer) - away);
+// ================================================================ Research
+
+void ResearchOwner::StoreResearchTime(Store& store) {
+    research().StoreTime(store);
+}
+
+void ResearchOwner::TakeTimeAway(double seconds) {
+    research().TakeTimeAway(seconds);
+}
+
+bool Research::Restore(float fullLength) {
+    Store& s = Prefs();
+    const bool found = storedRunning(s);
+    if (found) {
+        f_.timer = s.getFloat(key(keys_.timer));
+        const double away = ResearchClock::SecondsAway();
+        if (away < static_cast<double>(fullLength)) {
+            f_.timer = static_cast<float>(static_cast<double>(f_.timer) - away);
+        } else {
+            // The level and the end of its research land together: a research found running once its
+            // level is given would complete a second time.
+            Store::Transaction guard(s);
+            owner_.UpdateLevel();
+            f_.running = 0;
+            s.setInt(key(keys_.running), 0);
+        }
+    }
+    f_.running = storedRunning(s) ? 1 : 0;
+    f_.length = s.getFloat(key(keys_.length));
+    // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
+    const float length = f_.length > 0.0f ? f_.length : fullLength;
+    f_.elapsed = f_.running == 1 ? length - f_.timer : 0.0f;
+    return found;
+}
+
+void Research::Show() {
+    owner_.CheckProcess(f_.running);
+    owner_.UpdateText();
+    if (f_.running == 1) showProgress();
+}
+
+void Research::Count(float dt) {
+    if (f_.running != 1) return;
+    if (CountdownRunOut(f_.timer)) {
+        finish();
+        return;
+    }
+    f_.timer -= dt;
+    f_.elapsed += dt;
+    showProgress();
+}
+
+void Research::finish() {
+    // The end of the research and its level land together: a paid research is never lost.
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    f_.running = 0;
+    f_.elapsed = 0.0f;
+    s.setInt(key(keys_.running), 0);
+    owner_.UpdateLevel();
+    owner_.CheckProcess(0);  // after the level: a line at its top level shows no idle group
+    owner_.UpdateText();
+}
+
+void Research::Start() {
+    Store& s = Prefs();
+    Store::Transaction guard(s);
+    f_.length = f_.timer;
+    s.setFloat(key(keys_.length), f_.length);
+    f_.elapsed = 0.0f;
+    f_.running = 1;
+    s.setInt(key(keys_.running), 1);
+    ResearchClock::Checkpoint();
+    owner_.CheckProcess(1);
+    showProgress();
+}
+
+void Research::FinishWithGems(Wallet* wallet, int price) {
+    if (!wallet || f_.running != 1 || f_.timer <= kGemFinishTime) return;
+    if (wallet->GetGems() < price) {
+        owner_.ShortOfGems();
+        return;
+    }
+    // Stored with the payment: an app that ends within the last 0.1 s comes back to a research that ends.
+    Store::Transaction guard(Prefs());
+    wallet->SetGems(-price);
+    f_.timer = kGemFinishTime;
+    ResearchClock::Checkpoint();
+}
+
+void Research::Cut(float seconds) {
+    f_.timer -= seconds;
+    f_.elapsed += seconds;
+    ResearchClock::Checkpoint();
+}
+
+void Research::StoreTime(Store& store) const {
+    if (f_.running == 1) store.setFloat(key(keys_.timer), f_.timer);
+}
+
+void Research::TakeTimeAway(double seconds) {
+    if (f_.running != 1 || !(seconds > 0.0)) return;
+    f_.timer = static_cast<float>(static_cast<double>(f_.timer) - seconds);
+    f_.elapsed = static_cast<float>(static_cast<double>(f_.elapsed) + seconds);
+}
+
+void Research::showProgress() {
+    if (ProgressBar* bar = f_.bar.get()) bar->SetValue(f_.length > 0.0f ? f_.elapsed / f_.length : 1.0f);
+    SetText(f_.timerText, ResearchTimerText(std::max(f_.timer, 0.0f)));
+}
+
+std::string Research::key(std::string_view prefix) const {
+    return keys::Key(prefix, keys_.id);
+}
+
+bool Research::storedRunning(Store& store) const {
+    const int stored = store.getInt(key(keys_.running));
+    return policy_.runsOnlyAtOne ? stored == 1 : stored > 0;
 }
 
 }  // namespace lh

@@ -20,7 +20,7 @@ inline constexpr std::string_view kTempLevel = "tempLevel";
 inline constexpr std::string_view kCounterWarriorEnable = "counterWarriorEnable";  // + squad line id
 
 // Screens and first start
-inline constexpr std::string_view kGameCouner = "gameCouner";
+inline constexpr std::string_view kGameCounter = "gameCouner";
 inline constexpr std::string_view kSoundCheck = "_soundCheck";
 inline constexpr std::string_view kFirstStart = "firstStart";
 inline constexpr std::string_view kTutorialUI = "TutorialUI";
@@ -45,7 +45,7 @@ inline constexpr std::string_view kFireRainDamage = "FireRainDamage";
 inline constexpr std::string_view kTurretDamage = "_turretDamage";
 inline constexpr std::string_view kTurretAttackTimer = "_turretAttackTimer";
 inline constexpr std::string_view kArtilleryDamage = "_artilleryDamage";
-inline constexpr std::string_view kAttackTImer = "attackTImer";
+inline constexpr std::string_view kArtilleryAttackTimer = "attackTImer";
 
 // Per timed upgrade (+ Id)
 inline constexpr std::string_view kLevel = "Level";

@@ -1,6 +1,6 @@
-// Saved numbers as the game takes them back from a save it did not necessarily write itself: a count,
-// level or balance below 0 reads as 0, a strength below 1 as missing. Each correction is logged once per
-// key and app run, naming the key.
+// Saved numbers as the game takes them back from a save it did not necessarily write itself: a count or
+// level below 0 reads as 0, a strength below 1 as missing. Each correction is logged once per key and app
+// run, naming the key. Balances are not read here: money and gems may be below 0 and read back as stored.
 #pragma once
 
 #include <string_view>

@@ -1,8 +1,6 @@
 #include "platform/ads/ad_account.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/files/regular_file.h"
 #include "platform/log/log.h"
 
 namespace lh {
@@ -65,15 +63,14 @@ AdAccount AdAccount::defaults() {
 AdAccount loadAdAccount(const std::filesystem::path& dataDir, const AdAccountFlags& flags, Log& log) {
     nlohmann::json file;  // null: no file, or a file that could not be used
     if (!dataDir.empty()) {
-        const auto path = dataDir / kSettingsFileName;
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
-            std::ifstream in(path, std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
+        FileText text = ReadRegularFile(dataDir / kSettingsFileName, kSettingsMaxBytes);
+        if (!text.ok() && !text.missing) {
+            log.warn("ads: " + std::string(kSettingsFileName) + " " + text.error +
+                     "; the built-in ad settings stay");
+        } else if (text.ok()) {
             // Never log the parser's message: it quotes the text around the fault, which may be a secret.
-            file = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-            if (!in || !file.is_object()) {
+            file = nlohmann::json::parse(text.text, nullptr, /*allow_exceptions=*/false);
+            if (!file.is_object()) {
                 log.warn("ads: " + std::string(kSettingsFileName) +
                          " is not a JSON object; the built-in ad settings stay");
                 file = nullptr;

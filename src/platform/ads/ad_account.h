@@ -68,11 +68,13 @@ struct AdAccountFlags {
     std::optional<std::string> rewardedAdUnitId;
 };
 
-// The settings file of the data folder.
+// The settings file of the data folder, and the most it may hold (a few short settings).
 inline constexpr std::string_view kSettingsFileName = "settings.json";
+inline constexpr size_t kSettingsMaxBytes = size_t{64} << 10;
 
 // Each setting from its flag, else from <dataDir>/settings.json, else the default. A missing file is no
-// fault. A file that is not a JSON object costs one log line naming the file and leaves both settings to
+// fault. A file that is not a JSON object, or not a regular file within kSettingsMaxBytes (a named pipe,
+// /dev/zero), costs one log line naming the file and leaves both settings to
 // the defaults; a setting that is given but malformed (not a text, or not of its form) costs one log line
 // naming the setting and stays malformed, so that no ad is served with it. An empty dataDir reads no file.
 AdAccount loadAdAccount(const std::filesystem::path& dataDir, const AdAccountFlags& flags, Log& log);

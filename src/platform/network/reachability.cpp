@@ -40,8 +40,10 @@ NetworkReachability reachabilityOf(const std::vector<HostInterface>& interfaces)
 #ifdef __EMSCRIPTEN__
 // A page cannot list interfaces: the browser's navigator.onLine stands for one (node, with no navigator, is
 // online). The libc's getifaddrs would open a netlink socket the page does not have.
-EM_JS(int, BrowserOnline, (),
-      { return (typeof navigator == = "undefined" || navigator.onLine != = false) ? 1 : 0; });
+// The body is JavaScript, which clang-format would break (=== into == =).
+// clang-format off
+EM_JS(int, BrowserOnline, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
+// clang-format on
 
 std::vector<HostInterface> readHostInterfaces() {
     const bool online = BrowserOnline() != 0;
