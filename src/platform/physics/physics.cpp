@@ -294,7 +294,7 @@ bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
         c.told = c.toldTurn = false;
         return true;
     }
-    // Moved: taken from the mover's word when the transform holds it, else by the full refresh.
+    // Moved: after a tell the shape is made here from the local values; a move nobody told, the full refresh.
     if (!c.told) return false;
     if (!sameTurn) {
         const glm::quat& q = t.localRotation;

@@ -143,8 +143,8 @@ private:
     void adopt(World& world);
     // Recomputes a volume's shape and cells if it moved (or always, when `force`).
     void refresh(uint32_t index, bool force = false);
-    // refresh for a carried volume whose transform holds what the shape was made from or what its mover
-    // told; false when it does not (the full refresh then runs).
+    // refresh for a carried volume: unchanged, or moved (and turned about the vertical) after its mover's
+    // tell; false for anything else (the full refresh then runs).
     bool refreshCarried(uint32_t index, Proxy& p, const Volume& v);
     // The shape's cells after a change: re-bucketed if they moved.
     void recell(uint32_t index);
