@@ -303,6 +303,16 @@ void InsertBeforeWindows(json& screen, json child) {
     children.insert(firstWindow, std::move(child));
 }
 
+void RaiseBeforeWindows(json& screen, const std::string& name) {
+    json& children = screen["children"];
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const json& c) { return c.value("name", "") == name; });
+    if (it == children.end()) return;
+    json child = std::move(*it);
+    children.erase(it);
+    InsertBeforeWindows(screen, std::move(child));
+}
+
 Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t minLanes) {
     Battlefield f;
     for (const json& lane : NeedPath(objects, "Lanes", rule).value("children", json::array())) {
@@ -339,8 +349,12 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    LayUpgradeCardsSideBySide(objects);
     AddTutorial(objects);
     AddAds(objects);
+    // The unit and tower panels belong to the defenders' controls: those go last among the game screen's
+    // controls, so that the panels draw over every other control (the bonus buttons on the right).
+    RaiseBeforeWindows(NeedPath(objects, "Canvas/GameScreen", "the panels"), "DefendersUI");
     // After every rule that adds to the canvas: the settings window is drawn over all of it.
     AddSettings(objects);
     // Last: the looks dress what the rules above built.
