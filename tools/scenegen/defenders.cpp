@@ -88,10 +88,11 @@ constexpr double kSideButtonsY = 480;
 constexpr double kSideButtonStep = 140;
 constexpr double kSideButton = 124;
 constexpr double kSideInset = 100;
-// The unit and tower panels: sheets along the bottom, or panels at the left of a landscape screen.
+// The unit and tower panels: sheets over the spell bar, or panels at the left of a landscape screen.
 constexpr double kSheetWidth = 1040;
 constexpr double kSidePanelWidth = 880;
 constexpr double kSheetMargin = 20;
+constexpr double kSheetOverSpellBar = 320;  // the spell bar's buttons and prices stand below this
 constexpr double kUnitsPanelHeight = 880;
 constexpr double kTowersPanelHeight = 560;
 
@@ -544,9 +545,9 @@ json sideButton(const std::string& name, int row, const std::string& icon, const
     return o;
 }
 
-// A sheet `height` tall along the bottom of a portrait screen, over the spell bar.
+// A sheet `height` tall along the bottom of a portrait screen, just over the spell bar: spells stay at hand.
 json SheetRect(double height) {
-    return At(0.5, 1, 0, -kSheetMargin - height / 2, kSheetWidth, height);
+    return At(0.5, 1, 0, -kSheetOverSpellBar - height / 2, kSheetWidth, height);
 }
 // A panel `height` tall at the bottom left of a landscape screen, beside the lanes and under the top bar.
 json SidePanelRect(double height) {
