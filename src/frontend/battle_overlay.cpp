@@ -70,17 +70,17 @@ bool overlaps(const glm::vec4& a, const glm::vec4& b) {
 void BattleOverlay::SpreadBars(std::vector<glm::vec4>& bars, float dp) {
     const float gap = kBarGapDp * dp;
     for (size_t i = 0; i < bars.size(); ++i) {
-        const glm::vec4 at = bars[i];
-        auto taken = [&](const glm::vec4& r) {
-            glm::vec4 padded = r + glm::vec4(-gap * 0.5f, -gap * 0.5f, gap, gap);
-            for (size_t j = 0; j < i; ++j)
-                if (overlaps(padded, bars[j])) return true;
-            return false;
-        };
-        for (int lift = 0; lift <= kBarMaxLift; ++lift) {
-            glm::vec4 r = at - glm::vec4(0.0f, static_cast<float>(lift) * (at.w + gap), 0.0f, 0.0f);
-            bars[i] = r;
-            if (!taken(r)) break;
+        const float highest = bars[i].y - static_cast<float>(kBarMaxLift) * (bars[i].w + gap);
+        // Each time a bar before it stands in the way, the bar moves to just over that one.
+        for (size_t climbs = 0; climbs <= i; ++climbs) {
+            const glm::vec4 padded = bars[i] + glm::vec4(-gap, -gap, 2 * gap, 2 * gap);
+            const glm::vec4* blocker = nullptr;
+            for (size_t j = 0; j < i && !blocker; ++j)
+                if (overlaps(padded, bars[j])) blocker = &bars[j];
+            if (!blocker) break;
+            const float y = blocker->y - gap - bars[i].w;
+            if (y < highest) break;  // a crowd too thick: the bar stays near its body, over the others
+            bars[i].y = y;
         }
     }
 }
