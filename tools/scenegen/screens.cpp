@@ -129,27 +129,29 @@ json CloseButton(json binding) {
 
 // ---------------------------------------------------------------- the menu
 
+// Gives the child `name` of `parent` the place `rect` on a landscape canvas.
+void placeInLandscape(json& parent, const std::string& name, json rect) {
+    for (json& c : parent["children"])
+        if (c.value("name", "") == name) AddLandscape(c, std::move(rect));
+}
+
 json menuScreen() {
     json menu = Widget("MenuScreen", Fill());
     AddImage(menu, "fill", kMenuBackdrop);  // square and opaque: the battle behind it is not drawn
-    // A landscape screen is half as tall: the same column, closer together, the title at the top.
-    json title = Label("Title", At(0.5, 0, 0, 460, 960, 180), "LANEHOLD", 130, kGold);
-    AddLandscape(title, At(0.5, 0, 0, 170, 960, 180));
-    AddChild(menu, std::move(title));
-    json caption = Label("RecordCaption", At(0.5, 0.5, 0, -300, 700, 80), "BEST LEVEL", 56, kMuted);
-    AddLandscape(caption, At(0.5, 0.5, 0, -220, 700, 80));
-    AddChild(menu, std::move(caption));
+    AddChild(menu, Label("Title", At(0.5, 0, 0, 460, 960, 180), "LANEHOLD", 130, kGold));
+    AddChild(menu, Label("RecordCaption", At(0.5, 0.5, 0, -300, 700, 80), "BEST LEVEL", 56, kMuted));
     json record = Widget("RecordBadge", At(0.5, 0.5, -110, -160, 130, 130));
-    AddLandscape(record, At(0.5, 0.5, -110, -90, 130, 130));
     AddImage(record, "level_star", kGold, false);
     AddChild(menu, std::move(record));
-    json level = Label("RecordLevel", At(0.5, 0.5, 60, -160, 200, 150), "1", 110, kWhite, "left");
-    AddLandscape(level, At(0.5, 0.5, 60, -90, 200, 150));
-    AddChild(menu, std::move(level));
-    json start = CaptionButton("StartButton", At(0.5, 0.5, 0, 260, kWideButtonW, 200), "play", kGreen,
-                               Call("MenuUI.StartGame"), "START", 84);
-    AddLandscape(start, At(0.5, 0.5, 0, 200, kWideButtonW, 200));
-    AddChild(menu, std::move(start));
+    AddChild(menu, Label("RecordLevel", At(0.5, 0.5, 60, -160, 200, 150), "1", 110, kWhite, "left"));
+    AddChild(menu, CaptionButton("StartButton", At(0.5, 0.5, 0, 260, kWideButtonW, 200), "play", kGreen,
+                                 Call("MenuUI.StartGame"), "START", 84));
+    // A landscape screen is half as tall: the same column, closer together, the title at the top.
+    placeInLandscape(menu, "Title", At(0.5, 0, 0, 170, 960, 180));
+    placeInLandscape(menu, "RecordCaption", At(0.5, 0.5, 0, -220, 700, 80));
+    placeInLandscape(menu, "RecordBadge", At(0.5, 0.5, -110, -90, 130, 130));
+    placeInLandscape(menu, "RecordLevel", At(0.5, 0.5, 60, -90, 200, 150));
+    placeInLandscape(menu, "StartButton", At(0.5, 0.5, 0, 200, kWideButtonW, 200));
     return menu;
 }
 
