@@ -95,6 +95,7 @@ constexpr double kSheetMargin = 20;
 constexpr double kSheetOverSpellBar = 320;  // the spell bar's buttons and prices stand below this
 constexpr double kUnitsPanelHeight = 880;
 constexpr double kTowersPanelHeight = 560;
+constexpr double kTowersSidePanelHeight = 680;  // up over the column of side buttons, none of them cut
 
 // A rectangle of w x h centred at (x, y) from the anchor point of its parent (fractions from its top-left).
 json Rect(const Vec3& anchor, double x, double y, double w, double h) {
@@ -583,7 +584,7 @@ json defendersUi() {
     AddChild(ui, std::move(units));
 
     json towersPanel = Panel("TowersPanel", SheetRect(kTowersPanelHeight), false);
-    AddLandscape(towersPanel, SidePanelRect(kTowersPanelHeight));
+    AddLandscape(towersPanel, SidePanelRect(kTowersSidePanelHeight));
     AddChild(towersPanel, Label("Title", Rect({0.5, 0, 0}, 0, 80, 700, 90), "ARTILLERY TOWER", 56));
     AddChild(towersPanel, Label("Description", Rect({0.5, 0, 0}, 0, 180, 800, 60),
                                 "A mortar beside the lanes that shells them by itself.", 34, kMuted));
