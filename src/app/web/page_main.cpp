@@ -4,7 +4,7 @@
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
 // land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
 // on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a
-// class N times, for measuring.
+// class N times, for measuring; back() is the back key, playAgain() the tap after the app quit.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -73,6 +73,10 @@ void PersistWrites(Page& p) {
 void Frame(void* arg) {
     Page& p = *static_cast<Page*>(arg);
     const double now = emscripten_get_now();
+    if (!p.app->running()) {
+        p.lastMs = now;
+        return;
+    }
     // A tab in the background gets no frames: its return is not played as one long frame.
     const double dt = std::clamp((now - p.lastMs) / 1000.0, 0.0, 0.1);
     p.lastMs = now;
@@ -80,12 +84,16 @@ void Frame(void* arg) {
     p.app->frame(dt);
     const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
-        // A page cannot close itself: an app that quits (the back key) starts again at once, as a phone's
-        // would when the player opens it next. Its quit's writes are copied out first.
+        // A page cannot close its tab: the app that quits (the back key, the phone's back gesture) ends its
+        // run, its quit's writes (the checkpoint) are copied out, and the page says "tap to play again";
+        // that tap launches the app again (lanehold_play_again), as opening it on a phone would.
         p.app->quit();
         p.fe->setWorld(nullptr);
-        EM_ASM(Module.lanehold.persist());
-        p.app->launch();
+        EM_ASM({
+            Module.lanehold.persist();
+            Module.lanehold.ended();
+        });
+        return;
     }
     PersistWrites(p);
     World* world = p.app->world();
@@ -154,6 +162,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
     if (!at) return Refuse(error);
     const double css = page->fe->pixelsPerCss();
     return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
+}
+
+// The phone's back gesture (the page's history going back) is the game's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_back() {
+    using namespace lh;
+    if (!page || !page->app->running()) return;
+    page->fe->key("GoBack", true, false);
+    page->fe->key("GoBack", false, false);
+}
+
+// After the app quit: a new app run, as when the player opens the game again.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_play_again() {
+    using namespace lh;
+    if (!page || page->app->running()) return;
+    page->app->launch();
+    page->fe->setWorld(page->app->world());
+    page->fe->view().redraw();
 }
 
 // Clones the first live object of a class `count` times where it stands, as a spawn point would bring them
