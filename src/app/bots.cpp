@@ -171,6 +171,12 @@ private:
         app_.launch();
         tick();
         while (frame_ < sessionEnd_ && app_.running()) {
+            // A video the bot did not ask for (a clumsy tap on an ad button) is closed, as a player skips it.
+            if (AdService* ads = app_.world()->service<AdService>(); ads && ads->adOnScreen()) {
+                ads->EndAd(AdEnd::ClosedEarly);
+                frames(1);
+                continue;
+            }
             if (visible(kDeadWindow)) {
                 // CONTINUE by ad resumes the run where it fell: the run goes on, no defeat is counted.
                 if (watchesAds() && watchAd(kDeadContinue)) {
@@ -370,8 +376,9 @@ private:
         Ui* ui = app_.world()->service<Ui>();
         Input* input = app_.world()->service<Input>();
         if (!ui || !input) return false;
-        // A clumsy finger lands a thumb's width beside its mark now and then.
-        if (skill_.missShare > 0 && chance(skill_.missShare)) {
+        // A clumsy finger lands a thumb's width beside its mark now and then, but not on the menu or the
+        // defeat window, whose buttons beside START and RESTART end the app or the run.
+        if (skill_.missShare > 0 && !visible(kStart) && !visible(kDeadWindow) && chance(skill_.missShare)) {
             const double turn = 6.283185307179586 * chance01();
             const float thumb = 48.0f * ui->screenDp();
             p += glm::vec2(std::cos(turn), std::sin(turn)) * thumb;
