@@ -26,6 +26,7 @@ Drivers driversOf(GameObject& o) {
     Drivers d;
     for (GameObject* g = &o; g && !(d.animator && d.renderer); g = g->parent())
         for (const auto& c : g->components()) {
+            if (d.animator && d.renderer) break;
             if (!d.animator)
                 if (auto* a = dynamic_cast<Animator*>(c.get())) {
                     d.animator = a;
