@@ -189,9 +189,12 @@ void AppHost::quit() {
 }
 
 void AppHost::kill() {
-    // Nothing more is written: buffered analytics lines die with the process, as they would on a phone.
+    // Nothing more is written: buffered analytics lines die with the process, as they would on a phone,
+    // and the store is left as a dead process leaves it (the WAL not folded in), for the next launch to
+    // recover.
     if (world_)
         if (auto* a = world_->service<Analytics>()) a->discardBuffer();
+    if (store_) store_->abandon();
     closeRun();
 }
 

@@ -1,7 +1,10 @@
 // `lanehold run` and its options, and the script queries that `lanehold play` hands to its scripts too.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +33,16 @@ std::shared_ptr<GameScene> LoadOrReport(const std::string& given) {
 }
 
 }  // namespace
+
+std::string CheckSeed(const std::string& text) {
+    uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    auto [p, ec] = std::from_chars(text.data(), end, seed);
+    if (digits && ec == std::errc() && p == end) return "";
+    return "'" + text + "' is not a seed: a whole number from 0 to " +
+           std::to_string(std::numeric_limits<uint64_t>::max());
+}
 
 int RunScript(const RunOptions& options) {
     // The scene is validated before anything is read from or written to the save store.
@@ -80,7 +93,7 @@ Subcommand AddRunCommand(CLI::App& cli) {
     auto* cmd =
         cli.add_subcommand("run", "Play a script headless: taps, presses, waits, dumps and checks of state");
     cmd->add_option("--script", run->script, "The script file")->required()->check(CLI::ExistingFile);
-    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)");
+    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)")->check(CheckSeed);
     cmd->add_option("--scene", run->scene,
                     "Scene file instead of the game's own (relative to the working folder)");
     auto* dataDir = cmd->add_option("--data-dir", run->dataDir, "Folder of the save data for this run");

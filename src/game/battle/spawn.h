@@ -69,6 +69,8 @@ public:
     void StartTutorialWave();
     // Starts the endless wave routine; while it runs, further calls do nothing.
     void StartWaveGame();
+    // The wave routine has begun (it runs on until the scene ends).
+    bool waveRunning() const { return waveRunning_; }
 
     Routine SpawnEnemy();
     Routine TutorialSpawnEnemy();

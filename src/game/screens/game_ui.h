@@ -18,6 +18,7 @@
 namespace lh {
 
 class AppMetEvents;
+class Spawn;
 
 class GameUI : public Component, public DefeatScreen, public InBattleView {
     LH_COMPONENT(GameUI)
@@ -82,6 +83,8 @@ private:
     void SetResolution();
     void ShowCurrency();
     void showKills();
+    // The field is covered (the menu before a run, the defeat window): sprays no volume is near rest.
+    void restSprays();
 
     // What the kills label was last given; a copy starts with nothing shown.
     struct ShownKills {
@@ -90,6 +93,7 @@ private:
         std::string text;
     };
     NotCopied<ShownKills> kills_;
+    NotCopied<Ref<Spawn>> spawn_;  // the scene's spawner, found at start: its waves mean a battle is on
 };
 
 }  // namespace lh

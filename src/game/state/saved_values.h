@@ -11,5 +11,8 @@ namespace lh {
 int SavedCount(std::string_view key);
 // Missing, or below 1: `fallback`.
 int SavedStrength(std::string_view key, int fallback);
+// A saved time span (a remaining research time, a firing interval) within what the game can reach:
+// missing or not a number, `fallback`; below `lowest` or above `highest` (infinities too), the nearer end.
+float SavedSeconds(std::string_view key, float fallback, float lowest, float highest);
 
 }  // namespace lh

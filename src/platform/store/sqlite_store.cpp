@@ -554,6 +554,16 @@ void SqliteStore::close() {
     closeConnection();
 }
 
+void SqliteStore::abandon() {
+    if (!db_) return;
+    // The writes held in memory (an open transaction's, or a refused commit's) die with the process.
+    inBatch_ = false;
+    held_.clear();
+    stopCheckpointer(false);
+    setCheckpointOnClose(db_, false);
+    closeConnection();
+}
+
 // A value that reads as missing is missing for presence tests too: a continue level that does not fit its
 // type must not start a continued run at level 0.
 bool SqliteStore::hasKey(std::string_view key) {
@@ -711,7 +721,7 @@ void SqliteStore::startCheckpointer() {
     checkpointThread_ = std::thread([this] { checkpointLoop(); });
 }
 
-void SqliteStore::stopCheckpointer() {
+void SqliteStore::stopCheckpointer(bool foldWal) {
     if (checkpointThread_.joinable()) {
         {
             std::lock_guard lock(checkpointMutex_);
@@ -720,6 +730,7 @@ void SqliteStore::stopCheckpointer() {
         checkpointWake_.notify_one();
         checkpointThread_.join();
     }
+    if (checkpointDb_ && !foldWal) setCheckpointOnClose(checkpointDb_, false);
     if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
     checkpointDb_ = nullptr;
 }

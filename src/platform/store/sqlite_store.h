@@ -50,6 +50,10 @@ public:
     // closes the file (SQLite checkpoints and removes the WAL as the last connection goes). Later reads give
     // defaults and later writes are dropped.
     void close();
+    // Lets the file go as a killed process does: held writes (an open transaction's, a refused commit's)
+    // are dropped, nothing is checkpointed and the WAL stays for the next open to recover from. Later
+    // reads give defaults, later writes drop.
+    void abandon();
     bool isOpen() const { return db_ != nullptr; }
     // False when the state lives in memory because the file could not be used.
     bool persistent() const override { return persistent_; }
@@ -100,7 +104,8 @@ private:
     void closeConnection();
     bool moveAside(std::string& movedTo);
     void startCheckpointer();
-    void stopCheckpointer();
+    // `foldWal` false leaves the WAL as it is when the checkpoint connection closes.
+    void stopCheckpointer(bool foldWal = true);
     void checkpointLoop();
     void noteWrite();
     // A commit the file refused. Each distinct failure is logged once; how often it repeated is logged once
