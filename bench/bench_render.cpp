@@ -1,6 +1,7 @@
 // One frame of the window's drawing with 50, 500, 1000 and 5000 enemy-like figures on the field (eight parts
-// each, walking, with blob shadows) under a game-like HUD: labels, icon buttons and a bar. Two measures:
+// each, walking, with blob shadows) under a game-like HUD: labels, icon buttons and a bar. Three measures:
 // - BM_FramePrepare: our CPU work alone, gathering instances and building the UI geometry;
+// - BM_FrameStill: the whole CPU side of a frame that equals the one shown, its still-frame check included;
 // - BM_FrameRender: the whole frame through OpenGL to completion (glFinish), wall time. With Mesa's software
 //   rasteriser (llvmpipe, the offscreen driver here) that includes the pixel work on its threads.
 // Counters: draw calls of the frame (must stay at most 60 whatever the crowd) and mesh instances.
@@ -201,9 +202,25 @@ void BM_FrameRender(benchmark::State& state) {
     if (s.drawCalls > 60) state.SkipWithError("more than 60 draw calls in a frame");
 }
 
+// A frame that shows nothing new, the still menu's case: everything is gathered and built as for a drawn
+// frame and found equal to what the screen shows, so nothing reaches OpenGL. The CPU side of the view's
+// frame with its still-frame check at its dearest.
+void BM_FrameStill(benchmark::State& state) {
+    Bench& b = Bench::instance();
+    if (!b.open()) return state.SkipWithError("no OpenGL context");
+    b.build(static_cast<int>(state.range(0)));
+    b.fe->redraw();
+    b.fe->render(*b.world);
+    for (auto _ : state) {
+        b.fe->render(*b.world);
+        if (!b.fe->lastFrame().unchanged) return state.SkipWithError("the same frame again was drawn");
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FramePrepare)->Arg(50)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameStill)->Arg(50)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRender)
     ->Arg(50)
     ->Arg(500)

@@ -12,8 +12,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The turn about `pivot`: translate(pivot) * turn * translate(-pivot), written out. The turn's columns stay
+// as they are and only its offset moves, summed in the order the three products would sum it.
 glm::mat4 about(const glm::vec3& pivot, const glm::mat4& turn) {
-    return glm::translate(glm::mat4(1.0f), pivot) * turn * glm::translate(glm::mat4(1.0f), -pivot);
+    glm::mat4 r = turn;
+    const glm::vec4 back = turn[0] * -pivot.x + turn[1] * -pivot.y + turn[2] * -pivot.z + turn[3];
+    r[3] = glm::vec4(glm::vec3(back) + pivot, back.w);
+    return r;
 }
 
 glm::mat4 rotX(float degrees) {
@@ -41,7 +46,7 @@ void walk(const CompiledLook& look, const AnimationInput& in, FigurePose& pose) 
     float s = std::sin(a);
     auto set = [&](LookLimb l, float degrees) {
         int i = static_cast<int>(l);
-        if (look.hasLimb[i]) pose.limbs[i] = about(look.pivots[i], rotX(degrees)) * pose.limbs[i];
+        if (look.hasLimb[i]) pose.limbs[i] = about(look.pivots[i], rotX(degrees));
     };
     set(LookLimb::LeftLeg, 28.0f * s);
     set(LookLimb::RightLeg, -28.0f * s);
@@ -49,7 +54,9 @@ void walk(const CompiledLook& look, const AnimationInput& in, FigurePose& pose) 
     set(LookLimb::RightArm, 20.0f * s);
     // Two steps per cycle: the body rises at each, and leans a little into the walk.
     float bob = std::fabs(std::cos(a)) * 0.04f * height;
-    pose.root = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, bob, 0.0f)) * rotX(4.0f) * pose.root;
+    static const glm::mat4 lean = rotX(4.0f);
+    pose.root = lean;
+    pose.root[3] = glm::vec4(0.0f, bob, 0.0f, 1.0f);
 }
 
 void swing(const CompiledLook& look, const AnimationInput& in, FigurePose& pose) {

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/world.h"
 #include "frontend/frontend_sound.h"
@@ -37,21 +38,28 @@ void learnClipLengths(World& world, const FrontendSound& sound, Audio& audio) {
         if (!src->clip.empty()) audio.setClipLength(src->clip, sound.lengthOf(src->clip));
 }
 
-// FNV-1a over the bytes of what a frame draws: equal frames hash equal, and a change in any vertex, instance,
-// particle or camera almost surely changes it.
-struct FrameHash {
-    uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void list(const std::vector<T>& v) {
-        size_t n = v.size();
-        bytes(&n, sizeof n);
-        if (n) bytes(v.data(), n * sizeof(T));
-    }
-};
+// Whether two lists hold the same bytes: a frame in a battle differs in its first instances, so the check
+// stops at once there, and only a still screen reads its lists to the end.
+template <class T>
+bool sameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+template <class T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What the 3D pass would draw from `a` and `b` is the same.
+bool sameScene(const SceneFrame& a, const SceneFrame& b) {
+    if (!sameBytes(a.view, b.view) || !sameBytes(a.projection, b.projection) ||
+        !sameBytes(a.cameraPosition, b.cameraPosition) || !sameBytes(a.cameraRight, b.cameraRight) ||
+        !sameBytes(a.cameraUp, b.cameraUp))
+        return false;
+    for (size_t k = 0; k < a.opaque.size(); ++k)
+        if (!sameBytes(a.opaque[k], b.opaque[k]) || !sameBytes(a.faded[k], b.faded[k])) return false;
+    return sameBytes(a.shadows, b.shadows) && sameBytes(a.particles, b.particles);
+}
 
 }  // namespace
 
@@ -131,46 +139,40 @@ void GameView::render(World& world) {
     if (screen && screen->hasRenderResolution())
         target = glm::clamp(screen->renderResolution(), glm::ivec2(1), glm::ivec2(4096));
     battle_.update(world, BattleFeed::Of(world));
-    ui_.clear();
+    // The frame is built beside the one on the screen and drawn only where it differs from it.
+    uiNext_.clear();
     UiDrawOptions o;
     o.screen = glm::vec2(drawable);
     o.dp = dp();
     o.battle = &battle_;
-    UiDrawStats ui = BuildUiGeometry(world, font_, o, ui_);
-    scene_.clear();
+    UiDrawStats ui = BuildUiGeometry(world, font_, o, uiNext_);
+    sceneNext_.clear();
     if (!ui.coversScreen)
-        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), scene_,
+        GatherScene(world, static_cast<float>(drawable.x) / static_cast<float>(drawable.y), sceneNext_,
                     battle_.looks(world));
 
     // The ad on screen covers everything; its countdown changes the frame as it runs.
     adView_.silence(&world, sound_);
-    adUi_.clear();
+    adUiNext_.clear();
     if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {
         const AdOnScreen& ad = *ads->adOnScreen();
-        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUi_);
+        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUiNext_);
     }
 
-    FrameHash hash;
-    hash.bytes(&drawable, sizeof drawable);
-    hash.bytes(&target, sizeof target);
-    hash.list(ui_);
-    hash.list(adUi_);
-    if (!ui.coversScreen) {
-        hash.bytes(&scene_.view, sizeof scene_.view);
-        hash.bytes(&scene_.projection, sizeof scene_.projection);
-        for (const auto& l : scene_.opaque) hash.list(l);
-        for (const auto& l : scene_.faded) hash.list(l);
-        hash.list(scene_.shadows);
-        hash.list(scene_.particles);
-    }
-    if (hash.h == 0) hash.h = 1;
-    if (hash.h == shownHash_ && frame_->fbo()) {
+    const bool still = shown_ && frame_->fbo() && drawable == shownDrawable_ && target == shownTarget_ &&
+                       ui.coversScreen == shownCovered_ && sameBytes(uiNext_, ui_) &&
+                       sameBytes(adUiNext_, adUi_) && (ui.coversScreen || sameScene(sceneNext_, scene_));
+    if (still) {
         ++stillFrames_;
         stats_.drawCalls = 0;
         stats_.unchanged = true;
         return;
     }
     stillFrames_ = 0;
+    std::swap(ui_, uiNext_);
+    std::swap(adUi_, adUiNext_);
+    std::swap(scene_, sceneNext_);
+    shown_ = false;
     if (!frame_->ensure(drawable, false)) return;
     if (ui.coversScreen) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, frame_->fbo());
@@ -183,7 +185,10 @@ void GameView::render(World& world) {
     }
     uiRenderer_->draw(ui_, frame_->fbo(), drawable);
     if (!adUi_.empty()) uiRenderer_->draw(adUi_, frame_->fbo(), drawable);
-    shownHash_ = hash.h;
+    shown_ = true;
+    shownDrawable_ = drawable;
+    shownTarget_ = target;
+    shownCovered_ = ui.coversScreen;
     stats_ = FrameStats{};
     stats_.sceneHidden = ui.coversScreen;
     stats_.drawCalls = gl::DrawCalls();

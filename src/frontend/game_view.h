@@ -88,7 +88,7 @@ public:
     // Frames in a row that changed nothing on the screen.
     int stillFrames() const { return stillFrames_; }
     // The next render() draws whatever it finds, as after the window was uncovered.
-    void redraw() { shownHash_ = 0; }
+    void redraw() { shown_ = false; }
     SceneLighting& lighting() { return sceneRenderer_->lighting; }
 
     // What render() drew last, RGBA rows from the top.
@@ -110,11 +110,14 @@ private:
     std::unique_ptr<UiRenderer> uiRenderer_;
     BattleOverlay battle_;
     AdView adView_;  // over everything while an ad is on screen
-    std::vector<UiVertex> adUi_;
-    SceneFrame scene_;
-    std::vector<UiVertex> ui_;
+    // What the screen shows, and beside it the next frame as it is built, to be drawn where they differ.
+    SceneFrame scene_, sceneNext_;
+    std::vector<UiVertex> ui_, uiNext_;
+    std::vector<UiVertex> adUi_, adUiNext_;
+    glm::ivec2 shownDrawable_{0}, shownTarget_{0};
+    bool shownCovered_ = false;
+    bool shown_ = false;  // false when the next frame must be drawn whatever it holds
     FrameStats stats_;
-    uint64_t shownHash_ = 0;  // of what the screen shows; 0 when it must be drawn again
     int stillFrames_ = 0;
     World* scannedWorld_ = nullptr;  // the run whose clip names the Audio service has learnt
     int scannedLoads_ = -1;

@@ -17,12 +17,51 @@ namespace lh {
 
 namespace {
 
-template <class T>
-T* nearestUp(GameObject& o) {
-    for (GameObject* g = &o; g; g = g->parent())
-        if (T* t = g->GetComponent<T>()) return t;
-    return nullptr;
+// The nearest Animator and Renderer at or above `o`, found in one walk up its parents.
+struct Drivers {
+    Animator* animator = nullptr;
+    Renderer* renderer = nullptr;
+};
+Drivers driversOf(GameObject& o) {
+    Drivers d;
+    for (GameObject* g = &o; g && !(d.animator && d.renderer); g = g->parent())
+        for (const auto& c : g->components()) {
+            if (d.animator && d.renderer) break;
+            if (!d.animator)
+                if (auto* a = dynamic_cast<Animator*>(c.get())) {
+                    d.animator = a;
+                    continue;
+                }
+            if (!d.renderer)
+                if (auto* r = dynamic_cast<Renderer*>(c.get())) d.renderer = r;
+        }
+    return d;
 }
+
+// a * b where both are affine (bottom row 0 0 0 1), as every matrix of a look is: the same sums as the
+// full product in the same order, without the terms that are zero.
+glm::mat4 affine(const glm::mat4& a, const glm::mat4& b) {
+    glm::mat4 r;
+    for (int c = 0; c < 3; ++c) r[c] = a[0] * b[c][0] + a[1] * b[c][1] + a[2] * b[c][2];
+    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+    return r;
+}
+
+// Material names repeat across a crowd: each one's tint is worked out once a frame for the looks that
+// name no tint of their own.
+class TintMemo {
+public:
+    glm::vec4 of(const Look& lk, const std::string& material) {
+        if (!lk.tints.empty()) return lk.tintFor(material);
+        for (const auto& [name, tint] : seen_)
+            if (name == material) return tint;
+        seen_.emplace_back(material, lk.tintFor(material));
+        return seen_.back().second;
+    }
+
+private:
+    std::vector<std::pair<std::string, glm::vec4>> seen_;
+};
 
 // A stable phase per object so that a crowd does not walk in step.
 float phaseOf(ObjectId id) {
@@ -90,17 +129,18 @@ struct BattleMarks {
     }
 };
 
-void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle, const BattleMarks& marks) {
+void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle, const BattleMarks& marks,
+          TintMemo& tints) {
     GameObject& o = lk.gameObject();
     const CompiledLook& c = lk.compiled();
     if (c.pieces.empty()) return;
-    Animator* anim = nearestUp<Animator>(o);
-    Renderer* rend = nearestUp<Renderer>(o);
-    AnimationInput in = AnimationInput::From(anim, world.time().time, phaseOf(o.id()));
+    const Drivers drivers = driversOf(o);
+    Renderer* rend = drivers.renderer;
+    AnimationInput in = AnimationInput::From(drivers.animator, world.time().time, phaseOf(o.id()));
     FigurePose pose = PoseFigure(c, in);
     if (pose.alpha <= 0.004f) return;
     glm::vec4 tint(1.0f);
-    if (rend && rend->enabled()) tint = rend->color * lk.tintFor(rend->material);
+    if (rend && rend->enabled()) tint = rend->color * tints.of(lk, rend->material);
     glm::mat4 world4 = o.transform().localToWorld();
     glm::vec3 wash(0.0f);  // a colour every piece is blended toward, by washAmount
     float washAmount = 0.0f;
@@ -116,12 +156,14 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle, cons
         wash = kHitFlash;
         washAmount = kHitFlashAmount * k;
     }
-    glm::mat4 root = world4 * pose.root;
+    const glm::mat4 root = affine(world4, pose.root);
+    // Only the limbs the look has carry pieces.
     std::array<glm::mat4, kLookLimbCount> limb;
-    for (int i = 0; i < kLookLimbCount; ++i) limb[i] = root * pose.limbs[i];
+    for (int i = 0; i < kLookLimbCount; ++i)
+        if (c.hasLimb[static_cast<size_t>(i)]) limb[i] = affine(root, pose.limbs[i]);
     for (const LookPiece& p : c.pieces) {
         MeshInstance m;
-        m.model = limb[static_cast<int>(p.limb)] * p.local;
+        m.model = affine(limb[static_cast<int>(p.limb)], p.local);
         m.color = p.color * tint;
         if (washAmount > 0.0f) m.color = glm::vec4(glm::mix(glm::vec3(m.color), wash, washAmount), m.color.a);
         m.color.a = std::clamp(p.color.a * tint.a, 0.0f, 1.0f) * pose.alpha;
@@ -193,8 +235,9 @@ void GatherScene(World& world, float aspect, SceneFrame& f, const BattleLooks& b
     f.clear();
     camera(world, aspect, f);
     const BattleMarks marks(battle);
+    TintMemo tints;
     for (Look* lk : world.FindObjectsOfType<Look>())
-        if (lk->enabled()) look(world, *lk, f, battle, marks);
+        if (lk->enabled()) look(world, *lk, f, battle, marks, tints);
     particles(world, f);
 }
 

@@ -1,5 +1,6 @@
 #include "frontend/scene_renderer.h"
 
+#include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "frontend/meshes.h"
@@ -186,6 +187,28 @@ void SceneRenderer::bindInstances(GLsizeiptr offset) {
     gl::VertexAttribDivisor(5, 1);
 }
 
+void SceneRenderer::uploadInstances(const SceneFrame& f) {
+    // Every mesh instance of the frame in one buffer, each list written straight from the frame: opaque
+    // lists, then fading ones. The buffer keeps its size between frames and grows with the crowd; its
+    // storage is let go each frame, so that the writes never wait for the frame before.
+    size_t total = 0;
+    for (const auto& l : f.opaque) total += l.size();
+    for (const auto& l : f.faded) total += l.size();
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    instanceCapacity_ = std::max({instanceCapacity_, total, size_t{64}});
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)),
+                   nullptr, GL_STREAM_DRAW);
+    GLsizeiptr offset = 0;
+    auto write = [&](const std::vector<MeshInstance>& l) {
+        if (l.empty()) return;
+        const auto bytes = static_cast<GLsizeiptr>(l.size() * sizeof(MeshInstance));
+        gl::BufferSubData(GL_ARRAY_BUFFER, offset, bytes, l.data());
+        offset += bytes;
+    };
+    for (const auto& l : f.opaque) write(l);
+    for (const auto& l : f.faded) write(l);
+}
+
 void SceneRenderer::drawMeshes(const std::array<std::vector<MeshInstance>, kMeshKinds>& lists,
                                size_t& cursor) {
     for (int k = 0; k < kMeshKinds; ++k) {
@@ -218,13 +241,7 @@ void SceneRenderer::render(const SceneFrame& f, glm::ivec2 size) {
     gl::Disable(GL_BLEND);
 
     const glm::mat4 vp = f.projection * f.view;
-    // Every mesh instance of the frame in one upload: opaque lists, then fading ones.
-    staging_.clear();
-    for (const auto& l : f.opaque) staging_.insert(staging_.end(), l.begin(), l.end());
-    for (const auto& l : f.faded) staging_.insert(staging_.end(), l.begin(), l.end());
-    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging_.size() * sizeof(MeshInstance)),
-                   staging_.empty() ? nullptr : staging_.data(), GL_STREAM_DRAW);
+    uploadInstances(f);
 
     gl::UseProgram(meshProgram_);
     setViewProj(meshProgram_, vp);

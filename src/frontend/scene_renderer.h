@@ -45,13 +45,14 @@ private:
     };
 
     void drawMeshes(const std::array<std::vector<MeshInstance>, kMeshKinds>& lists, size_t& cursor);
+    void uploadInstances(const SceneFrame& f);
     void bindInstances(GLsizeiptr offset);
 
     GLuint meshProgram_ = 0, shadowProgram_ = 0, particleProgram_ = 0;
     Mesh meshes_[kMeshKinds];
     Mesh quad_;
     GLuint instanceVbo_ = 0, shadowVbo_ = 0, particleVbo_ = 0;
-    std::vector<MeshInstance> staging_;
+    size_t instanceCapacity_ = 0;  // instances the instance buffer holds
     RenderTarget target_;
 };
 

@@ -45,9 +45,19 @@ TEST_F(FramePaceTest, AStillMenuIsDrawnOnceAndABattleEveryFrame) {
     ASSERT_TRUE(fe->readPixels(still, size));
     EXPECT_EQ(still, firstPixels);  // what the screen shows is the frame drawn first
 
-    // A finger on the start button changes its look: drawn at once.
+    // The start button hidden and shown again: both changes are drawn, the second although it brings back
+    // a frame the view has built before, and the screen ends as it began.
     GameObject* start = object(screens_test::kMenu + "/StartButton");
     ASSERT_NE(start, nullptr);
+    start->SetActive(false);
+    EXPECT_FALSE(frame().unchanged);
+    start->SetActive(true);
+    EXPECT_FALSE(frame().unchanged);
+    EXPECT_TRUE(frame().unchanged);
+    ASSERT_TRUE(fe->readPixels(still, size));
+    EXPECT_EQ(still, firstPixels);
+
+    // A finger on the start button changes its look: drawn at once.
     run->input.fingerDown(0, *run->ui.centreOf(*start));
     EXPECT_FALSE(frame().unchanged);
     EXPECT_EQ(fe->stillFrames(), 0);
