@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_host.h"
+#include "app/sim_settings.h"
 
 namespace lh {
 
@@ -24,7 +25,7 @@ struct SimSample {
     int minute = 0;
     int level = 0;          // of the run being played
     int bestLevel = 0;      // the highest any run reached so far
-    int firstRunLevel = 0;  // where the first run ended (or stands, while it lasts)
+    int firstRunLevel = 0;  // where the first run ended (by a defeat or the app's quit), or stands
     long long money = 0;
     long long earned =
         0;  // every rise of the wallet's money after the first frame (the starting capital is not counted)
@@ -33,6 +34,18 @@ struct SimSample {
     int losses = 0;
     double buyWaitMax = 0;       // seconds: the longest wait for a purchase after a lost run's restart
     double firstRunSeconds = 0;  // how long the first run lasted (or has lasted so far)
+    int day = 1;                 // of the schedule, from 1
+    int session = 1;             // counted over the schedule, from 1
+    int researches = 0;          // squad-line researches finished (a relaunch counts those ended while away)
+    int upgrades = 0;            // timed upgrades finished
+    int ads = 0;                 // videos watched to their end
+    double adSeconds = 0;        // of play spent watching them
+    double buyGap = 0;           // seconds: the longest play without a purchase this day (the open one too)
+    double firstUpgradeS = -1;   // seconds into the first run when a timed upgrade was first bought; -1 none
+    double firstRunBuyGap = 0;   // seconds: the median gap between purchases in the first run
+    long long offline = 0;       // money the offline earnings paid at relaunches
+    long long dailyBonus = 0;    // money the daily bonus paid
+    long long peakMoney = 0;     // the most the wallet held at any frame so far
 };
 
 struct SimRunResult {
@@ -43,13 +56,16 @@ struct SimRunResult {
 
 struct BotOptions {
     BotKind kind = BotKind::Greedy;
-    int minutes = 30;
-    bool ads = false;  // whether the greedy bot watches the rewarded ads it is offered
+    std::vector<SimSession> sessions;  // in order; the app quits and relaunches between two
+    AdsPolicy ads = AdsPolicy::Never;  // which rewarded ads the greedy bot watches
+    BotSkill skill;                    // this seed's player
+    SpellChoice spells = SpellChoice::First;
     bool hash = false;
 };
 
-// Plays one seed in `app` (a fresh data folder): launches, plays `minutes` of 60 fps frames with restarts
-// after every defeat, and quits. `progress` is told each finished minute.
+// Plays one seed in `app` (a fresh data folder) session after session: sets the clock to the session's
+// start, launches, plays its minutes of 60 fps frames with restarts after every defeat, and quits. `progress`
+// is told each finished minute of play.
 SimRunResult PlayBot(AppHost& app, const BotOptions& options,
                      const std::function<void(int minute)>& progress);
 

@@ -61,7 +61,10 @@ struct SimOptions {
     int jobs = 1;
     int shard = 1;       // this is the shard-th ...
     int shardCount = 1;  // ... of shardCount slices of the seeds
-    bool noAds = false;
+    AdsPolicy ads = AdsPolicy::WhenStuck;
+    SimSchedule schedule;  // plain unless --schedule: one session of `minutes`
+    BotSkill skill;
+    SpellChoice spells = SpellChoice::First;
     bool hash = false;      // print each seed's state hash at its end
     bool keepData = false;  // leave each seed's data folder (save, log, analytics) in place when it ends
     std::string csv, plot, scene, dataDir;

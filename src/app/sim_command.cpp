@@ -30,7 +30,12 @@
 #include "app/commands.h"
 #include "app/scene_setup.h"
 #include "app/sim_report.h"
+#include "app/sim_run.h"
 #include "platform/log/log.h"
+
+#ifndef LANEHOLD_VERSION
+#define LANEHOLD_VERSION "0.0.0"
+#endif
 
 namespace lh {
 
@@ -38,15 +43,6 @@ namespace {
 
 // 2026-03-01 12:00:00 UTC: where every seed's clock starts.
 constexpr std::chrono::sys_seconds kSimClockStart{std::chrono::seconds{1772366400}};
-
-// One row of the CSV, as a worker sends it: "S," and the row.
-std::string rowOf(uint64_t seed, const SimSample& s) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%llu,%d,%d,%d,%d,%.2f,%lld,%lld,%lld,%lld,%d,%.2f",
-                  static_cast<unsigned long long>(seed), s.minute, s.level, s.bestLevel, s.firstRunLevel,
-                  s.firstRunSeconds, s.money, s.earned, s.spent, s.kills, s.losses, s.buyWaitMax);
-    return buf;
-}
 
 // Plays one seed in a fresh data folder and tells `out` what it measured, line by line.
 void playSeed(const SimOptions& o, const std::shared_ptr<GameScene>& scene, uint64_t seed,
@@ -62,15 +58,17 @@ void playSeed(const SimOptions& o, const std::shared_ptr<GameScene>& scene, uint
     app.onLaunch = InstallPlatform;
     // As in the window: while an ad is on screen no game frame runs.
     app.holdFrame = HoldFrameForAd;
-    // Every seed starts at the same moment, so the daily and offline rules see the same days.
-    if (ManualClock* c = app.manualClock()) c->set(kSimClockStart);
     BotOptions b;
     b.kind = o.bot;
-    b.minutes = o.minutes;
-    b.ads = !o.noAds;
+    // Every seed starts at the same moment, so the daily and offline rules see the same days.
+    b.sessions = SessionsOf(o.schedule, kSimClockStart);
+    b.ads = o.ads;
+    b.skill = o.skill;
+    b.spells = o.spells;
     b.hash = o.hash;
     SimRunResult r = PlayBot(app, b, [&out](int) { out("P"); });
-    for (const SimSample& s : r.samples) out("S," + rowOf(seed, s));
+    // One row of the CSV a sample: "S," and the row.
+    for (const SimSample& s : r.samples) out("S," + SimRowText(seed, s));
     if (o.hash) out("H," + std::to_string(seed) + "," + r.hash);
     out("E," + std::to_string(seed));
     if (!o.keepData) std::filesystem::remove_all(folder, ec);
@@ -146,21 +144,45 @@ bool GenerateScene(const std::string& tables, const std::filesystem::path& out, 
     return true;
 }
 
-int simulate(const SimOptions& o);
+bool playSeeds(const SimOptions& o, SimTable& table, std::map<uint64_t, std::string>& hashes);
 
 }  // namespace
 
-int Simulate(const SimOptions& o) {
+SimSettings SettingsOf(const SimOptions& o) {
+    SimSettings s;
+    s.set("version", LANEHOLD_VERSION);
+    s.set("bot", BotKindName(o.bot));
+    s.set("schedule", ScheduleText(o.schedule));
+    s.set("ads", AdsPolicyName(o.ads));
+    s.set("skill", SkillText(o.skill));
+    s.set("spells", SpellChoiceName(o.spells));
+    s.set("tables", !o.tables.empty() ? o.tables : !o.scene.empty() ? "scene " + o.scene : "built");
+    s.set("seeds",
+          std::to_string(o.seed) + ".." + std::to_string(o.seed + static_cast<uint64_t>(o.runs - 1)));
+    if (o.shardCount > 1) s.set("shard", std::to_string(o.shard) + "/" + std::to_string(o.shardCount));
+    return s;
+}
+
+bool CheckSimOptions(const SimOptions& o) {
     if (o.runs < 1 || o.minutes < 1 || o.jobs < 1 || o.shardCount < 1 || o.shard < 1 ||
         o.shard > o.shardCount) {
         std::cerr << "lanehold sim: --runs, --minutes and --jobs need at least 1, --shard K/N 1 <= K <= N\n";
-        return 2;
+        return false;
     }
     if (o.seed > std::numeric_limits<uint64_t>::max() - static_cast<uint64_t>(o.runs - 1)) {
         std::cerr << "lanehold sim: --seed " << o.seed << " with --runs " << o.runs
                   << " runs past the largest seed\n";
-        return 2;
+        return false;
     }
+    if (o.keepData && o.dataDir.empty()) {
+        std::cerr << "lanehold sim: --keep-data needs --data-dir, the folder to keep the seeds' data in\n";
+        return false;
+    }
+    return true;
+}
+
+bool PlaySeeds(const SimOptions& o, SimTable& table, std::map<uint64_t, std::string>& hashes) {
+    table.settings = SettingsOf(o);
     // Edited tables: the scene generator beside this executable writes their scene for this run.
     SimOptions opts = o;
     std::filesystem::path tableScene;
@@ -170,32 +192,45 @@ int Simulate(const SimOptions& o) {
         std::string why;
         if (!GenerateScene(o.tables, tableScene, why)) {
             std::cerr << "lanehold sim: " << why << "\n";
-            return 2;
+            return false;
         }
         opts.scene = tableScene.string();
     }
-    const int code = simulate(opts);
+    const bool ok = playSeeds(opts, table, hashes);
     if (!tableScene.empty()) {
         std::error_code ec;
         std::filesystem::remove(tableScene, ec);
     }
-    return code;
+    return ok;
+}
+
+int Simulate(const SimOptions& o) {
+    if (!CheckSimOptions(o)) return 2;
+    SimTable table;
+    std::map<uint64_t, std::string> hashes;
+    if (!PlaySeeds(o, table, hashes)) return 2;
+    std::cout << "bot " << BotKindName(o.bot) << ", " << ScheduleText(o.schedule) << " a seed, ads "
+              << AdsPolicyName(o.ads) << ", " << table.seeds().size() << " seeds"
+              << (o.shardCount > 1
+                      ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shardCount) + ")"
+                      : "")
+              << "\n";
+    table.printSummary(std::cout);
+    if (!o.schedule.plain) table.printDays(std::cout);
+    for (const auto& [seed, hash] : hashes) std::cout << "hash seed " << seed << ": " << hash << "\n";
+    return table.writeOutputs(o.csv, o.plot, std::cerr) ? 0 : 2;
 }
 
 namespace {
 
-int simulate(const SimOptions& o) {
-    if (o.keepData && o.dataDir.empty()) {
-        std::cerr << "lanehold sim: --keep-data needs --data-dir, the folder to keep the seeds' data in\n";
-        return 2;
-    }
+bool playSeeds(const SimOptions& o, SimTable& table, std::map<uint64_t, std::string>& hashes) {
     // The platform's own lines (a navmesh built at every scene load) would drown the table.
     defaultLog().setCapture(true);
     std::string error;
     auto scene = GameScene::Load(ResolveScenePath(o.scene), error);
     if (!scene) {
         std::cerr << "lanehold sim: " << error << "\n";
-        return 2;
+        return false;
     }
     // The seeds of this shard: every N-th of seed .. seed+runs-1, from the K-th on.
     std::vector<uint64_t> seeds;
@@ -209,9 +244,8 @@ int simulate(const SimOptions& o) {
                                                                 : std::filesystem::path(o.dataDir)) /
                                                  ("lanehold-sim-" + std::to_string(::getpid()));
 
-    SimTable table;
-    std::map<uint64_t, std::string> hashes;
-    Progress progress(static_cast<long long>(seeds.size()) * o.minutes, static_cast<int>(seeds.size()));
+    Progress progress(static_cast<long long>(seeds.size()) * o.schedule.totalMinutes(),
+                      static_cast<int>(seeds.size()));
     bool broken = false;
     auto take = [&](const std::string& line) {
         if (line == "P") return progress.minute();
@@ -240,14 +274,14 @@ int simulate(const SimOptions& o) {
             int fds[2];
             if (::pipe(fds) != 0) {
                 std::cerr << "lanehold sim: cannot open a pipe to a worker: " << std::strerror(errno) << "\n";
-                return 2;
+                return false;
             }
             std::cout.flush();
             std::cerr.flush();
             pid_t pid = ::fork();
             if (pid < 0) {
                 std::cerr << "lanehold sim: cannot start a worker: " << std::strerror(errno) << "\n";
-                return 2;
+                return false;
             }
             if (pid == 0) {
                 ::close(fds[0]);
@@ -306,49 +340,118 @@ int simulate(const SimOptions& o) {
     if (broken || table.seeds().size() != seeds.size()) {
         std::cerr << "lanehold sim: a worker failed; " << table.seeds().size() << " of " << seeds.size()
                   << " seeds came back\n";
-        return 2;
+        return false;
     }
-    std::cout << "bot " << BotKindName(o.bot) << ", " << o.minutes << " minutes a seed, " << seeds.size()
-              << " seeds"
-              << (o.shardCount > 1
-                      ? " (shard " + std::to_string(o.shard) + "/" + std::to_string(o.shardCount) + ")"
-                      : "")
-              << "\n";
-    table.printSummary(std::cout);
-    for (const auto& [seed, hash] : hashes) std::cout << "hash seed " << seed << ": " << hash << "\n";
-    return table.writeOutputs(o.csv, o.plot, std::cerr) ? 0 : 2;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The shards of one run, each once: the same settings but their shard, and every slice of the seeds there.
+bool joinShards(const std::vector<std::string>& files, SimTable& table, std::string& error) {
+    std::map<int, std::string> shards;  // K -> its file
+    int count = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SimTable part;
+        if (!SimTable::ReadCsv(files[i], part, error)) return false;
+        const std::string shard = part.settings.get("shard");
+        int k = 1, n = 1;
+        if (!shard.empty() && std::sscanf(shard.c_str(), "%d/%d", &k, &n) != 2) {
+            error = files[i] + ":1:1: the shard '" + shard + "' is not K/N";
+            return false;
+        }
+        SimSettings plain = part.settings;
+        plain.erase("shard");
+        if (i == 0) {
+            table.settings = plain;
+            count = n;
+        } else if (!(plain == table.settings) || n != count) {
+            error = files[i] + ":1:1: played with other settings than " + files[0] + ": '" +
+                    part.settings.line() + "' against '" + table.settings.line() +
+                    (count > 1 ? "; shard=K/" + std::to_string(count) : "") + "'";
+            return false;
+        }
+        if (!shards.emplace(k, files[i]).second) {
+            error = files[i] + ":1:1: shard " + std::to_string(k) + "/" + std::to_string(n) +
+                    " is given twice (also as " + shards[k] + ")";
+            return false;
+        }
+        if (!table.join(part, error)) {
+            error = files[i] + ": " + error;
+            return false;
+        }
+    }
+    for (int k = 1; k <= count; ++k)
+        if (!shards.count(k)) {
+            error = "shard " + std::to_string(k) + "/" + std::to_string(count) + " is missing";
+            return false;
+        }
+    // Every seed of the range, each with every minute of the schedule.
+    uint64_t first = 0, last = 0;
+    SimSchedule schedule;
+    const std::string seeds = table.settings.get("seeds"), plan = table.settings.get("schedule");
+    if (std::sscanf(seeds.c_str(), "%llu..%llu", reinterpret_cast<unsigned long long*>(&first),
+                    reinterpret_cast<unsigned long long*>(&last)) != 2 ||
+        last < first) {
+        error = "the settings' seeds '" + seeds + "' are not FIRST..LAST";
+        return false;
+    }
+    int minutes = 0;
+    std::string why;
+    if (ParseSchedule(plan, schedule, why))
+        minutes = schedule.totalMinutes();
+    else if (std::sscanf(plan.c_str(), "%dm", &minutes) != 1) {
+        error = "the settings' schedule '" + plan + "' is not one: " + why;
+        return false;
+    }
+    const std::vector<uint64_t> have = table.seeds();
+    for (uint64_t seed = first; seed <= last && seed >= first; ++seed) {
+        if (!std::binary_search(have.begin(), have.end(), seed)) {
+            error = "seed " + std::to_string(seed) + " of " + seeds + " has no rows";
+            return false;
+        }
+        if (static_cast<int>(table.samples(seed).size()) != minutes) {
+            error = "seed " + std::to_string(seed) + " has " + std::to_string(table.samples(seed).size()) +
+                    " of its " + std::to_string(minutes) + " minutes";
+            return false;
+        }
+        if (seed == last) break;
+    }
+    if (have.size() != last - first + 1) {
+        error = "rows of seeds outside " + seeds;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int MergeSim(const std::vector<std::string>& files, const std::string& csv, const std::string& plot) {
     SimTable table;
-    for (const std::string& f : files) {
-        std::string error;
-        if (!table.readCsv(f, error)) {
-            std::cerr << "lanehold sim merge: " << error << "\n";
-            return 2;
-        }
-    }
-    if (table.seeds().empty()) {
-        std::cerr << "lanehold sim merge: no rows in the given files\n";
+    std::string error;
+    if (!joinShards(files, table, error)) {
+        std::cerr << "lanehold sim merge: " << error << "\n";
         return 2;
     }
     // Without --csv the joined CSV goes to the standard output and the table to the error output.
-    if (csv.empty()) {
-        table.printSummary(std::cerr);
-        table.writeCsv(std::cout);
-    } else {
-        table.printSummary(std::cout);
-    }
+    std::ostream& text = csv.empty() ? std::cerr : std::cout;
+    table.printSummary(text);
+    SimSchedule schedule;
+    if (ParseSchedule(table.settings.get("schedule"), schedule, error)) table.printDays(text);
+    if (csv.empty()) table.writeCsv(std::cout);
     return table.writeOutputs(csv, plot, std::cerr) ? 0 : 2;
 }
 
 Subcommand AddSimCommand(CLI::App& cli) {
     struct Options {
         SimOptions sim;
-        std::string bot = "greedy", shard = "1/1";
-        std::vector<std::string> mergeFiles;
+        std::string bot = "greedy", shard = "1/1", ads = "when-stuck", schedule, skill = "sharp",
+                    spells = "first";
+        std::string sweep;
+        bool noAds = false;
+        std::vector<std::string> mergeFiles, compareFolders;
         std::string mergeCsv, mergePlot;
     };
     auto o = std::make_shared<Options>();
@@ -359,8 +462,19 @@ Subcommand AddSimCommand(CLI::App& cli) {
     sim->add_option("--runs", simOptions.runs, "Seeds to play, from --seed on (default 1)")
         ->check(CLI::Range(1, 1000000));
     sim->add_option("--seed", simOptions.seed, "The first seed (default 1)")->check(CheckSeed);
-    sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
-        ->check(CLI::Range(1, 100000));
+    auto* minutes = sim->add_option("--minutes", simOptions.minutes,
+                                    "Minutes of play a seed, restarts included (default 30)")
+                        ->check(CLI::Range(1, 100000));
+    sim->add_option(
+           "--schedule", o->schedule,
+           "Play one save through sessions, quitting and relaunching between them with the clock moved: "
+           "SESSIONSxMINUTESm[@HH,...] [for DAYSd], such as '3x10m@08,13,20 for 7d'")
+        ->check([](const std::string& s) {
+            SimSchedule plan;
+            std::string why;
+            return ParseSchedule(s, plan, why) ? std::string() : why;
+        })
+        ->excludes(minutes);
     simOptions.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4096u));
     sim->add_option("--jobs", simOptions.jobs, "Worker processes (default: one a core)")
         ->check(CLI::Range(1, 4096));
@@ -375,7 +489,29 @@ Subcommand AddSimCommand(CLI::App& cli) {
                        ? std::string()
                        : std::string("expected K/N with 1 <= K <= N, such as 2/4");
         });
-    sim->add_flag("--no-ads", simOptions.noAds, "Play without rewarded ads");
+    auto* noAds = sim->add_flag("--no-ads", o->noAds, "Play without rewarded ads (as --ads never)");
+    sim->add_option(
+           "--ads", o->ads,
+           "When the greedy bot watches the rewarded ads it is offered: never, when-stuck (it cannot pay "
+           "what it came for; the default) or always (every offer); each video takes its length")
+        ->check(CLI::IsMember({"never", "when-stuck", "always"}))
+        ->excludes(noAds);
+    sim->add_option("--skill", o->skill,
+                    "The bots' fingers: sharp (the default), spread (a player of its own for each seed) or "
+                    "reaction=S,miss=P,shop=S")
+        ->check([](const std::string& s) {
+            BotSkill skill;
+            std::string why;
+            return ParseSkill(s, skill, why) ? std::string() : why;
+        });
+    sim->add_option(
+           "--spells", o->spells,
+           "The spell the greedy bot casts at a crowd: first (of the bar it can pay; the default) or "
+           "every (each in turn)")
+        ->check(CLI::IsMember({"first", "every"}));
+    sim->add_option("--sweep", o->sweep,
+                    "Play a factor over one column of the tables: TABLE.COLUMN=FROM..TO:STEPS, such as "
+                    "enemies.health_hp=1..3:5 (the tables of --tables, else assets/tables)");
     sim->add_flag("--keep-data", simOptions.keepData,
                   "Keep each seed's data folder (save, log, analytics) under --data-dir, as seed-N");
     sim->add_flag("--hash", simOptions.hash, "Print each seed's state hash at its end");
@@ -388,14 +524,32 @@ Subcommand AddSimCommand(CLI::App& cli) {
     merge->add_option("files", o->mergeFiles, "The shards' CSV files")->required()->check(CLI::ExistingFile);
     merge->add_option("--csv", o->mergeCsv, "Write the joined CSV to FILE (default: the standard output)");
     merge->add_option("--plot", o->mergePlot, "Write the plot of the joined samples to FILE");
-    return {sim, [o, merge](const CommonOptions& common) {
+    auto* compare = sim->add_subcommand(
+        "compare",
+        "Play the same seeds and schedule on two table folders; their outcomes side by side, one plot");
+    compare->add_option("folders", o->compareFolders, "The two folders of designer tables, A and B")
+        ->required()
+        ->expected(2)
+        ->check(CLI::ExistingDirectory);
+    // sim's options may follow the folders.
+    compare->fallthrough();
+    return {sim, [o, merge, compare](const CommonOptions& common) {
                 if (!NamedDataDir(common.dataDir)) return 2;
                 if (*merge) return MergeSim(o->mergeFiles, o->mergeCsv, o->mergePlot);
                 SimOptions options = o->sim;
                 ParseBotKind(o->bot, options.bot);
                 std::sscanf(o->shard.c_str(), "%d/%d", &options.shard, &options.shardCount);
+                ParseAdsPolicy(o->noAds ? "never" : o->ads, options.ads);
+                std::string why;
+                if (!o->schedule.empty()) ParseSchedule(o->schedule, options.schedule, why);
+                if (options.schedule.plain) options.schedule.minutes = options.minutes;
+                options.minutes = options.schedule.totalMinutes();
+                ParseSkill(o->skill, options.skill, why);
+                ParseSpellChoice(o->spells, options.spells);
                 // The seeds' folders go under the given one, else under a temporary one.
                 options.dataDir = common.dataDirGiven ? common.dataDir.string() : "";
+                if (*compare) return CompareSim(options, o->compareFolders[0], o->compareFolders[1]);
+                if (!o->sweep.empty()) return SweepSim(options, o->sweep);
                 return Simulate(options);
             }};
 }

@@ -9,7 +9,7 @@ col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' 
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
 # it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash --no-ads`, once the change is meant.
-pinned=b5761cf85cd403e2
+pinned=dbc2a75b2854a2bf
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
 grep -qx "hash seed 3: $pinned" "$work/alone.out" || fail "seed 3 no longer plays as pinned: $(grep hash "$work/alone.out")"
@@ -39,12 +39,12 @@ h3=$("$lanehold" run --hash --script "$work/play.play" --data-dir "$work/h3" 2>/
 awk -v i="$(col 6 1 12 "$work/idle.csv")" -v g="$(col 6 1 12 "$work/greedy.csv")" 'BEGIN { exit !(g > i) }' \
   || fail "the greedy bot's purchases do not make its first run last longer than the idle one's"
 
-# With ads (the default) the greedy bot watches the rewarded ads it is offered, through their buttons, and
-# the game reports each watch; with --no-ads it watches none. --keep-data leaves the seed's folder to look in.
+# With --ads always the greedy bot watches every rewarded ad it is offered, through their buttons, and the
+# game reports each watch; with --no-ads it watches none. --keep-data leaves the seed's folder to look in.
 # The ads play by seed too: seed 3 alone and in a worker end in the same state.
-"$lanehold" sim --bot greedy --seed 3 --minutes 2 --hash --data-dir "$work/ads" --keep-data >"$work/ads.out" 2>&1 \
+"$lanehold" sim --bot greedy --seed 3 --minutes 2 --ads always --hash --data-dir "$work/ads" --keep-data >"$work/ads.out" 2>&1 \
   || fail "the run with ads failed"
-"$lanehold" sim --bot greedy --seed 2 --runs 2 --jobs 2 --minutes 2 --hash >"$work/ads-workers.out" 2>/dev/null \
+"$lanehold" sim --bot greedy --seed 2 --runs 2 --jobs 2 --minutes 2 --ads always --hash >"$work/ads-workers.out" 2>/dev/null \
   || fail "the run with ads over two workers failed"
 ads_hash=$(grep '^hash seed 3: ' "$work/ads.out") || fail "the run with ads printed no hash"
 grep -qxF "$ads_hash" "$work/ads-workers.out" || fail "seed 3 with ads plays differently in a worker process"
@@ -53,14 +53,17 @@ grep -qxF "$ads_hash" "$work/ads-workers.out" || fail "seed 3 with ads plays dif
 grep -q '"video_ads_watch"' "$work/ads/seed-3/analytics.jsonl" || fail "the greedy bot watched no ad"
 [ -s "$work/noads/seed-1/analytics.jsonl" ] || fail "the run without ads reported no analytics at all"
 grep -q '"video_ads_watch"' "$work/noads/seed-1/analytics.jsonl" && fail "the greedy bot watched an ad with --no-ads"
-# With ads the greedy bot still falls now and then (seed 13 first at about 29 minutes, level 29): it watches
-# CONTINUE, and the run goes on at the level it fell at rather than starting again.
+# With ads when stuck (the default) the greedy bot still falls now and then (seed 13 first at about 13
+# minutes, level 16): it watches CONTINUE, and the run goes on at the level it fell at rather than starting
+# again; the double speed it takes while it waits for money.
 "$lanehold" sim --bot greedy --seed 13 --minutes 30 --csv "$work/continue.csv" --data-dir "$work/continue" --keep-data \
   >/dev/null 2>&1 || fail "the long run with ads failed"
-grep -q '"placement":"get_continueGame","result":"watched"' "$work/continue/seed-13/analytics.jsonl" \
-  || fail "the greedy bot watched no continue with ads"
+for placement in get_continueGame get_timeX2; do
+  grep -q "\"placement\":\"$placement\",\"result\":\"watched\"" "$work/continue/seed-13/analytics.jsonl" \
+    || fail "the greedy bot watched no $placement with ads when stuck"
+done
 [ "$(col 11 13 30 "$work/continue.csv")" = 0 ] || fail "the run with ads was lost and started again"
-[ "$(col 3 13 30 "$work/continue.csv")" -ge 25 ] || fail "the continued run did not go on at its level"
+[ "$(col 3 13 30 "$work/continue.csv")" -ge 20 ] || fail "the continued run did not go on at its level"
 "$lanehold" sim --minutes 1 --keep-data >/dev/null 2>"$work/keep.err" && fail "--keep-data without --data-dir was played"
 grep -qF -- "--keep-data needs --data-dir" "$work/keep.err" || fail "no reason for the refused --keep-data: $(cat "$work/keep.err")"
 
@@ -84,27 +87,43 @@ grep -q '^median ' "$work/all.out" || fail "the table has no median row: $(cat "
 [ "$(grep -c '<path' "$work/all.svg")" = 8 ] || fail "the plot does not draw three seeds and the median in both panels"
 "$lanehold" sim --bot tapper --runs 3 --minutes 2 --shard 1/2 --csv "$work/s1.csv" >/dev/null 2>&1 || fail "shard 1/2 failed"
 "$lanehold" sim --bot tapper --runs 3 --minutes 2 --shard 2/2 --csv "$work/s2.csv" >/dev/null 2>&1 || fail "shard 2/2 failed"
-[ "$(cut -d, -f1 "$work/s2.csv" | sort -u | tr '\n' ' ')" = "2 seed " ] || fail "shard 2/2 did not play seed 2 alone"
+[ "$(grep -v '^#' "$work/s2.csv" | cut -d, -f1 | sort -u | tr '\n' ' ')" = "2 seed " ] || fail "shard 2/2 did not play seed 2 alone"
 "$lanehold" sim merge "$work/s2.csv" "$work/s1.csv" >"$work/merged.csv" 2>"$work/merge.err" \
   || fail "merge failed: $(cat "$work/merge.err")"
 cmp -s "$work/merged.csv" "$work/all.csv" || fail "the merged shards differ from the whole run"
 "$lanehold" sim merge "$work/s1.csv" "$work/s1.csv" >/dev/null 2>"$work/twice.err" && fail "a shard given twice was merged"
 grep -q 'twice' "$work/twice.err" || fail "no word of the shard given twice: $(cat "$work/twice.err")"
+# Shards of another run, or a run with a shard left out, are refused with what differs.
+"$lanehold" sim --bot tapper --runs 3 --minutes 3 --shard 2/2 --csv "$work/s2-long.csv" >/dev/null 2>&1 || fail "the 3-minute shard failed"
+"$lanehold" sim --bot idle --runs 3 --minutes 2 --shard 2/2 --csv "$work/s2-idle.csv" >/dev/null 2>&1 || fail "the idle shard failed"
+while IFS='|' read -r name files words; do
+  # shellcheck disable=SC2086
+  "$lanehold" sim merge $files >/dev/null 2>"$work/$name.err"
+  [ $? = 2 ] || fail "merge of $name was not refused"
+  grep -qF "$words" "$work/$name.err" || fail "merge of $name: no '$words' in: $(cat "$work/$name.err")"
+done <<CASES
+other-minutes|$work/s1.csv $work/s2-long.csv|schedule=3m
+other-bot|$work/s1.csv $work/s2-idle.csv|bot=idle
+missing|$work/s1.csv|shard 2/2 is missing
+CASES
 
 # Seeds past the largest one are refused, never wrapped round to 0.
 "$lanehold" sim --seed 18446744073709551615 --runs 2 --minutes 1 >/dev/null 2>"$work/seed.err"
 [ $? = 2 ] && grep -q 'past the largest seed' "$work/seed.err" || fail "a wrapping seed range was not refused"
 
 # Broken CSVs: each refused with exit 2, and the place of the fault.
+settings=$(head -1 "$work/s1.csv") header=$(sed -n 2p "$work/s1.csv")
 while IFS='|' read -r name text place; do
   printf '%b' "$text" >"$work/$name.csv"
   "$lanehold" sim merge "$work/$name.csv" >/dev/null 2>"$work/$name.err"
   [ $? = 2 ] || fail "$name: not refused with exit 2"
   grep -qF "$work/$name.csv:$place:" "$work/$name.err" || fail "$name: no $place in: $(cat "$work/$name.err")"
-done <<'CASES'
-word|seed,minute,level,best_level,first_run_level,first_run_s,money,earned,spent,kills,losses,buy_wait_max_s\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00\n1,2,3,3,3,119.92,lots,536,2460,36,0,0.00\n|3:7
-short|seed,minute,level,best_level,first_run_level,first_run_s,money,earned,spent,kills,losses,buy_wait_max_s\n1,1,2,2\n|2:5
-header|seed,minute,level\n1,1,2\n|1:1
+done <<CASES
+word|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n1,2,3,3,3,119.92,lots,536,2460,36,0,0.00,1,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n|4:7
+short|$settings\n$header\n1,1,2,2\n|3:5
+no-day|$settings\n$header\n1,1,2,2,2,60.00,57,517,2460,17,0,0.00,0,1,5,1,0,0.00,28.10,11.92,9.13,0,500,2500\n|3:13
+header|$settings\nseed,minute,level\n1,1,2\n|2:1
+no-settings|$header\n1,1,2\n|1:1
 empty||1:1
 CASES
 echo "sim-command: ok"

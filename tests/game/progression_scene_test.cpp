@@ -104,7 +104,7 @@ TEST_F(ProgressionSceneTest, ABuyOnEachPageAndTheTapDamageOfferAsAPlayerPressesT
     press(kPages + "/SpellsPage/Bomber/Idle/Buy");
     press(kUpgradeWindow + "/Panel/Tabs/IncomeTab");
     press(kPages + "/IncomePage/OfflineEarnings/Idle/Buy");
-    EXPECT_EQ(wallet().GetMoney(), 5000 - 400 - 250 - 300 - 450 - 500);
+    EXPECT_EQ(wallet().GetMoney(), 5000 - 100 - 250 - 80 - 110 - 130);
     for (const char* name : {"TurretGuns", "ArtilleryDamage", "Bomber", "OfflineEarnings"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(upgrade(name)._isprocess, 1);

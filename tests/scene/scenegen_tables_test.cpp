@@ -99,6 +99,14 @@ TEST(ScenegenTables, ABrokenTableNamesItsFileLineAndColumn) {
         {"an empty cell", "level,cadence_s,name\n1,,a\n2,1,b\n", ":2:2:", "'' is not a number"},
         {"too few rows", "level,cadence_s,name\n1,0.5,a\n", ":3:1:", "too few rows: 1, the table needs 2"},
         {"no header", "", ":1:1:", "empty"},
+        {"a byte order mark alone", "\xEF\xBB\xBF", ":1:1:", "empty"},
+        {"a quote inside a plain cell", "level,cadence_s,name\n1,0.5,a\n2,1,b\"c\n", ":3:3:", "double quote"},
+        {"text after a closing quote", "level,cadence_s,name\n1,\"0.5\"x,a\n2,1,b\n",
+         ":2:2:", "closing quote"},
+        {"a quoted cell that never closes", "level,cadence_s,name\n1,0.5,a\n2,1,\"b\n3,1,c\n",
+         ":3:3:", "never closes"},
+        {"a word after a byte order mark", "\xEF\xBB\xBFlevel,cadence_s,name\n1,0.5,a\nx,1,b\n",
+         ":3:1:", "'x' is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,6 +133,32 @@ TEST(ScenegenTables, ColumnsAreFoundByNameWithSpacesAndCarriageReturnsIgnored) {
     EXPECT_DOUBLE_EQ(t.number(0, "cadence_s"), 0.25);
     EXPECT_EQ(t.text(1, "name"), "b");
     EXPECT_THROW(t.number(2, "level"), TableError);
+}
+
+// What a spreadsheet exports: a byte order mark, quoted header and cells (with commas, doubled quotes and a
+// line end inside), CRLF line ends. The rows read as their plain text and keep their own lines for errors.
+TEST(ScenegenTables, ASpreadsheetsExportReadsAsItsPlainText) {
+    const auto dir = Scratch("spreadsheet");
+    Write(dir / "t.csv",
+          "\xEF\xBB\xBF\"level\",\"cadence_s\",\"name\",\"note\"\r\n"
+          "1,\"0.5\",\"a, with a comma\",\"two\r\nlines\"\r\n"
+          "\"2\", 1.5 ,\"say \"\"hi\"\"\",\r\n"
+          "3,1,\"  padded  \",x\r\n");
+    const Table t = Table::Read(dir / "t.csv", kColumns, 3);
+    ASSERT_EQ(t.rows(), 3u);
+    EXPECT_EQ(t.whole(0, "level"), 1);
+    EXPECT_EQ(t.whole(1, "level"), 2);
+    EXPECT_DOUBLE_EQ(t.number(1, "cadence_s"), 1.5);
+    EXPECT_EQ(t.text(0, "name"), "a, with a comma");
+    EXPECT_EQ(t.text(1, "name"), "say \"hi\"");
+    EXPECT_EQ(t.text(2, "name"), "  padded  ");
+    // The row after a cell of two lines is on line 4 of the file.
+    try {
+        t.refuse(1, "level", "refused");
+        ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+        EXPECT_NE(std::string(e.what()).find("t.csv:4:1: refused"), std::string::npos) << e.what();
+    }
 }
 
 TEST(ScenegenTables, TheSceneFollowsAnEditedTableAndRefusesABrokenOne) {

@@ -1,5 +1,7 @@
 #include "scenegen/tables.h"
 
+#include <csv.h>
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -24,25 +26,64 @@ std::map<std::string, std::unique_ptr<Table>>& cache() {
     return tables;
 }
 
-std::vector<std::string> splitCells(const std::string& line) {
+// One row of the file as the CSV parser hands it over: its cells and the line it begins on.
+struct Record {
+    size_t line = 0;
     std::vector<std::string> cells;
-    std::string cell;
-    for (char c : line) {
-        if (c == ',') {
-            cells.push_back(cell);
-            cell.clear();
-        } else {
-            cell += c;
+};
+
+// The file's rows as a spreadsheet writes them (RFC 4180: cells in double quotes may hold commas, doubled
+// quotes and line ends; a UTF-8 byte order mark before the header is not part of it). Spaces and tabs
+// around a plain cell are not part of it either. Blank lines are no rows. The parser is fed a line at a
+// time, so each row knows the line it begins on and a fault the line it is on.
+class Records {
+public:
+    explicit Records(std::string file) : file_(std::move(file)) {
+        csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+    }
+    ~Records() { csv_free(&parser_); }
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
+
+    std::vector<Record> read(std::istream& in) {
+        std::string text;
+        for (size_t lineNo = 1; std::getline(in, text); ++lineNo) {
+            if (lineNo == 1 && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+            text += '\n';
+            line_ = lineNo;
+            if (csv_parse(&parser_, text.data(), text.size(), &Records::cell, &Records::rowEnd, this) !=
+                text.size())
+                fail(lineNo,
+                     "a double quote inside a plain cell, or text after a quoted cell's closing quote");
         }
+        if (csv_fini(&parser_, &Records::cell, &Records::rowEnd, this) != 0)
+            fail(open_.line, "a quoted cell that never closes");
+        return std::move(rows_);
     }
-    cells.push_back(cell);
-    for (std::string& s : cells) {
-        const auto b = s.find_first_not_of(" \t");
-        const auto e = s.find_last_not_of(" \t");
-        s = b == std::string::npos ? "" : s.substr(b, e - b + 1);
+
+private:
+    static void cell(void* text, size_t size, void* self) {
+        Records& r = *static_cast<Records*>(self);
+        if (r.open_.cells.empty()) r.open_.line = r.line_;
+        r.open_.cells.emplace_back(static_cast<const char*>(text), size);
     }
-    return cells;
-}
+    static void rowEnd(int, void* self) {
+        Records& r = *static_cast<Records*>(self);
+        const bool blank = r.open_.cells.size() == 1 && r.open_.cells[0].empty();
+        if (!r.open_.cells.empty() && !blank) r.rows_.push_back(std::move(r.open_));
+        r.open_ = {};
+    }
+    [[noreturn]] void fail(size_t line, const std::string& what) {
+        throw TableError(file_ + ":" + std::to_string(line) + ":" + std::to_string(open_.cells.size() + 1) +
+                         ": " + what);
+    }
+
+    std::string file_;
+    csv_parser parser_{};
+    size_t line_ = 0;
+    Record open_;
+    std::vector<Record> rows_;
+};
 
 std::string formatLimit(double v) {
     std::ostringstream o;
@@ -79,27 +120,27 @@ Table Table::Read(const std::filesystem::path& file, const std::vector<TableColu
     auto fail = [&t](size_t line, size_t column, const std::string& what) {
         throw TableError(t.file_ + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what);
     };
-    std::string text;
+    Records parser(t.file_);
+    const std::vector<Record> records = parser.read(in);
+    if (records.empty()) fail(1, 1, "the table is empty: expected a header row");
     size_t lineNo = 0;
     std::vector<size_t> place;  // for each wanted column, its cell in a line
-    while (std::getline(in, text)) {
-        ++lineNo;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        if (lineNo == 1) {
-            const std::vector<std::string> header = splitCells(text);
+    for (const Record& record : records) {
+        lineNo = record.line;
+        if (&record == &records.front()) {
+            const std::vector<std::string>& header = record.cells;
             for (const TableColumn& c : columns) {
                 size_t at = 0;
                 while (at < header.size() && header[at] != c.name) ++at;
                 if (at == header.size())
-                    fail(1, header.size() + 1, "no column '" + c.name + "' in the header");
+                    fail(lineNo, header.size() + 1, "no column '" + c.name + "' in the header");
                 place.push_back(at);
                 t.places_.push_back(at + 1);
                 t.index_[c.name] = t.index_.size();
             }
             continue;
         }
-        if (text.find_first_not_of(" \t") == std::string::npos) continue;  // blank lines end nothing
-        const std::vector<std::string> cells = splitCells(text);
+        const std::vector<std::string>& cells = record.cells;
         std::vector<double> row;
         std::vector<std::string> written;
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -129,7 +170,6 @@ Table Table::Read(const std::filesystem::path& file, const std::vector<TableColu
         t.cells_.push_back(std::move(written));
         t.lines_.push_back(lineNo);
     }
-    if (lineNo == 0) fail(1, 1, "the table is empty: expected a header row");
     if (t.rows_.size() < minRows)
         fail(lineNo + 1, 1,
              "too few rows: " + std::to_string(t.rows_.size()) + ", the table needs " +
