@@ -101,6 +101,8 @@ TEST_F(TutorialSceneTest, EveryStepMovesOnAsItsRowSays) {
         SCOPED_TRACE(std::to_string(step) + " " + row.name);
         ASSERT_EQ(tut()._counter, step);
         double wait = 0;
+        // A player reads the hint before the tap; a control that just took another's place waits it out.
+        if (row.waits == Waits::Next || row.waits == Waits::Press) seconds(Ui::kSettleSeconds);
         switch (row.waits) {
             case Waits::Next:
                 press(kTutorial + "/Next");

@@ -48,6 +48,21 @@ void collect(GameObject& o, bool includeInactive, std::vector<GameObject*>& out)
         if (GameObject* c = o.child(i)) collect(*c, includeInactive, out);
 }
 
+void hashTexts(const GameObject& o, size_t& h) {
+    if (o.isDestroyed() || !o.activeSelf()) return;
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->enabled())
+            h = h * 1099511628211ull ^ std::hash<std::string>{}(t->text);
+    for (size_t i = 0; i < o.children().size(); ++i)
+        if (const GameObject* c = o.child(i)) hashTexts(*c, h);
+}
+
+// Two controls in the same place: each one's centre on the other. A window's button that shows over a
+// HUD control, or a screen that follows another, is not one control taking another's place.
+bool samePlace(const glm::vec4& a, const glm::vec4& b) {
+    return RectContains(a, RectCentre(b)) && RectContains(b, RectCentre(a));
+}
+
 glm::vec4 grown(const glm::vec4& r, float minSide) {
     float w = std::max(r.z, minSide), h = std::max(r.w, minSide);
     return glm::vec4(r.x - (w - r.z) * 0.5f, r.y - (h - r.w) * 0.5f, w, h);
@@ -268,6 +283,8 @@ glm::vec2 Ui::liftFinger(int fingerId, glm::vec2 point) {
 bool Ui::activate(Component& control) {
     if (!control.isActiveAndEnabled() || !interactable(control)) return false;
     ++presses_;
+    lastPressed_ = faceKey(control.gameObject());
+    lastPressAt_ = now_;
     if (auto* b = dynamic_cast<Button*>(&control)) {
         b->Press();
         return true;
@@ -278,6 +295,42 @@ bool Ui::activate(Component& control) {
     }
     --presses_;
     return false;
+}
+
+double Ui::sinceChange(const Component& control) const {
+    auto it = faces_.find(faceKey(control.gameObject()));
+    if (it == faces_.end()) return kSettled;
+    return std::min(kSettled, now_ - it->second.changedAt);
+}
+
+void Ui::trackFaces(const World& world) {
+    widgets(world);
+    layoutWidgets();
+    std::map<uint64_t, Face> seen;
+    for (size_t i = 0; i < widgets_.size(); ++i) {
+        if (!shown_[i] || !widgets_[i].rect) continue;
+        const GameObject& o = *widgets_[i].obj;
+        if (!enabledControlOn(o)) continue;
+        Face f;
+        hashTexts(o, f.texts);
+        f.rect = screen_[i];
+        auto old = faces_.find(faceKey(o));
+        if (old == faces_.end())
+            f.fresh = true;
+        else
+            f.changedAt = old->second.texts == f.texts ? old->second.changedAt : now_;
+        seen.emplace(faceKey(o), f);
+    }
+    // A control that shows where the control just pressed was hidden (not freed: a scene load is no swap
+    // under a finger) has changed under that finger as much as one whose label did.
+    auto pressed = faces_.find(lastPressed_);
+    const bool swapped = pressed != faces_.end() && !seen.count(lastPressed_) &&
+                         now_ - lastPressAt_ < kSettleSeconds && world.get(objectIdOf(lastPressed_));
+    for (auto& [key, f] : seen) {
+        if (swapped && f.fresh && samePlace(pressed->second.rect, f.rect)) f.changedAt = now_;
+        f.fresh = false;
+    }
+    faces_ = std::move(seen);
 }
 
 void Ui::reportBadBinding(const GameObject& owner, const Binding& b) {
@@ -295,20 +348,27 @@ void Ui::onPhase(Phase phase, World& world) {
         warnedOrder_ = true;
         logOf(&world).warn("Ui reads input before the Input system has run this frame; add Input first");
     }
-    // A tap presses the control it went down on, if it is also the one under the finger when it lifts.
+    now_ = world.time().unscaledTime;
+    trackFaces(world);
+    auto texts = [this](const Component& c) {
+        auto it = faces_.find(faceKey(c.gameObject()));
+        return it == faces_.end() ? size_t{0} : it->second.texts;
+    };
+    // A tap presses the control it went down on, if it is also the one under the finger when it lifts and
+    // it still says what it said when the finger went down.
     for (const Touch& t : input->endedTouches()) {
         auto it = pressedBy_.find(t.fingerId);
         if (it == pressedBy_.end()) continue;
-        RefBase ref = it->second;
+        Held held = it->second;
         pressedBy_.erase(it);
-        if (ref.isNull()) continue;
-        Component* control = resolveComponent(ref.id, ref.slot);
-        if (control && hitTest(t.position) == control) activate(*control);
+        if (held.control.isNull()) continue;
+        Component* control = resolveComponent(held.control.id, held.control.slot);
+        if (control && hitTest(t.position) == control && texts(*control) == held.texts) activate(*control);
     }
     for (const Touch& t : input->touches()) {
         if (t.phase != TouchPhase::Began) continue;
         Component* c = hitTest(t.startPosition);  // where it went down, even if it moved within the frame
-        pressedBy_[t.fingerId] = c ? c->selfRef() : RefBase{};
+        pressedBy_[t.fingerId] = c && !settling(*c) ? Held{c->selfRef(), texts(*c)} : Held{};
     }
 }
 

@@ -42,8 +42,18 @@ public:
     // button).
     Component* hitTest(glm::vec2 point) const;
     // Presses a Button or flips a Toggle as a tap would; false (and nothing happens) unless it is an
-    // interactable control, enabled, on an active object.
+    // interactable control, enabled, on an active object. It does not wait for a control to settle.
     bool activate(Component& control);
+
+    // A control whose face changed (a text on it or under it), or that took the place of a control that was
+    // hidden where it stands, ignores taps for kSettleSeconds of real time: a finger tapping on does not buy
+    // what the control turned into. A tap is ignored too when its control changed between down and lift.
+    // Faces are read once a frame, before the taps, so every source of fingers meets the same rule.
+    static constexpr double kSettleSeconds = 0.4;
+    // Real seconds since the control's face last changed; kSettled for one that has not since it showed.
+    double sinceChange(const Component& control) const;
+    bool settling(const Component& control) const { return sinceChange(control) < kSettleSeconds; }
+    static constexpr double kSettled = 1e9;
 
     glm::vec2 screenSize() const;
     // The object's rectangle in screen pixels; nullopt without a RectTransform.
@@ -91,14 +101,37 @@ private:
     // Which widgets drawOrder would list, and the screen rectangles of those with a RectTransform.
     void layoutWidgets() const;
 
+    struct Face {
+        size_t texts = 0;      // the texts on the control's object and below it, hashed
+        glm::vec4 rect{0.0f};  // where it was on the screen, screen px
+        double changedAt = -kSettled;
+        bool fresh = false;  // shown this frame for the first time since it was hidden
+    };
+    struct Held {
+        RefBase control;  // null: the finger went down on nothing, or on a control still settling
+        size_t texts = 0;
+    };
+    // Reads the faces of the controls on the screen and stamps the ones that changed with this frame's time.
+    void trackFaces(const World& world);
+    static uint64_t faceKey(const GameObject& o) {
+        return (uint64_t{o.id().generation} << 32) | o.id().index;
+    }
+    static ObjectId objectIdOf(uint64_t key) {
+        return ObjectId{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32)};
+    }
+
     struct Reach {
         glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
         glm::vec4 area{0.0f};    // that rectangle grown to the minimum target size
     };
 
     World* world_ = nullptr;
-    std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
-    std::map<int, Reach> reaches_;      // finger id -> the control it was led onto; absent: not led
+    std::map<int, Held> pressedBy_;   // finger id -> the control it went down on
+    std::map<uint64_t, Face> faces_;  // shown controls by object, as of this frame's input
+    double now_ = 0.0;                // real time of this frame's input
+    uint64_t lastPressed_ = 0;        // the control pressed last, by object
+    double lastPressAt_ = -kSettled;
+    std::map<int, Reach> reaches_;  // finger id -> the control it was led onto; absent: not led
     mutable std::vector<Widget> widgets_;
     mutable std::vector<int> bySerial_;  // entries with a RectTransform, in creation order
     mutable const World* widgetsWorld_ = nullptr;
