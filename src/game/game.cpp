@@ -27,6 +27,7 @@
 #include "game/progression/tutorial.h"
 #include "game/progression/upgrade_details.h"
 #include "game/screens/game_ui.h"
+#include "game/screens/gem_confirm.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/quit.h"
 #include "game/screens/save_notice.h"
@@ -141,6 +142,7 @@ void RegisterGameClasses() {
     r.add<AudioManager>();
     r.add<Quit>();
     r.add<WindowsUI>();
+    r.add<GemConfirm>();
     r.add<ButtonInfo>();
     r.add<BoosterButtonInfo>();
     r.add<AdsButton>();

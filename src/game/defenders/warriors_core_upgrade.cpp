@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/shared/battle_time.h"
+#include "game/shared/gem_ask.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_values.h"
 
@@ -136,6 +137,11 @@ void WarriorsCoreUpgrade::GemUpgradeProcess() {
     if (!w || _isprocess != 1 || _timer <= kGemFinishTime) return;
     const int price = detail(currentLevel).GemPrice;
     if (w->GetGems() < price) return;
+    Ref<WarriorsCoreUpgrade> self(this);
+    auto again = [self] {
+        if (WarriorsCoreUpgrade* u = self.get()) u->GemUpgradeProcess();
+    };
+    if (!MayPayGems(world(), price, FinishQuestion(price), again)) return;
     w->SetGems(-price);
     _timer = kGemFinishTime;
 }

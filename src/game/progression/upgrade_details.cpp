@@ -9,6 +9,7 @@
 #include "game/progression/earn_build.h"
 #include "game/shared/battle_time.h"
 #include "game/shared/find_wallet.h"
+#include "game/shared/gem_ask.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saturating.h"
@@ -159,6 +160,11 @@ void UpgradeDetails::GemUpgradeProcess() {
         if (ShopWindows* shop = _shopWindows.get()) shop->GemShopOpen(0);
         return;
     }
+    Ref<UpgradeDetails> self(this);
+    auto again = [self] {
+        if (UpgradeDetails* u = self.get()) u->GemUpgradeProcess();
+    };
+    if (!MayPayGems(world(), _gemUp, FinishQuestion(_gemUp), again)) return;
     // Stored with the payment: an app that ends within the last 0.1 s comes back to a research that ends.
     Store::Transaction guard(Prefs());
     w->SetGems(-_gemUp);

@@ -31,6 +31,8 @@ inline constexpr std::string_view kSettingsMusicVolume = "settingsMusicVolume"; 
 inline constexpr std::string_view kSettingsEffectsVolume = "settingsEffectsVolume";  // float 0..1 (1)
 inline constexpr std::string_view kSettingsFrameCap = "settingsFrameCap";            // int 30, 60 or 120 (60)
 inline constexpr std::string_view kSettingsVibrationOff = "settingsVibrationOff";  // int, 1 when off (0: on)
+inline constexpr std::string_view kSettingsGemsAskOff =
+    "settingsGemsAskOff";  // int, 1: large gem spends pay unasked
 
 // Time-based rewards
 inline constexpr std::string_view kLastSession = "LastSession";
