@@ -140,11 +140,13 @@ void GameView::render(World& world) {
                     battle_.looks(world));
 
     // The ad on screen covers everything; its countdown changes the frame as it runs.
+    adView_.update(&world, world.time().unscaledTime);
     adView_.silence(&world, sound_);
     adUi_.clear();
     if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {
         const AdOnScreen& ad = *ads->adOnScreen();
-        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUi_);
+        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUi_,
+                            adView_.closeTapped(ad));
     }
 
     FrameHash hash;

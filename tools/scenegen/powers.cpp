@@ -445,7 +445,7 @@ json SpellWindow() {
     json video = Widget("Icon", At(0.5, 0.5, 0, -32, 64, 64));
     AddImage(video, "ad", kWhite, false);
     AddChild(ad, std::move(video));
-    AddChild(ad, Label("Caption", At(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
+    AddChild(ad, Label("Caption", At(0.5, 0.5, 0, 32, 300, 56), "FREE CAST", 40));
     AddChild(panel, std::move(ad));
     AddChild(panel, ButtonWidget("CloseButton", At(1, 0, -70, 70, 100, 100), "close", kWhite,
                                  Call("SpellsWrapper.DeactiveWindow")));
