@@ -139,6 +139,20 @@ json menuScreen() {
     AddChild(menu, Label("RecordLevel", At(0.5, 0.5, 60, -160, 200, 150), "1", 110, kWhite, "left"));
     AddChild(menu, CaptionButton("StartButton", At(0.5, 0.5, 0, 260, kWideButtonW, 200), "play", kGreen,
                                  Call("MenuUI.StartGame"), "START", 84));
+    // Where the player stands: the wallet under the title, what it buys under START.
+    json wallet = Widget("Wallet", At(0.5, 0, 0, 680, 900, 110));
+    AddImage(wallet, "top_bar", kBar, false);
+    json coin = Widget("CoinIcon", At(0, 0.5, 80, 0, 80, 80));
+    AddImage(coin, "coin", kWhite, false);
+    AddChild(wallet, std::move(coin));
+    AddChild(wallet, Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
+    json gem = Widget("GemIcon", At(0, 0.5, 520, 0, 80, 80));
+    AddImage(gem, "gem", kWhite, false);
+    AddChild(wallet, std::move(gem));
+    AddChild(wallet, Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
+    AddChild(menu, std::move(wallet));
+    AddChild(menu, Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite));
+    AddChild(menu, Label("Affordable", At(0.5, 0.5, 0, 560, 960, 60), "", 40, kMuted));
     return menu;
 }
 
@@ -235,9 +249,11 @@ json deadWindow() {
         Window("DeadWindow", 1000, 1240, "DEFEAT",
                json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),
                             Label("BestLevel", At(0.5, 0.5, 0, -220, 800, 70), "BEST LEVEL 1", 48, kMuted),
-                            Label("Kills", At(0.5, 0.5, 0, -110, 800, 90), "0 KILLS", 64, kGold),
-                            Label("Hint", At(0.5, 0.5, 0, 180, 860, 60),
-                                  "The base has fallen. Start again from level 1.", 38, kMuted),
+                            Label("Kills", At(0.5, 0.5, -210, -110, 420, 90), "0 KILLS", 60, kWhite),
+                            Label("Earned", At(0.5, 0.5, 210, -110, 420, 90), "+0 COINS", 60, kGold),
+                            Label("NextBuy", At(0.5, 0.5, 0, 165, 900, 60), "", 42, kWhite),
+                            Label("Hint", At(0.5, 0.5, 0, 235, 860, 56),
+                                  "The base has fallen. Start again from level 1.", 36, kMuted),
                             CaptionButton("RestartButton", At(0.5, 0.5, 0, 390, kWideButtonW, kWideButtonH),
                                           "restart", kGreen, Call("GameUI.RestartGame", 1), "RESTART")}),
                kRed);
@@ -331,6 +347,8 @@ json controllers() {
                       {"_levelDisplayText", kTopBar + "/LevelValue"},
                       {"_levelDeadDisplayText", kDefeat + "/Panel/LevelReached"},
                       {"_recordDeadDisplayText", kDefeat + "/Panel/BestLevel"},
+                      {"_earnedDeadDisplayText", kDefeat + "/Panel/Earned"},
+                      {"_nextBuyDeadDisplayText", kDefeat + "/Panel/NextBuy"},
                       {"_moneyDisplayText", kTopBar + "/MoneyValue"},
                       {"_gemsDisplayText", kTopBar + "/GemsValue"},
                       {"DeadWindow", kDefeat},
@@ -341,7 +359,11 @@ json controllers() {
                       {"MenuUIWrapper", kMenu},
                       {"_musicDelay", "Music"},
                       {"RecordLevelDispalyText", kMenu + "/RecordLevel"},
-                      {"tutorialWrapper", kTutorial}});
+                      {"tutorialWrapper", kTutorial},
+                      {"moneyDisplayText", kMenu + "/Wallet/Money"},
+                      {"gemsDisplayText", kMenu + "/Wallet/Gems"},
+                      {"nextBuyDisplayText", kMenu + "/NextBuy"},
+                      {"affordableDisplayText", kMenu + "/Affordable"}});
     std::vector<std::string> markers, pages, shops;
     for (const Tab& t : kUpgradeTabs) {
         markers.push_back(kUpgrade + "/Panel/Tabs/" + t.name + "Tab/Active");
