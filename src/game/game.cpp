@@ -18,6 +18,7 @@
 #include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/bomber.h"
 #include "game/powers/button_info.h"
+#include "game/powers/second_tap_hint.h"
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
@@ -125,6 +126,7 @@ void RegisterGameClasses() {
     r.add<PowerUp>();
     r.add<BombDrop>();
     r.add<BombFall>();
+    r.add<SecondTapHint>();
     // Progression.
     r.add<TimeLastSession>();
     r.add<UpgradeDetails>();

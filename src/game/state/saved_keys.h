@@ -68,6 +68,8 @@ inline constexpr std::string_view kSaveCurrentTimer = "_saveCurrentTimer";
 // Per warrior and per spell (+ id)
 inline constexpr std::string_view kWarriorLevel = "warriorLevel";
 inline constexpr std::string_view kSpellQty = "spellQty";
+inline constexpr std::string_view kSecondTapHints =
+    "secondTapHints";  // + 0 turret spots, 1 bombs: times shown
 
 // A composite key: the prefix immediately followed by the instance number in decimal.
 inline std::string Key(std::string_view prefix, int id) {
