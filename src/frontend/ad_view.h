@@ -46,8 +46,8 @@ public:
     // Called every drawn frame: pauses the sound when an ad appears and resumes it when it is gone.
     void silence(World* world, FrontendSound* sound);
     bool silenced() const { return silenced_; }
-    // Called every drawn frame with the real time: an ad whose video ended kShowEarned seconds ago ends
-    // as watched.
+    // Called every drawn frame with the wall clock's seconds: an ad whose video ended kShowEarned seconds
+    // ago ends as watched.
     void update(World* world, double now);
     static constexpr double kShowEarned = 1.5;
     // The ad on screen has had its close tapped once before its end.

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/world.h"
 #include "frontend/frontend_sound.h"
@@ -140,7 +141,9 @@ void GameView::render(World& world) {
                     battle_.looks(world));
 
     // The ad on screen covers everything; its countdown changes the frame as it runs.
-    adView_.update(&world, world.time().unscaledTime);
+    // The wall clock, not the world's: the app may hold its frames while the video plays.
+    adView_.update(
+        &world, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     adView_.silence(&world, sound_);
     adUi_.clear();
     if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {

@@ -112,12 +112,12 @@ TEST_F(AdViewTest, TheCloseButtonGivesUpTheRewardBeforeTheEndAndTakesItAfter) {
     frames(1);
     show();
     ads.advanceAd(ads.adOnScreen()->length);
-    render();
-    EXPECT_NE(ads.adOnScreen(), nullptr);
-    for (int i = 0; i < 100 && ads.adOnScreen(); ++i) {
-        frames(1);
-        render();
-    }
+    AdView view;               // as the window's view runs it, on a clock of the test's own
+    const double end = 100.0;  // the wall clock's seconds as the drawn frames give them
+    view.update(&world(), end);
+    view.update(&world(), end + AdView::kShowEarned - 0.1);
+    EXPECT_NE(ads.adOnScreen(), nullptr) << "\"Reward earned\" shows a moment first";
+    view.update(&world(), end + AdView::kShowEarned);
     EXPECT_EQ(ads.adOnScreen(), nullptr);
     frames(1);  // the events reach the game on the main loop
     EXPECT_EQ(rewards, 2);
