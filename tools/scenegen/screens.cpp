@@ -126,6 +126,16 @@ json CloseButton(json binding) {
     return IconButton("CloseButton", At(1, 0, -80, 80, 110, 110), "close", std::move(binding));
 }
 
+// A currency's icon ("Coin" draws the coin sprite as CoinIcon) and the label of its amount.
+void AddAmount(json& parent, const std::string& currency, json iconRect, json amount) {
+    json icon = Widget(currency + "Icon", std::move(iconRect));
+    std::string sprite = currency;
+    sprite[0] = static_cast<char>(sprite[0] - 'A' + 'a');
+    AddImage(icon, sprite, kWhite, false);
+    AddChild(parent, std::move(icon));
+    AddChild(parent, std::move(amount));
+}
+
 // ---------------------------------------------------------------- the menu
 
 json menuScreen() {
@@ -142,14 +152,10 @@ json menuScreen() {
     // Where the player stands: the wallet under the title, what it buys under START.
     json wallet = Widget("Wallet", At(0.5, 0, 0, 680, 900, 110));
     AddImage(wallet, "top_bar", kBar, false);
-    json coin = Widget("CoinIcon", At(0, 0.5, 80, 0, 80, 80));
-    AddImage(coin, "coin", kWhite, false);
-    AddChild(wallet, std::move(coin));
-    AddChild(wallet, Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
-    json gem = Widget("GemIcon", At(0, 0.5, 520, 0, 80, 80));
-    AddImage(gem, "gem", kWhite, false);
-    AddChild(wallet, std::move(gem));
-    AddChild(wallet, Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
+    AddAmount(wallet, "Coin", At(0, 0.5, 80, 0, 80, 80),
+              Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
+    AddAmount(wallet, "Gem", At(0, 0.5, 520, 0, 80, 80),
+              Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
     AddChild(menu, std::move(wallet));
     AddChild(menu, Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite));
     AddChild(menu, Label("Affordable", At(0.5, 0.5, 0, 560, 960, 60), "", 40, kMuted));
@@ -163,14 +169,10 @@ json topBar() {
     AddImage(bar, "top_bar", kBar);
     AddChild(bar, Label("LevelCaption", At(0, 0.5, 120, -36, 200, 44), "LEVEL", 32, kMuted));
     AddChild(bar, Label("LevelValue", At(0, 0.5, 120, 16, 200, 76), "1", 62));
-    json coin = Widget("CoinIcon", At(0, 0.5, 290, 0, 90, 90));
-    AddImage(coin, "coin", kWhite, false);
-    AddChild(bar, std::move(coin));
-    AddChild(bar, Label("MoneyValue", At(0, 0.5, 470, 0, 240, 90), "0", 58, kGold, "left"));
-    json gem = Widget("GemIcon", At(0, 0.5, 640, 0, 90, 90));
-    AddImage(gem, "gem", kWhite, false);
-    AddChild(bar, std::move(gem));
-    AddChild(bar, Label("GemsValue", At(0, 0.5, 800, 0, 200, 90), "0", 58, kWhite, "left"));
+    AddAmount(bar, "Coin", At(0, 0.5, 290, 0, 90, 90),
+              Label("MoneyValue", At(0, 0.5, 470, 0, 240, 90), "0", 58, kGold, "left"));
+    AddAmount(bar, "Gem", At(0, 0.5, 640, 0, 90, 90),
+              Label("GemsValue", At(0, 0.5, 800, 0, 200, 90), "0", 58, kWhite, "left"));
     AddChild(bar, IconButton("PauseButton", At(1, 0.5, -kEdgeInset + 10, 0, kIconButton, kIconButton),
                              "pause", Call("GameUI.PauseActive")));
     return bar;
