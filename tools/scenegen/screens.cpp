@@ -156,9 +156,16 @@ json menuScreen() {
               Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
     AddAmount(wallet, "Gem", At(0, 0.5, 520, 0, 80, 80),
               Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
+    // A landscape menu has no height to spare: the wallet goes to the top left corner, what it buys along
+    // the bottom edge.
+    AddLandscape(wallet, At(0, 0, 520, 110, 900, 110));
     AddChild(menu, std::move(wallet));
-    AddChild(menu, Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite));
-    AddChild(menu, Label("Affordable", At(0.5, 0.5, 0, 560, 960, 60), "", 40, kMuted));
+    json nextBuy = Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite);
+    AddLandscape(nextBuy, At(0.5, 1, 0, -120, 1400, 70));
+    AddChild(menu, std::move(nextBuy));
+    json affordable = Label("Affordable", At(0.5, 0.5, 0, 560, 960, 60), "", 40, kMuted);
+    AddLandscape(affordable, At(0.5, 1, 0, -55, 1400, 60));
+    AddChild(menu, std::move(affordable));
     return menu;
 }
 

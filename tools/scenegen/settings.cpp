@@ -67,6 +67,7 @@ json SettingsWindow() {
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kPanelW, kPanelH));
     AddImage(panel, "window", kWindowPlate);
+    AddComponent(panel, "FitOnScreen");  // shrinks to fit a landscape screen
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, kPanelW - 200, 110), "SETTINGS", 80));
     AddChild(panel, VolumeRow("Music", "MUSIC", kFirstRowY, "SettingsUI.MusicVolumeStep"));
     AddChild(panel, VolumeRow("Effects", "EFFECTS", kFirstRowY + kRowStep, "SettingsUI.EffectsVolumeStep"));
