@@ -90,6 +90,27 @@ TEST_F(WindowsTest, AFinishOfFiveGemsOrMoreAsksOnceAndTheSettingStopsTheAsking) 
     EXPECT_EQ(store.getInt(keys::kGems), gems - 10);
 }
 
+// A double tap on the heal's free charge: the second tap lands while the button's price says 300, and buys
+// nothing; a tap once the price has stood for a moment buys the next charge.
+TEST_F(WindowsTest, ADoubleTapOnAFreeSpellCastsItOnceAndBuysNothing) {
+    store.setInt(keys::Key(keys::kSpellQty, 0), 1);
+    store.setInt(keys::kFirstStart, 1);
+    store.setInt(keys::kMoney, 1000);
+    launch();
+    startRun();
+    const std::string heal = kGame + "/SpellBar/Heal";
+    ASSERT_EQ(text(heal + "/Price").text, "Free");
+    const glm::vec2 at = *run->ui.centreOf(*object(heal));
+    hold(at);
+    frames(3);
+    hold(at);
+    EXPECT_EQ(text(heal + "/Price").text, "300");
+    EXPECT_EQ(store.getInt(keys::kMoney), 1000);
+    frames(30);
+    hold(at);
+    EXPECT_EQ(store.getInt(keys::kMoney), 700);
+}
+
 TEST_F(WindowsTest, ATabShowsOnlyItsPageAndItsMarker) {
     launch();
     startRun();
