@@ -262,8 +262,7 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
         }
         if (down) tint *= glm::vec4(0.82f, 0.82f, 0.82f, 1.0f);
         // A control that just changed what it does fades in while it ignores taps.
-        if (ui && control && ui->settling(*control))
-            tint.a *= 0.35f + 0.65f * static_cast<float>(ui->sinceChange(*control) / Ui::kSettleSeconds);
+        if (ui && control) tint.a *= 0.35f + 0.65f * ui->settled(*control);
         bool drew = false;
         if (img && img->sprite == "pointer") {
             drawPointer(canvas, r, glm::vec2(rt->pivot), img->color * tint, world.time().unscaledTime);

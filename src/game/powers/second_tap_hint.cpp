@@ -41,6 +41,7 @@ int SecondTapHint::waiting(glm::vec3& at) const {
                 at = spot->transform().position();
                 return kTurretSpot;
             }
+    if (BombFall::Live() <= 0) return kNone;
     for (BombFall* bomb : world().FindObjectsOfType<BombFall>()) {
         const glm::vec3 p = bomb->transform().position();
         if (p.y <= bomb->_groundHeight + kResting) {

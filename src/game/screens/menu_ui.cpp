@@ -51,6 +51,9 @@ void MenuUI::OnStart() {
 }
 
 void MenuUI::ShowWallet() {
+    // Money moves with every kill of a run; the menu's lines are written only while they can be seen.
+    const GameObject* menu = MenuUIWrapper.get();
+    if (!menu || !menu->activeInHierarchy()) return;
     const Wallet* w = Wallet::Instance();
     const int money = w ? w->GetMoney() : 0;
     SetText(moneyDisplayText, std::to_string(money));

@@ -283,8 +283,23 @@ glm::vec2 Ui::liftFinger(int fingerId, glm::vec2 point) {
 bool Ui::activate(Component& control) {
     if (!control.isActiveAndEnabled() || !interactable(control)) return false;
     ++presses_;
-    lastPressed_ = faceKey(control.gameObject());
+    lastPressed_ = control.selfRef();
+    lastPressedFace_ = faceOf(control);
+    lastPressedRect_ = screenRectOf(control.gameObject()).value_or(glm::vec4(0.0f));
     lastPressAt_ = now_;
+    // What already stood in its place (under a window's button, say) has not changed when the press uncovers
+    // it.
+    besidePressed_.clear();
+    if (const World* w = world_ ? world_ : World::current()) {
+        widgets(*w);
+        layoutWidgets();
+        for (size_t i = 0; i < widgets_.size(); ++i) {
+            if (!shown_[i] || !widgets_[i].rect || widgets_[i].obj == &control.gameObject()) continue;
+            if (Component* c = enabledControlOn(*widgets_[i].obj);
+                c && samePlace(screen_[i], lastPressedRect_))
+                besidePressed_.push_back(c->selfRef());
+        }
+    }
     if (auto* b = dynamic_cast<Button*>(&control)) {
         b->Press();
         return true;
@@ -297,40 +312,27 @@ bool Ui::activate(Component& control) {
     return false;
 }
 
-double Ui::sinceChange(const Component& control) const {
-    auto it = faces_.find(faceKey(control.gameObject()));
-    if (it == faces_.end()) return kSettled;
-    return std::min(kSettled, now_ - it->second.changedAt);
+size_t Ui::faceOf(const Component& control) {
+    size_t h = 0;
+    hashTexts(control.gameObject(), h);
+    return h;
 }
 
-void Ui::trackFaces(const World& world) {
-    widgets(world);
-    layoutWidgets();
-    std::map<uint64_t, Face> seen;
-    for (size_t i = 0; i < widgets_.size(); ++i) {
-        if (!shown_[i] || !widgets_[i].rect) continue;
-        const GameObject& o = *widgets_[i].obj;
-        if (!enabledControlOn(o)) continue;
-        Face f;
-        hashTexts(o, f.texts);
-        f.rect = screen_[i];
-        auto old = faces_.find(faceKey(o));
-        if (old == faces_.end())
-            f.fresh = true;
-        else
-            f.changedAt = old->second.texts == f.texts ? old->second.changedAt : now_;
-        seen.emplace(faceKey(o), f);
-    }
-    // A control that shows where the control just pressed was hidden (not freed: a scene load is no swap
-    // under a finger) has changed under that finger as much as one whose label did.
-    auto pressed = faces_.find(lastPressed_);
-    const bool swapped = pressed != faces_.end() && !seen.count(lastPressed_) &&
-                         now_ - lastPressAt_ < kSettleSeconds && world.get(objectIdOf(lastPressed_));
-    for (auto& [key, f] : seen) {
-        if (swapped && f.fresh && samePlace(pressed->second.rect, f.rect)) f.changedAt = now_;
-        f.fresh = false;
-    }
-    faces_ = std::move(seen);
+bool Ui::settling(const Component& control) const {
+    if (now_ - lastPressAt_ >= kSettleSeconds || lastPressed_.isNull()) return false;
+    const Component* pressed = resolveComponent(lastPressed_.id, lastPressed_.slot);
+    if (!pressed) return false;  // freed (a scene load is no change under a finger)
+    if (pressed == &control) return faceOf(control) != lastPressedFace_;
+    if (pressed->gameObject().activeInHierarchy()) return false;
+    for (const RefBase& r : besidePressed_)
+        if (r.id == control.selfRef().id) return false;
+    auto r = screenRectOf(control.gameObject());
+    return r && samePlace(*r, lastPressedRect_);
+}
+
+float Ui::settled(const Component& control) const {
+    if (!settling(control)) return 1.0f;
+    return static_cast<float>(std::clamp((now_ - lastPressAt_) / kSettleSeconds, 0.0, 1.0));
 }
 
 void Ui::reportBadBinding(const GameObject& owner, const Binding& b) {
@@ -349,11 +351,6 @@ void Ui::onPhase(Phase phase, World& world) {
         logOf(&world).warn("Ui reads input before the Input system has run this frame; add Input first");
     }
     now_ = world.time().unscaledTime;
-    trackFaces(world);
-    auto texts = [this](const Component& c) {
-        auto it = faces_.find(faceKey(c.gameObject()));
-        return it == faces_.end() ? size_t{0} : it->second.texts;
-    };
     // A tap presses the control it went down on, if it is also the one under the finger when it lifts and
     // it still says what it said when the finger went down.
     for (const Touch& t : input->endedTouches()) {
@@ -363,12 +360,12 @@ void Ui::onPhase(Phase phase, World& world) {
         pressedBy_.erase(it);
         if (held.control.isNull()) continue;
         Component* control = resolveComponent(held.control.id, held.control.slot);
-        if (control && hitTest(t.position) == control && texts(*control) == held.texts) activate(*control);
+        if (control && hitTest(t.position) == control && faceOf(*control) == held.texts) activate(*control);
     }
     for (const Touch& t : input->touches()) {
         if (t.phase != TouchPhase::Began) continue;
         Component* c = hitTest(t.startPosition);  // where it went down, even if it moved within the frame
-        pressedBy_[t.fingerId] = c && !settling(*c) ? Held{c->selfRef(), texts(*c)} : Held{};
+        pressedBy_[t.fingerId] = c && !settling(*c) ? Held{c->selfRef(), faceOf(*c)} : Held{};
     }
 }
 

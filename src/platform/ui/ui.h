@@ -45,15 +45,15 @@ public:
     // interactable control, enabled, on an active object. It does not wait for a control to settle.
     bool activate(Component& control);
 
-    // A control whose face changed (a text on it or under it), or that took the place of a control that was
-    // hidden where it stands, ignores taps for kSettleSeconds of real time: a finger tapping on does not buy
-    // what the control turned into. A tap is ignored too when its control changed between down and lift.
-    // Faces are read once a frame, before the taps, so every source of fingers meets the same rule.
+    // A control that changed under the finger that just pressed there ignores taps for kSettleSeconds of
+    // real time from that press: the pressed control itself once its face (the texts on it and under it)
+    // differs from the one it showed when pressed, or a control shown where the pressed one was hidden.
+    // A finger tapping on does not buy what the control turned into. A tap is ignored too when its control
+    // changed between down and lift. Nothing is read between presses, so the rule costs no frame.
     static constexpr double kSettleSeconds = 0.4;
-    // Real seconds since the control's face last changed; kSettled for one that has not since it showed.
-    double sinceChange(const Component& control) const;
-    bool settling(const Component& control) const { return sinceChange(control) < kSettleSeconds; }
-    static constexpr double kSettled = 1e9;
+    bool settling(const Component& control) const;
+    // 0 at the press, 1 once the moment is over: how far a settling control has faded in.
+    float settled(const Component& control) const;
 
     glm::vec2 screenSize() const;
     // The object's rectangle in screen pixels; nullopt without a RectTransform.
@@ -101,24 +101,12 @@ private:
     // Which widgets drawOrder would list, and the screen rectangles of those with a RectTransform.
     void layoutWidgets() const;
 
-    struct Face {
-        size_t texts = 0;      // the texts on the control's object and below it, hashed
-        glm::vec4 rect{0.0f};  // where it was on the screen, screen px
-        double changedAt = -kSettled;
-        bool fresh = false;  // shown this frame for the first time since it was hidden
-    };
     struct Held {
         RefBase control;  // null: the finger went down on nothing, or on a control still settling
         size_t texts = 0;
     };
-    // Reads the faces of the controls on the screen and stamps the ones that changed with this frame's time.
-    void trackFaces(const World& world);
-    static uint64_t faceKey(const GameObject& o) {
-        return (uint64_t{o.id().generation} << 32) | o.id().index;
-    }
-    static ObjectId objectIdOf(uint64_t key) {
-        return ObjectId{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32)};
-    }
+    // The texts on the control's object and below it, hashed.
+    static size_t faceOf(const Component& control);
 
     struct Reach {
         glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
@@ -126,11 +114,13 @@ private:
     };
 
     World* world_ = nullptr;
-    std::map<int, Held> pressedBy_;   // finger id -> the control it went down on
-    std::map<uint64_t, Face> faces_;  // shown controls by object, as of this frame's input
-    double now_ = 0.0;                // real time of this frame's input
-    uint64_t lastPressed_ = 0;        // the control pressed last, by object
-    double lastPressAt_ = -kSettled;
+    std::map<int, Held> pressedBy_;  // finger id -> the control it went down on
+    double now_ = 0.0;               // real time of this frame's input
+    RefBase lastPressed_;            // the control pressed last
+    size_t lastPressedFace_ = 0;     // its face when pressed
+    glm::vec4 lastPressedRect_{0.0f};
+    std::vector<RefBase> besidePressed_;  // controls shown in its place when it was pressed (covered by it)
+    double lastPressAt_ = -1e9;
     std::map<int, Reach> reaches_;  // finger id -> the control it was led onto; absent: not led
     mutable std::vector<Widget> widgets_;
     mutable std::vector<int> bySerial_;  // entries with a RectTransform, in creation order
