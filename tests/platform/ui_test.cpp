@@ -587,6 +587,17 @@ TEST_F(UiTest, AControlTakingThePressedOnesPlaceWaitsButAPageShownElsewhereDoesN
     tap({100, 350});
     tap({400, 50});
     EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Ping", "Select 1", "Select 2"}));
+
+    // A window's close over a HUD button: the button it uncovers stood there all along and takes the tap.
+    button("Hud", {600, 0}, {200, 100}, call("Receiver.Select", 3));
+    GameObject& window = panel("Window", {550, 0}, {300, 300});
+    button("Close", {50, 0}, {200, 100}, call("Turnover.Buy"), &window);
+    shop->hide = &window;
+    shop->show = nullptr;
+    tap({700, 50});
+    ASSERT_FALSE(window.activeSelf());
+    tap({700, 50});
+    EXPECT_EQ(receiver->calls.back(), "Select 3");
 }
 
 TEST_F(UiTest, ScriptedPressFindsTheControlAtAnObjectsCentre) {
