@@ -21,6 +21,7 @@ constexpr glm::vec4 kMuted{1.0f, 1.0f, 1.0f, 0.55f};
 constexpr glm::vec4 kTrack{1.0f, 1.0f, 1.0f, 0.18f};
 constexpr glm::vec4 kGold{1.0f, 0.84f, 0.22f, 1.0f};
 constexpr glm::vec4 kCloseDisc{0.0f, 0.0f, 0.0f, 0.55f};
+constexpr glm::vec4 kWarn{1.0f, 0.55f, 0.35f, 1.0f};
 
 bool inside(const glm::vec4& r, glm::vec2 p) {
     return p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w;
@@ -54,13 +55,14 @@ AdViewLayout LayoutAdView(glm::vec2 screen, float dp) {
     return l;
 }
 
-std::string AdCountdownText(const AdOnScreen& ad) {
+std::string AdCountdownText(const AdOnScreen& ad, bool closeTapped) {
     if (ad.timeLeft <= 0.0) return "Reward earned";
+    if (closeTapped) return "No reward: watch to the end";
     return "Reward in " + std::to_string(static_cast<int>(std::ceil(ad.timeLeft))) + " s";
 }
 
 void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 screen, float dp,
-                         double seconds, std::vector<UiVertex>& out) {
+                         double seconds, std::vector<UiVertex>& out, bool closeTapped) {
     Canvas2D canvas(out, font.ready() ? font.solidUv() : glm::vec2(0.0f));
     const AdViewLayout l = LayoutAdView(screen, dp);
     canvas.fillRect({0, 0, screen.x, screen.y}, kBackdrop);
@@ -79,7 +81,9 @@ void BuildAdViewGeometry(const AdOnScreen& ad, const FontAtlas& font, glm::vec2 
     canvas.fillRoundRect(l.progress, l.progress.w / 2, kTrack);
     canvas.fillRoundRect({l.progress.x, l.progress.y, l.progress.z * static_cast<float>(done), l.progress.w},
                          l.progress.w / 2, ad.timeLeft <= 0.0 ? kGold : kWhite);
-    label(canvas, font, AdCountdownText(ad), l.caption, 30 * dp, ad.timeLeft <= 0.0 ? kGold : kWhite);
+    const bool ended = ad.timeLeft <= 0.0;
+    label(canvas, font, AdCountdownText(ad, closeTapped), l.caption, 30 * dp,
+          ended ? kGold : (closeTapped ? kWarn : kWhite));
     // The close button: always there; before the end a close gives up the reward.
     const glm::vec2 cc(l.close.x + l.close.z / 2, l.close.y + l.close.w / 2);
     canvas.fillCircle(cc, l.close.z / 2, kCloseDisc);
@@ -93,9 +97,30 @@ bool AdView::take(World* world, std::optional<glm::vec2> liftAt, glm::vec2 scree
     AdService* ads = world ? world->service<AdService>() : nullptr;
     const AdOnScreen* ad = ads ? ads->adOnScreen() : nullptr;
     if (!ad) return false;
-    if (liftAt && inside(LayoutAdView(screen, dp).close, *liftAt))
-        ads->EndAd(ad->timeLeft <= 0.0 ? AdEnd::Completed : AdEnd::ClosedEarly);
+    if (!liftAt || !inside(LayoutAdView(screen, dp).close, *liftAt)) return true;
+    if (ad->timeLeft <= 0.0) {
+        ads->EndAd(AdEnd::Completed);
+    } else if (warned_ != ad->serial) {
+        warned_ = ad->serial;  // the first early close only says what it would cost
+    } else {
+        ads->EndAd(AdEnd::ClosedEarly);
+    }
     return true;
+}
+
+bool AdView::closeTapped(const AdOnScreen& ad) const {
+    return warned_ == ad.serial;
+}
+
+void AdView::update(World* world, double now) {
+    AdService* ads = world ? world->service<AdService>() : nullptr;
+    const AdOnScreen* ad = ads ? ads->adOnScreen() : nullptr;
+    if (!ad || ad->timeLeft > 0.0) return;
+    if (ended_ != ad->serial) {
+        ended_ = ad->serial;
+        endedAt_ = now;
+    }
+    if (now - endedAt_ >= kShowEarned) ads->EndAd(AdEnd::Completed);
 }
 
 void AdView::silence(World* world, FrontendSound* sound) {

@@ -3,6 +3,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/world.h"
@@ -152,11 +153,15 @@ void GameView::render(World& world) {
                     battle_.looks(world));
 
     // The ad on screen covers everything; its countdown changes the frame as it runs.
+    // The wall clock, not the world's: the app may hold its frames while the video plays.
+    adView_.update(
+        &world, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
     adView_.silence(&world, sound_);
     adUiNext_.clear();
     if (const AdService* ads = world.service<AdService>(); ads && ads->adOnScreen()) {
         const AdOnScreen& ad = *ads->adOnScreen();
-        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUiNext_);
+        BuildAdViewGeometry(ad, font_, glm::vec2(drawable), dp(), ad.length - ad.timeLeft, adUiNext_,
+                            adView_.closeTapped(ad));
     }
 
     const bool still = shown_ && frame_->fbo() && drawable == shownDrawable_ && target == shownTarget_ &&

@@ -261,6 +261,8 @@ UiDrawStats BuildUiGeometry(World& world, const FontAtlas& font, const UiDrawOpt
             tint = glm::vec4(0.72f, 0.72f, 0.72f, 1.0f);
         }
         if (down) tint *= glm::vec4(0.82f, 0.82f, 0.82f, 1.0f);
+        // A control that just changed what it does fades in while it ignores taps.
+        if (ui && control) tint.a *= 0.35f + 0.65f * ui->settled(*control);
         bool drew = false;
         if (img && img->sprite == "pointer") {
             drawPointer(canvas, r, glm::vec2(rt->pivot), img->color * tint, world.time().unscaledTime);

@@ -18,6 +18,7 @@
 #include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/bomber.h"
 #include "game/powers/button_info.h"
+#include "game/powers/second_tap_hint.h"
 #include "game/powers/spell_effects.h"
 #include "game/powers/spells.h"
 #include "game/powers/tap_attack.h"
@@ -27,6 +28,7 @@
 #include "game/progression/tutorial.h"
 #include "game/progression/upgrade_details.h"
 #include "game/screens/game_ui.h"
+#include "game/screens/gem_confirm.h"
 #include "game/screens/menu_ui.h"
 #include "game/screens/quit.h"
 #include "game/screens/save_notice.h"
@@ -125,6 +127,7 @@ void RegisterGameClasses() {
     r.add<PowerUp>();
     r.add<BombDrop>();
     r.add<BombFall>();
+    r.add<SecondTapHint>();
     // Progression.
     r.add<TimeLastSession>();
     r.add<UpgradeDetails>();
@@ -142,6 +145,7 @@ void RegisterGameClasses() {
     r.add<AudioManager>();
     r.add<Quit>();
     r.add<WindowsUI>();
+    r.add<GemConfirm>();
     r.add<ButtonInfo>();
     r.add<BoosterButtonInfo>();
     r.add<AdsButton>();

@@ -1,5 +1,6 @@
 // The ad view in the window: an ad on screen covers the game, takes every tap, and its close button ends
-// the ad early (nothing granted) before the video's end and as watched after it.
+// the ad early (nothing granted, once it has said so) before the video's end and as watched after it; at
+// the end the ad closes itself.
 #include "frontend/ad_view.h"
 
 #include <SDL2/SDL.h>
@@ -74,7 +75,8 @@ TEST_F(AdViewTest, AnAdCoversTheGameAndTakesItsTaps) {
     EXPECT_LT(covered.r + covered.g + covered.b, 40);    // the dark backdrop
     tap(glm::vec2(fe->window().drawableSize()) / 2.0f);  // on the video
     EXPECT_NE(ads.adOnScreen(), nullptr);
-    // The game's pause button lies under the close button: the tap closes the ad, and the game sees none.
+    // The game's pause button lies under the close button: the taps close the ad, and the game sees none.
+    tap(pause);
     tap(pause);
     EXPECT_EQ(ads.adOnScreen(), nullptr);
     EXPECT_EQ(run->ui.presses(), 0);
@@ -84,6 +86,10 @@ TEST_F(AdViewTest, AnAdCoversTheGameAndTakesItsTaps) {
 TEST_F(AdViewTest, TheCloseButtonGivesUpTheRewardBeforeTheEndAndTakesItAfter) {
     show();
     frames(60);  // a second of the video
+    tap(centreOf(closeButton()));
+    ASSERT_NE(ads.adOnScreen(), nullptr) << "the first early close only warns";
+    EXPECT_TRUE(fe->adView().closeTapped(*ads.adOnScreen()));
+    EXPECT_EQ(AdCountdownText(*ads.adOnScreen(), true), "No reward: watch to the end");
     tap(centreOf(closeButton()));
     EXPECT_EQ(ads.adOnScreen(), nullptr);
     EXPECT_EQ(rewards, 0);
@@ -100,6 +106,22 @@ TEST_F(AdViewTest, TheCloseButtonGivesUpTheRewardBeforeTheEndAndTakesItAfter) {
     EXPECT_EQ(ads.adOnScreen(), nullptr);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(hidden, 2);
+
+    // Watched to the end and left alone: "Reward earned" a moment, then the ad closes itself.
+    ads.LoadRewardedAd(ads.account().rewardedAdUnitId);
+    frames(1);
+    show();
+    ads.advanceAd(ads.adOnScreen()->length);
+    AdView view;               // as the window's view runs it, on a clock of the test's own
+    const double end = 100.0;  // the wall clock's seconds as the drawn frames give them
+    view.update(&world(), end);
+    view.update(&world(), end + AdView::kShowEarned - 0.1);
+    EXPECT_NE(ads.adOnScreen(), nullptr) << "\"Reward earned\" shows a moment first";
+    view.update(&world(), end + AdView::kShowEarned);
+    EXPECT_EQ(ads.adOnScreen(), nullptr);
+    frames(1);  // the events reach the game on the main loop
+    EXPECT_EQ(rewards, 2);
+    EXPECT_EQ(hidden, 3);
 }
 
 TEST(AdCountdownTest, TheCountdownRoundsUpToTheWholeSecond) {

@@ -272,7 +272,7 @@ TEST_F(SpawnTest, SlowModeLeavesBossesAndTutorialTemplatesAlone) {
     spawn().StartTutorialWave();
     spawn().SlowlyEnemy(true);
     EXPECT_FLOAT_EQ(agentOf(*bossTemplate().GetComponent<lh::Boss>()).speed(), 3.5f);
-    EXPECT_FLOAT_EQ(agentOf(*spawn().EnemyTutorial[0]->GetComponent<Enemy>()).speed(), 5.0f);
+    EXPECT_FLOAT_EQ(agentOf(*spawn().EnemyTutorial[0]->GetComponent<Enemy>()).speed(), 2.5f);
     // The live tutorial enemy is found like any other and slows down.
     Enemy& live = *w.findByName("Tutorial1(Clone)")->GetComponent<Enemy>();
     EXPECT_FLOAT_EQ(agentOf(live).speed(), 1.5f);
@@ -358,7 +358,7 @@ TEST_F(SpawnTest, AContinueWithTheWavesRunningClonesItsFirstGroupWired) {
 
 TEST_F(SpawnTest, TutorialWavesCloneThreeAtPointOneAndAdvanceTheTutorialAfterTheirDelay) {
     launch();
-    const double delays[] = {14.0, 15.0, 1.0};
+    const double delays[] = {14.0, 4.0, 1.0};
     for (int wave = 0; wave < 3; ++wave) {
         clones.clear();
         tutorial().nextTimes.clear();
@@ -373,7 +373,7 @@ TEST_F(SpawnTest, TutorialWavesCloneThreeAtPointOneAndAdvanceTheTutorialAfterThe
             EXPECT_NEAR(spawned[i].time - start, i, 1e-6);
             EXPECT_EQ(spawned[i].position, PointPosition(1));
         }
-        EXPECT_FLOAT_EQ(agentOf(*w.findByName(name)->GetComponent<Enemy>()).speed(), 5.0f);
+        EXPECT_FLOAT_EQ(agentOf(*w.findByName(name)->GetComponent<Enemy>()).speed(), 2.5f);
         seconds(delays[wave]);
         ASSERT_EQ(tutorial().nextTimes.size(), 1u) << "wave " << wave;
         EXPECT_NEAR(tutorial().nextTimes[0] - start, 2.0 + delays[wave], 1e-6) << "wave " << wave;

@@ -110,8 +110,10 @@ TEST_F(ProgressionSceneTest, ABuyOnEachPageAndTheTapDamageOfferAsAPlayerPressesT
         EXPECT_EQ(upgrade(name)._isprocess, 1);
     }
     EXPECT_TRUE(shown(kPages + "/IncomePage/OfflineEarnings/Research"));
-    // Finishing with gems from the card, the game held by the open window.
+    // Finishing with gems from the card, the game held by the open window. FINISH took BUY's place under
+    // the finger, so it waits out its moment of ignoring taps first.
     EXPECT_EQ(timeScale(), 0.0f);
+    frames(30);
     press(kPages + "/IncomePage/OfflineEarnings/Research/Finish");
     frames(7);
     EXPECT_EQ(upgrade("OfflineEarnings").Level, 1);

@@ -49,12 +49,14 @@ TEST_F(TutorialSceneTest, TheSceneGivesTheTutorialWhatItsStepsNeed) {
     ASSERT_GE(t.tutorialObjects.size(), 8u);
     ASSERT_GE(t._needButtons.size(), 17u);
     ASSERT_EQ(t.Descriptions.size(), 33u);
-    // The steps with a pointer tell the player what it shows; the fights and the wait before the end are
-    // the battle alone and say nothing.
+    // The steps with a pointer tell the player what it shows, the fights say to tap the monsters; the wait
+    // before the end is the battle alone and says nothing.
     for (int step = 0; step <= 31; ++step) {
-        const bool silent = step == 6 || step == 16 || step == 25 || step == 29;
+        const bool silent = step == 29;
         EXPECT_EQ(t.Descriptions[static_cast<size_t>(step)].empty(), silent) << step;
     }
+    for (int fight : {6, 16, 25})
+        EXPECT_EQ(t.Descriptions[static_cast<size_t>(fight)], "Tap the monsters to strike them!");
     // Objects 2 to 6 switch their own image and one more among their children.
     for (int i = 2; i <= 6; ++i) {
         std::vector<Image*> images;
@@ -101,6 +103,8 @@ TEST_F(TutorialSceneTest, EveryStepMovesOnAsItsRowSays) {
         SCOPED_TRACE(std::to_string(step) + " " + row.name);
         ASSERT_EQ(tut()._counter, step);
         double wait = 0;
+        // A player reads the hint before the tap; a control that just took another's place waits it out.
+        if (row.waits == Waits::Next || row.waits == Waits::Press) seconds(Ui::kSettleSeconds);
         switch (row.waits) {
             case Waits::Next:
                 press(kTutorial + "/Next");

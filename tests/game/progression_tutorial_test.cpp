@@ -160,13 +160,13 @@ TEST_F(TutorialTest, TheStepTableShowsEachStepsTargetHintAndStepButton) {
         bool stepButton;
     };
     const std::vector<Row> rows{
-        {4, -1, true, true},    {5, 0, true, false},    {6, -1, false, false}, {7, -1, true, true},
-        {8, 1, true, false},    {9, 2, true, false},    {10, 6, true, false},  {11, 3, true, false},
-        {12, 4, true, false},   {13, 5, true, false},   {14, 3, true, false},  {15, 0, true, false},
-        {16, -1, false, false}, {17, -1, true, true},   {18, 7, true, false},  {19, 8, true, false},
-        {20, 9, true, false},   {21, 10, true, false},  {22, -1, true, true},  {23, -1, true, true},
-        {24, 0, true, false},   {25, -1, false, false}, {26, 15, true, false}, {27, 12, true, false},
-        {28, 13, true, false},  {29, -1, false, false}, {30, -1, true, true},  {31, -1, true, true},
+        {4, -1, true, true},   {5, 0, true, false},    {6, -1, true, false},  {7, -1, true, true},
+        {8, 1, true, false},   {9, 2, true, false},    {10, 6, true, false},  {11, 3, true, false},
+        {12, 4, true, false},  {13, 5, true, false},   {14, 3, true, false},  {15, 0, true, false},
+        {16, -1, true, false}, {17, -1, true, true},   {18, 7, true, false},  {19, 8, true, false},
+        {20, 9, true, false},  {21, 10, true, false},  {22, -1, true, true},  {23, -1, true, true},
+        {24, 0, true, false},  {25, -1, true, false},  {26, 15, true, false}, {27, 12, true, false},
+        {28, 13, true, false}, {29, -1, false, false}, {30, -1, true, true},  {31, -1, true, true},
     };
     launch();
     for (const Row& r : rows) {
@@ -184,7 +184,7 @@ TEST_F(TutorialTest, TheStepTableShowsEachStepsTargetHintAndStepButton) {
         }
         EXPECT_EQ(hintShown(), r.hint);
         EXPECT_EQ(shown("Need1"), r.stepButton);
-        // The fights leave the battle alone: no pointer, no hint, no fight button.
+        // The fights leave the battle to the player: no pointer, no fight button, only the hint to tap.
         if (r.step == 6 || r.step == 16 || r.step == 25 || r.step == 29) {
             EXPECT_FALSE(shown("Target0"));
         }

@@ -1,6 +1,7 @@
 // The game screen on the default scene: the starting capital, the game counter, mute across reloads and
 // app runs, pause under the double-speed bonus, the defeat window, restarts and their reports, the
 // render resolution and the listeners a reload must not pile up.
+#include "game/defenders/warriors_core_upgrade.h"
 #include "game/screens_fixture.h"
 
 namespace screens_test {
@@ -119,6 +120,36 @@ TEST_F(ScreensTest, TheDefeatWindowShowsTheLevelAndTheKillsAndEndsTheDoubleSpeed
     const float timer = screen()._gameTimer;
     frames(60);
     EXPECT_NEAR(screen()._gameTimer - timer, 1.0f, 1e-3f);
+}
+
+// Where the player stands: the menu shows the wallet and the cheapest permanent buy, kept up as money comes
+// in before START (collected offline earnings); the defeat window shows what the run paid in, not what was
+// there before it nor what it spent, and the buy to make next.
+TEST_F(ScreensTest, TheMenuAndTheDefeatWindowSayWhatTheWalletHoldsAndWhatToBuyNext) {
+    store.setInt(keys::kTutorialUI, 1);
+    store.setInt(keys::kFirstStart, 1);
+    store.setInt(keys::kMoney, 15);
+    store.setInt(keys::kGems, 7);
+    launch();
+    const std::string menu = "Canvas/MenuScreen";
+    EXPECT_EQ(text(menu + "/Wallet/Money").text, "15");
+    EXPECT_EQ(text(menu + "/Wallet/Gems").text, "7");
+    EXPECT_EQ(text(menu + "/NextBuy").text, "Next: LEFT SQUAD UPGRADE for 20 coins (5 more)");
+    EXPECT_EQ(text(menu + "/Affordable").text, "You can afford 0 of 9 upgrades");
+    wallet().SetMoney(385);  // earnings collected on the menu
+    EXPECT_EQ(text(menu + "/Wallet/Money").text, "400");
+    EXPECT_EQ(text(menu + "/NextBuy").text, "Next: LEFT SQUAD UPGRADE for 20 coins");
+    EXPECT_EQ(text(menu + "/Affordable").text, "You can afford 5 of 9 upgrades");
+
+    startRun();
+    // The left squad's research runs: the right one is the next buy.
+    w->FindObjectsOfType<WarriorsCoreUpgrade>(true).at(0)->Upgrade();
+    wallet().SetMoney(30);  // kills
+    wallet().SetMoney(-100);
+    wallet().SetMoney(12);
+    ASSERT_TRUE(World::callOp(screen(), "PlayerDeath"));
+    EXPECT_EQ(text(kDeadWindow + "/Panel/Earned").text, "+42 COINS");
+    EXPECT_EQ(text(kDeadWindow + "/Panel/NextBuy").text, "Next: RIGHT SQUAD UPGRADE for 20 coins");
 }
 
 // The label is rebuilt only when its value moves, yet must read as if written every frame.

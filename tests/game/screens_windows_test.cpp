@@ -1,6 +1,8 @@
 // The overlay windows on the default scene: pausing and resuming at the bonus speed, the tabs, the badge,
 // the shop and free-gold windows, the info controllers on buttons and the scene check of the tabs.
+#include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/button_info.h"
+#include "game/screens/settings_ui.h"
 #include "game/screens_fixture.h"
 
 namespace screens_test {
@@ -36,6 +38,77 @@ TEST_F(WindowsTest, TheUpgradeWindowPausesAndClosingItReturnsToTheBonusSpeedWith
     EXPECT_FALSE(WindowsUI::Isopen);
     EXPECT_FLOAT_EQ(timeScale(), 2.0f);
     EXPECT_EQ(run->device.hapticTicks(), 2);
+}
+
+// The squad research as the player met it: a finger tapping on while UPGRADE turns into FINISH. FINISH
+// ignores the taps of its first moment, then a finish of 5 gems asks once; NO keeps the gems, YES pays
+// once, and the settings' row stops the asking for good.
+TEST_F(WindowsTest, AFinishOfFiveGemsOrMoreAsksOnceAndTheSettingStopsTheAsking) {
+    store.setInt("currentLevel0", 6);  // the squad row whose finish costs 5 gems
+    store.setInt(keys::kMoney, 1000);
+    launch();
+    startRun();
+    WarriorsCoreUpgrade& line = *w->FindObjectsOfType<WarriorsCoreUpgrade>(true).at(0);
+    ASSERT_EQ(line.currentLevel, 6);
+    wallet().SetGems(15);
+    const int gems = store.getInt(keys::kGems);
+    const std::string lane = kGame + "/DefendersUI/AddWarriorsPanel/Line0Panel";
+    const std::string question = "Canvas/GemQuestion";
+    press(kGame + "/DefendersUI/UnitsButton0");
+    const glm::vec2 at = *run->ui.centreOf(*object(lane + "/Idle/Upgrade"));
+    for (int tap = 0; tap < 12; ++tap) {  // a tap every 0.1 s for 1.2 s
+        hold(at);
+        frames(4);
+    }
+    EXPECT_EQ(line._isprocess, 1);
+    EXPECT_EQ(store.getInt(keys::kGems), gems);
+    ASSERT_TRUE(shown(question));
+    EXPECT_EQ(text(question + "/Panel/Question").text, "Finish for 5 gems?");
+    press(question + "/Panel/No");
+    EXPECT_FALSE(shown(question));
+    EXPECT_EQ(store.getInt(keys::kGems), gems);
+    EXPECT_GT(line._timer, 1.0f);
+
+    press(lane + "/Research/GemFinish");
+    press(question + "/Panel/Yes");
+    EXPECT_EQ(store.getInt(keys::kGems), gems - 5);
+    EXPECT_LE(line._timer, WarriorsCoreUpgrade::kGemFinishTime);
+    frames(12);
+    EXPECT_EQ(line.currentLevel, 7);
+
+    // Asking off: the next finish of 5 gems pays at the first tap.
+    w->FindObjectOfType<SettingsUI>(true)->SettingsWindowShow();
+    press("Canvas/SettingsWindow/Panel/GemsAsk/Choice");
+    EXPECT_EQ(text("Canvas/SettingsWindow/Panel/GemsAsk/Choice/Label").text, "OFF");
+    EXPECT_EQ(store.getInt(keys::kSettingsGemsAskOff), 1);
+    w->FindObjectOfType<SettingsUI>(true)->SettingsWindowShow();
+    ASSERT_TRUE(shown(lane + "/Idle/Upgrade"));
+    press(lane + "/Idle/Upgrade");
+    frames(30);
+    press(lane + "/Research/GemFinish");
+    EXPECT_FALSE(shown(question));
+    EXPECT_EQ(store.getInt(keys::kGems), gems - 10);
+}
+
+// A double tap on the heal's free charge: the second tap lands while the button's price says 300, and buys
+// nothing; a tap once the price has stood for a moment buys the next charge.
+TEST_F(WindowsTest, ADoubleTapOnAFreeSpellCastsItOnceAndBuysNothing) {
+    store.setInt(keys::Key(keys::kSpellQty, 0), 1);
+    store.setInt(keys::kFirstStart, 1);
+    store.setInt(keys::kMoney, 1000);
+    launch();
+    startRun();
+    const std::string heal = kGame + "/SpellBar/Heal";
+    ASSERT_EQ(text(heal + "/Price").text, "Free");
+    const glm::vec2 at = *run->ui.centreOf(*object(heal));
+    hold(at);
+    frames(3);
+    hold(at);
+    EXPECT_EQ(text(heal + "/Price").text, "300");
+    EXPECT_EQ(store.getInt(keys::kMoney), 1000);
+    frames(30);
+    hold(at);
+    EXPECT_EQ(store.getInt(keys::kMoney), 700);
 }
 
 TEST_F(WindowsTest, ATabShowsOnlyItsPageAndItsMarker) {

@@ -507,6 +507,99 @@ TEST_F(UiTest, TwoFingersPressTwoButtons) {
     EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Select 2", "Select 1"}));
 }
 
+// A buy button as the shop has it: a press pays, then the button turns into what it does next, either by
+// a new label (a free heal that costs 300 the second time) or by hiding for the button that takes its place
+// (UPGRADE giving way to FINISH).
+class Turnover : public Component {
+    LH_COMPONENT(Turnover)
+public:
+    Text* label = nullptr;
+    GameObject* hide = nullptr;
+    GameObject* show = nullptr;
+    int bought = 0;
+    void Describe(Visitor& v) override { v.op("Buy", &Turnover::Buy); }
+    void Buy() {
+        ++bought;
+        if (label) label->text = "300";
+        if (hide) hide->SetActive(false);
+        if (show) show->SetActive(true);
+    }
+};
+
+TEST_F(UiTest, AControlThatJustChangedUnderTheFingerIgnoresTapsForAMoment) {
+    auto* shop = w.createObject("Turnover").AddComponent<Turnover>();
+    Button& heal = button("Heal", {0, 0}, {200, 100}, call("Turnover.Buy"));
+    shop->label = heal.gameObject().AddComponent<Text>();
+    shop->label->text = "FREE";
+    w.awakePending();
+    const glm::vec2 at{100, 50};
+    tap(at);
+    ASSERT_EQ(shop->bought, 1);
+    tap(at);  // a double tap: the second lands while the label says a price
+    EXPECT_EQ(shop->bought, 1);
+    EXPECT_TRUE(ui.settling(heal));
+    for (int i = 0; i < 24; ++i) w.step(kStep);
+    EXPECT_FALSE(ui.settling(heal));
+    tap(at);
+    EXPECT_EQ(shop->bought, 2) << "the price has stood for the moment";
+
+    // The label changes while the finger is down: the lift presses nothing, whatever the time.
+    shop->label->text = "FREE";
+    for (int i = 0; i < 30; ++i) w.step(kStep);
+    input.fingerDown(0, at);
+    w.step(kStep);
+    shop->label->text = "500";
+    for (int i = 0; i < 30; ++i) w.step(kStep);
+    input.fingerUp(0);
+    w.step(kStep);
+    EXPECT_EQ(shop->bought, 2);
+    // A colour is no change of meaning.
+    for (int i = 0; i < 30; ++i) w.step(kStep);
+    shop->label->color = glm::vec4(1, 1, 1, 0.3f);
+    w.step(kStep);
+    tap(at);
+    EXPECT_EQ(shop->bought, 3);
+}
+
+TEST_F(UiTest, AControlTakingThePressedOnesPlaceWaitsButAPageShownElsewhereDoesNot) {
+    auto* shop = w.createObject("Turnover").AddComponent<Turnover>();
+    Button& upgrade = button("Upgrade", {0, 0}, {200, 100}, call("Turnover.Buy"));
+    Button& finish = button("Finish", {10, 0}, {180, 100}, call("Receiver.Ping"));
+    Button& tab = button("Tab", {0, 300}, {200, 100}, call("Receiver.Select", 1));
+    Button& page = button("PageBuy", {300, 0}, {200, 100}, call("Receiver.Select", 2));
+    finish.gameObject().SetActive(false);
+    page.gameObject().SetActive(false);
+    shop->hide = &upgrade.gameObject();
+    shop->show = &finish.gameObject();
+    w.awakePending();
+    tap({100, 50});
+    ASSERT_EQ(shop->bought, 1);
+    tap({100, 50});
+    EXPECT_TRUE(receiver->calls.empty()) << "FINISH showed where UPGRADE was pressed";
+    for (int i = 0; i < 24; ++i) w.step(kStep);
+    tap({100, 50});
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Ping"}));
+
+    // A tab that shows a page: the page's button stands where nothing was pressed.
+    shop->hide = nullptr;
+    shop->show = &page.gameObject();
+    tab.onClick.push_back(call("Turnover.Buy"));
+    tap({100, 350});
+    tap({400, 50});
+    EXPECT_EQ(receiver->calls, (std::vector<std::string>{"Ping", "Select 1", "Select 2"}));
+
+    // A window's close over a HUD button: the button it uncovers stood there all along and takes the tap.
+    button("Hud", {600, 0}, {200, 100}, call("Receiver.Select", 3));
+    GameObject& window = panel("Window", {550, 0}, {300, 300});
+    button("Close", {50, 0}, {200, 100}, call("Turnover.Buy"), &window);
+    shop->hide = &window;
+    shop->show = nullptr;
+    tap({700, 50});
+    ASSERT_FALSE(window.activeSelf());
+    tap({700, 50});
+    EXPECT_EQ(receiver->calls.back(), "Select 3");
+}
+
 TEST_F(UiTest, ScriptedPressFindsTheControlAtAnObjectsCentre) {
     GameObject& window = panel("Window", {100, 200}, {600, 600});
     Button& ok = button("Ok", {200, 400}, {200, 100}, call("Receiver.Ping"), &window);

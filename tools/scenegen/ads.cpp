@@ -90,11 +90,14 @@ json AdPlate(const std::string& name, json rect, const std::string& caption, int
     return o;
 }
 
-// A round ad button with the bonus's picture and a small ad badge on its corner.
-json BonusButton(const std::string& name, json rect, const std::string& sprite, int placement) {
+// A round ad button with the bonus's picture, what it multiplies by on its top corner, and a small ad badge
+// on its bottom one: the button says what a video gives before it is tapped.
+json BonusButton(const std::string& name, json rect, const std::string& sprite, const std::string& caption,
+                 int placement) {
     json o = Widget(name, std::move(rect));
     AddImage(o, sprite, kBlue);
     AddComponent(o, "Button", json{{"onClick", json::array({AdCall(placement)})}});
+    AddChild(o, Label("Caption", At(0, 0, 40, 26, 76, 52), caption, 44, kWhite));
     json badge = Widget("Ad", At(1, 1, -20, -20, 56, 56));
     AddImage(badge, "ad", kWhite, false);
     AddChild(o, std::move(badge));
@@ -118,8 +121,9 @@ void AddBonusButtons(json& objects) {
     const struct {
         const char* name;
         const char* sprite;
+        const char* caption;
         int placement;
-    } bonuses[] = {{"SpeedBonusAd", "x2", kSpeedBonus}, {"MoneyBonusAd", "coins", kMoneyBonus}};
+    } bonuses[] = {{"SpeedBonusAd", "x2", "x2", kSpeedBonus}, {"MoneyBonusAd", "coins", "x3", kMoneyBonus}};
     // Portrait: under the column. Landscape has no room under it, nor beside it, where the spell bar stands:
     // a second column beside the first rows of the defenders' column on the left.
     const double x = last.at("anchoredPosition")[0].get<double>();
@@ -133,7 +137,7 @@ void AddBonusButtons(json& objects) {
         y += rowStep;
         json rect = last;
         rect["anchoredPosition"] = Flat(x, y);
-        json button = BonusButton(b.name, std::move(rect), b.sprite, b.placement);
+        json button = BonusButton(b.name, std::move(rect), b.sprite, b.caption, b.placement);
         json beside = left;
         beside["anchoredPosition"] = Flat(leftX + leftSide + std::abs(rowStep - leftSide), landscapeY);
         beside["sizeDelta"] = Flat(side, side);
@@ -145,7 +149,7 @@ void AddBonusButtons(json& objects) {
 
 void AddWindowOffers(json& objects) {
     AddChild(NeedPath(objects, kGame + "/FreeGoldWindow/Panel", kRule),
-             AdPlate("WatchButton", At(0.5, 0.5, 0, 340, 440, 170), "WATCH", kFreeGold));
+             AdPlate("WatchButton", At(0.5, 0.5, 0, 340, 440, 170), "GET GOLD", kFreeGold));
     // Shop window 0 is where a player short of money or gems is sent.
     json& shop = NeedPath(objects, kGame + "/GemShop/Panel", kRule);
     AddChild(shop, AdPlate("FreeGemsAd", At(0.5, 0.5, 0, -120, 520, 190), "+10 GEMS", kTenGems));

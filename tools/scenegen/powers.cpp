@@ -445,7 +445,7 @@ json SpellWindow() {
     json video = Widget("Icon", At(0.5, 0.5, 0, -32, 64, 64));
     AddImage(video, "ad", kWhite, false);
     AddChild(ad, std::move(video));
-    AddChild(ad, Label("Caption", At(0.5, 0.5, 0, 32, 300, 56), "WATCH", 40));
+    AddChild(ad, Label("Caption", At(0.5, 0.5, 0, 32, 300, 56), "FREE CAST", 40));
     AddChild(panel, std::move(ad));
     AddChild(panel, ButtonWidget("CloseButton", At(1, 0, -70, 70, 100, 100), "close", kWhite,
                                  Call("SpellsWrapper.DeactiveWindow")));
@@ -454,11 +454,41 @@ json SpellWindow() {
     return window;
 }
 
-// The bar goes under the game screen, before the screen's windows so that they cover it. The spell window
-// is modal and goes last on the whole canvas, over the controls of the other screens.
+// The hint a spell gives while it waits for a second tap: a plate under the top bars and the tutorial's
+// pointer, which the hint places on the spot or bomb to tap. Nothing of it takes a tap.
+json TapHint() {
+    json holder = Widget("TapHint", Fill());
+    json plate = Widget("Plate", At(0.5, 0, 0, 470, 740, 150));
+    AddImage(plate, "panel", Colour{0.05, 0.07, 0.12, 0.86}, false);
+    AddChild(plate, Label("Text", Fill(20, 10), "", 44));
+    AddChild(holder, std::move(plate));
+    json pointer = Widget("Pointer", json{{"anchorMin", Flat(0, 0)},
+                                          {"anchorMax", Flat(0, 0)},
+                                          {"pivot", Flat(0.3, 0.05)},
+                                          {"anchoredPosition", Flat(540, 1170)},
+                                          {"sizeDelta", Flat(170, 170)}});
+    AddImage(pointer, "pointer", kWhite, false);
+    AddChild(holder, std::move(pointer));
+    return holder;
+}
+
+json TapHintController() {
+    json o = Object("SecondTapHint");
+    AddComponent(o, "SecondTapHint",
+                 json{{"hint", kGame + "/TapHint/Plate"},
+                      {"hintText", kGame + "/TapHint/Plate/Text"},
+                      {"pointer", kGame + "/TapHint/Pointer"},
+                      {"spells", kSpellsObject}});
+    return o;
+}
+
+// The bar goes under the game screen, before the screen's windows so that they cover it, and the second
+// tap's hint over the bar. The spell window is modal and goes last on the whole canvas, over the controls
+// of the other screens.
 void AddToScreens(json& objects) {
     json& canvas = NeedPath(objects, "Canvas", "the powers");
     InsertBeforeWindows(NeedPath(objects, kGame, "the powers"), SpellBar());
+    InsertBeforeWindows(NeedPath(objects, kGame, "the powers"), TapHint());
     AddChild(canvas, SpellWindow());
 }
 
@@ -519,6 +549,7 @@ void AddPowers(json& objects, json& templates) {
     AddToScreens(objects);
     objects.push_back(PowersRoot(f));
     objects.push_back(SpellsController(f));
+    objects.push_back(TapHintController());
     templates.push_back(BomberTemplate(f));
     templates.push_back(BombTemplate());
     // The battle's rules may bring the coin along with the bosses; then theirs is the one.

@@ -127,6 +127,16 @@ json CloseButton(json binding) {
     return IconButton("CloseButton", At(1, 0, -80, 80, 110, 110), "close", std::move(binding));
 }
 
+// A currency's icon ("Coin" draws the coin sprite as CoinIcon) and the label of its amount.
+void AddAmount(json& parent, const std::string& currency, json iconRect, json amount) {
+    json icon = Widget(currency + "Icon", std::move(iconRect));
+    std::string sprite = currency;
+    sprite[0] = static_cast<char>(sprite[0] - 'A' + 'a');
+    AddImage(icon, sprite, kWhite, false);
+    AddChild(parent, std::move(icon));
+    AddChild(parent, std::move(amount));
+}
+
 // ---------------------------------------------------------------- the menu
 
 // Gives the child `name` of `parent` the place `rect` on a landscape canvas.
@@ -152,6 +162,23 @@ json menuScreen() {
     placeInLandscape(menu, "RecordBadge", At(0.5, 0.5, -110, -90, 130, 130));
     placeInLandscape(menu, "RecordLevel", At(0.5, 0.5, 60, -90, 200, 150));
     placeInLandscape(menu, "StartButton", At(0.5, 0.5, 0, 200, kWideButtonW, 200));
+    // Where the player stands: the wallet under the title, what it buys under START.
+    json wallet = Widget("Wallet", At(0.5, 0, 0, 680, 900, 110));
+    AddImage(wallet, "top_bar", kBar, false);
+    AddAmount(wallet, "Coin", At(0, 0.5, 80, 0, 80, 80),
+              Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
+    AddAmount(wallet, "Gem", At(0, 0.5, 520, 0, 80, 80),
+              Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
+    // A landscape menu has no height to spare: the wallet goes to the top left corner, what it buys along
+    // the bottom edge.
+    AddLandscape(wallet, At(0, 0, 520, 110, 900, 110));
+    AddChild(menu, std::move(wallet));
+    json nextBuy = Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite);
+    AddLandscape(nextBuy, At(0.5, 1, 0, -120, 1400, 70));
+    AddChild(menu, std::move(nextBuy));
+    json affordable = Label("Affordable", At(0.5, 0.5, 0, 560, 960, 60), "", 40, kMuted);
+    AddLandscape(affordable, At(0.5, 1, 0, -55, 1400, 60));
+    AddChild(menu, std::move(affordable));
     return menu;
 }
 
@@ -162,14 +189,10 @@ json topBar() {
     AddImage(bar, "top_bar", kBar);
     AddChild(bar, Label("LevelCaption", At(0, 0.5, 120, -36, 200, 44), "LEVEL", 32, kMuted));
     AddChild(bar, Label("LevelValue", At(0, 0.5, 120, 16, 200, 76), "1", 62));
-    json coin = Widget("CoinIcon", At(0, 0.5, 290, 0, 90, 90));
-    AddImage(coin, "coin", kWhite, false);
-    AddChild(bar, std::move(coin));
-    AddChild(bar, Label("MoneyValue", At(0, 0.5, 470, 0, 240, 90), "0", 58, kGold, "left"));
-    json gem = Widget("GemIcon", At(0, 0.5, 640, 0, 90, 90));
-    AddImage(gem, "gem", kWhite, false);
-    AddChild(bar, std::move(gem));
-    AddChild(bar, Label("GemsValue", At(0, 0.5, 800, 0, 200, 90), "0", 58, kWhite, "left"));
+    AddAmount(bar, "Coin", At(0, 0.5, 290, 0, 90, 90),
+              Label("MoneyValue", At(0, 0.5, 470, 0, 240, 90), "0", 58, kGold, "left"));
+    AddAmount(bar, "Gem", At(0, 0.5, 640, 0, 90, 90),
+              Label("GemsValue", At(0, 0.5, 800, 0, 200, 90), "0", 58, kWhite, "left"));
     AddChild(bar, IconButton("PauseButton", At(1, 0.5, -kEdgeInset + 10, 0, kIconButton, kIconButton),
                              "pause", Call("GameUI.PauseActive")));
     return bar;
@@ -248,9 +271,11 @@ json deadWindow() {
         Window("DeadWindow", 1000, 1240, "DEFEAT",
                json::array({Label("LevelReached", At(0.5, 0.5, 0, -330, 800, 100), "Level 1", 80),
                             Label("BestLevel", At(0.5, 0.5, 0, -220, 800, 70), "BEST LEVEL 1", 48, kMuted),
-                            Label("Kills", At(0.5, 0.5, 0, -110, 800, 90), "0 KILLS", 64, kGold),
-                            Label("Hint", At(0.5, 0.5, 0, 180, 860, 60),
-                                  "The base has fallen. Start again from level 1.", 38, kMuted),
+                            Label("Kills", At(0.5, 0.5, -210, -110, 420, 90), "0 KILLS", 60, kWhite),
+                            Label("Earned", At(0.5, 0.5, 210, -110, 420, 90), "+0 COINS", 60, kGold),
+                            Label("NextBuy", At(0.5, 0.5, 0, 165, 900, 60), "", 42, kWhite),
+                            Label("Hint", At(0.5, 0.5, 0, 235, 860, 56),
+                                  "The base has fallen. Start again from level 1.", 36, kMuted),
                             CaptionButton("RestartButton", At(0.5, 0.5, 0, 390, kWideButtonW, kWideButtonH),
                                           "restart", kGreen, Call("GameUI.RestartGame", 1), "RESTART")}),
                kRed);
@@ -350,6 +375,8 @@ json controllers() {
                       {"_levelDisplayText", kTopBar + "/LevelValue"},
                       {"_levelDeadDisplayText", kDefeat + "/Panel/LevelReached"},
                       {"_recordDeadDisplayText", kDefeat + "/Panel/BestLevel"},
+                      {"_earnedDeadDisplayText", kDefeat + "/Panel/Earned"},
+                      {"_nextBuyDeadDisplayText", kDefeat + "/Panel/NextBuy"},
                       {"_moneyDisplayText", kTopBar + "/MoneyValue"},
                       {"_gemsDisplayText", kTopBar + "/GemsValue"},
                       {"DeadWindow", kDefeat},
@@ -360,7 +387,11 @@ json controllers() {
                       {"MenuUIWrapper", kMenu},
                       {"_musicDelay", "Music"},
                       {"RecordLevelDispalyText", kMenu + "/RecordLevel"},
-                      {"tutorialWrapper", kTutorial}});
+                      {"tutorialWrapper", kTutorial},
+                      {"moneyDisplayText", kMenu + "/Wallet/Money"},
+                      {"gemsDisplayText", kMenu + "/Wallet/Gems"},
+                      {"nextBuyDisplayText", kMenu + "/NextBuy"},
+                      {"affordableDisplayText", kMenu + "/Affordable"}});
     std::vector<std::string> markers, pages, shops;
     for (const Tab& t : kUpgradeTabs) {
         markers.push_back(kUpgrade + "/Panel/Tabs/" + t.name + "Tab/Active");

@@ -11,9 +11,9 @@ constexpr Colour kStep{0.27, 0.52, 0.9, 1};
 constexpr Colour kChoice{0.3, 0.74, 0.36, 1};
 constexpr Colour kBanner{0.62, 0.16, 0.12, 0.92};
 
-constexpr double kPanelW = 900, kPanelH = 1100;
-constexpr double kRowStep = 190;
-constexpr double kFirstRowY = -260;  // from the panel's centre
+constexpr double kPanelW = 900, kPanelH = 1280;
+constexpr double kRowStep = 180;
+constexpr double kFirstRowY = -330;  // from the panel's centre
 constexpr double kGear = 110;
 
 const std::string kWindowName = "SettingsWindow";
@@ -67,6 +67,7 @@ json SettingsWindow() {
     AddImage(window, "shade", kShade);
     json panel = Widget("Panel", At(0.5, 0.5, 0, 0, kPanelW, kPanelH));
     AddImage(panel, "window", kWindowPlate);
+    AddComponent(panel, "FitOnScreen");  // shrinks to fit a landscape screen
     AddChild(panel, Label("Title", At(0.5, 0, 0, 90, kPanelW - 200, 110), "SETTINGS", 80));
     AddChild(panel, VolumeRow("Music", "MUSIC", kFirstRowY, "SettingsUI.MusicVolumeStep"));
     AddChild(panel, VolumeRow("Effects", "EFFECTS", kFirstRowY + kRowStep, "SettingsUI.EffectsVolumeStep"));
@@ -74,12 +75,34 @@ json SettingsWindow() {
                               "60 FPS"));
     AddChild(panel, ChoiceRow("Vibration", "VIBRATION", kFirstRowY + 3 * kRowStep,
                               "SettingsUI.VibrationToggle", "ON"));
+    AddChild(panel, ChoiceRow("GemsAsk", "ASK FOR GEMS", kFirstRowY + 4 * kRowStep,
+                              "SettingsUI.GemsAskToggle", "ON"));
     AddChild(panel, Label("Hint", At(0.5, 1, 0, -110, kPanelW - 120, 60),
                           "The sound button mutes everything.", 36, kMuted));
     json close = Widget("CloseButton", At(1, 0, -80, 80, 110, 110));
     AddImage(close, "close", kWhite);
     AddComponent(close, "Button", json{{"onClick", json::array({Call("SettingsUI.SettingsWindowShow")})}});
     AddChild(panel, std::move(close));
+    AddChild(window, std::move(panel));
+    SetActive(window, false);
+    return window;
+}
+
+// Over every window (a lane's, the upgrades'), the question a spend of 5 gems or more asks first; its
+// shade takes the taps, so nothing under it spends meanwhile.
+json GemQuestion() {
+    json window = Widget("GemQuestion", Fill());
+    AddImage(window, "shade", kShade);
+    json panel = Widget("Panel", At(0.5, 0.5, 0, 0, 820, 520));
+    AddImage(panel, "window", kWindowPlate);
+    json gem = Widget("Gem", At(0.5, 0, 0, 110, 110, 110));
+    AddImage(gem, "gem", kWhite, false);
+    AddChild(panel, std::move(gem));
+    AddChild(panel, Label("Question", At(0.5, 0.5, 0, -20, 740, 100), "Finish for 5 gems?", 60));
+    AddChild(panel,
+             PlateButton("No", At(0.5, 1, -190, -110, 300, 130), kStep, Call("GemConfirm.No"), "NO", 56));
+    AddChild(panel,
+             PlateButton("Yes", At(0.5, 1, 190, -110, 300, 130), kChoice, Call("GemConfirm.Yes"), "YES", 56));
     AddChild(window, std::move(panel));
     SetActive(window, false);
     return window;
@@ -109,7 +132,11 @@ json Controller() {
                       {"_musicDisplayText", kPanel + "/Music/Value"},
                       {"_effectsDisplayText", kPanel + "/Effects/Value"},
                       {"_frameCapDisplayText", kPanel + "/FrameCap/Choice/Label"},
-                      {"_vibrationDisplayText", kPanel + "/Vibration/Choice/Label"}});
+                      {"_vibrationDisplayText", kPanel + "/Vibration/Choice/Label"},
+                      {"_gemsAskDisplayText", kPanel + "/GemsAsk/Choice/Label"}});
+    AddComponent(
+        o, "GemConfirm",
+        json{{"window", "Canvas/GemQuestion"}, {"questionText", "Canvas/GemQuestion/Panel/Question"}});
     AddComponent(o, "SaveNotice", json{{"banner", "Canvas/SaveBanner"}});
     return o;
 }
@@ -126,6 +153,7 @@ void AddSettings(json& objects) {
              GearButton(At(0, 0, 80, 80, kGear, kGear)));
     json& canvas = NeedPath(objects, "Canvas", rule);
     AddChild(canvas, SettingsWindow());
+    AddChild(canvas, GemQuestion());
     AddChild(canvas, SaveBanner());
     objects.push_back(Controller());
 }

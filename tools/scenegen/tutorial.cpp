@@ -230,8 +230,18 @@ void AddTutorial(json& objects) {
     AddComponent(hint, "Image",
                  json{{"sprite", "panel"}, {"color", ColourJson(kHint)}, {"raycastTarget", false}});
     AddChild(screen, std::move(hint));
-    AddChild(screen, StepButton("Next", At(0.5, 1, 0, kStepButtonY, 480, 160), "NEXT", kBlue,
-                                json::array({Bind("Tutorial.NextButton")}), 60));
+    // NEXT carries a pointer of its own, so the talking steps lead the eye as the pointing ones do.
+    json next = StepButton("Next", At(0.5, 1, 0, kStepButtonY, 480, 160), "NEXT", kBlue,
+                           json::array({Bind("Tutorial.NextButton")}), 60);
+    json nextPointer = Widget("Pointer", json{{"anchorMin", Flat(0.78, 0.55)},
+                                              {"anchorMax", Flat(0.78, 0.55)},
+                                              {"pivot", Flat(0.3, 0.05)},
+                                              {"anchoredPosition", Flat(0, 0)},
+                                              {"sizeDelta", Flat(150, 150)}});
+    AddComponent(nextPointer, "Image",
+                 json{{"sprite", "pointer"}, {"color", ColourJson(kWhite)}, {"raycastTarget", false}});
+    AddChild(next, std::move(nextPointer));
+    AddChild(screen, std::move(next));
     AddChild(screen, StepButton("Skip", At(1, 0, -150, 110, 220, 96), "SKIP", kSkip,
                                 json::array({Bind("Tutorial.SkipTutorial")}), 44));
     // The tip of the hand is the pivot: it lands on the middle of the target, the hand hangs below it.
@@ -276,6 +286,7 @@ void AddTutorial(json& objects) {
                       {"activateButtons", PathList(targetPaths)},
                       {"tutorialObjects", PathList(panels)},
                       {"_textDesc", s + "Hint"},
+                      {"coverWindow", "Canvas/DailyBonusWindow/Window"},
                       {"Descriptions", json(hints)},
                       {"tutorialAnimation", kScreen},
                       {"_needButtons", PathList(need)}});

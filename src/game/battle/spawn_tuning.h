@@ -17,11 +17,13 @@ inline constexpr float kSlowSpeed = 1.5f;
 inline constexpr int kBossPoint = 1;  // bosses and tutorial enemies come in at spawn point 1
 
 // The tutorial waves: each sends kTutorialWaveSize enemies of its own template, a second apart (slow mode
-// stretches that), at kTutorialSpeed; the tutorial moves on its delay after the wave's last enemy. A scene
-// with more tutorial templates than delays waits the first wave's delay after the others.
+// stretches that), at kTutorialSpeed, slow enough that a new player lands the first blows before the squads
+// meet them; the tutorial moves on its delay after the wave's last enemy. The second wave is still on the
+// field when the spell steps come, so the spells are cast onto it. A scene with more tutorial templates than
+// delays waits the first wave's delay after the others.
 inline constexpr int kTutorialWaveSize = 3;
-inline constexpr float kTutorialSpeed = 5.0f;
-inline constexpr std::array<float, 3> kTutorialWaveDelays{14.0f, 15.0f, 1.0f};
+inline constexpr float kTutorialSpeed = 2.5f;
+inline constexpr std::array<float, 3> kTutorialWaveDelays{14.0f, 4.0f, 1.0f};
 
 constexpr float TutorialWaveDelay(int wave) {
     return wave >= 0 && wave < static_cast<int>(kTutorialWaveDelays.size())

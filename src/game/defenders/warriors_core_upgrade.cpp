@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/shared/gem_ask.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_values.h"
 
@@ -84,7 +85,10 @@ void WarriorsCoreUpgrade::SaveTimer() {
 }
 
 void WarriorsCoreUpgrade::GemUpgradeProcess() {
-    research().FinishWithGems(_wallet.get(), detail(currentLevel).GemPrice);
+    Ref<WarriorsCoreUpgrade> self(this);
+    research().FinishWithGems(world(), _wallet.get(), detail(currentLevel).GemPrice, [self] {
+        if (WarriorsCoreUpgrade* u = self.get()) u->GemUpgradeProcess();
+    });
 }
 
 void WarriorsCoreUpgrade::AdsUpgradeProcess() {

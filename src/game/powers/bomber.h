@@ -32,9 +32,17 @@ public:
 
     float _velocity = 0.0f;
 
+    // Bombs enabled in the scene now, so that a reader asks for them only while there are some.
+    static int Live() { return live_; }
+
+    void OnEnable() override { ++live_; }
+    void OnDisable() override { --live_; }
     void OnUpdate() override;
 
     void Describe(Visitor& v) override;
+
+private:
+    static inline int live_ = 0;
 };
 
 }  // namespace lh

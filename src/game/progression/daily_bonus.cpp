@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/shared/find_wallet.h"
+#include "game/shared/gem_ask.h"
 #include "game/shared/research.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
@@ -136,6 +137,13 @@ void Exchange::ExchangeGems(int id) {
     if (!w || id < 0 || static_cast<size_t>(id) >= exItem.size()) return;
     const ExchangeItem& offer = exItem[static_cast<size_t>(id)];
     if (w->GetGems() < offer.Price) return;
+    Ref<Exchange> self(this);
+    auto again = [self, id] {
+        if (Exchange* e = self.get()) e->ExchangeGems(id);
+    };
+    const std::string question =
+        "Trade " + std::to_string(offer.Price) + " gems for " + std::to_string(offer.GetGold) + " coins?";
+    if (!MayPayGems(world(), offer.Price, question, again)) return;
     Store::Transaction guard(Prefs());
     w->SetGems(-offer.Price);
     w->SetMoney(offer.GetGold);

@@ -49,6 +49,12 @@ void Tutorial::OnCreate() {
 
 void Tutorial::OnUpdate() {
     placePointer();
+    const GameObject* cover = coverWindow.get();
+    const bool covered = !isTutorial && _counter == 0 && cover && cover->activeInHierarchy();
+    if (covered == _covered) return;
+    _covered = covered;
+    Show(_textDesc.get() ? &_textDesc->gameObject() : nullptr, !covered);
+    showNeedButton(tutorial::kNeedStepButton, !covered);
 }
 
 // ---------------------------------------------------------------- the step operations
@@ -232,6 +238,7 @@ void Tutorial::Describe(Visitor& v) {
             {.minSize = tutorial::kPanelCount,
              .note = "[0] and [1] panels, [2] to [6] images switched as a group, [7] the closing panel"});
     v.field("_textDesc", _textDesc, {.required = true});
+    v.field("coverWindow", coverWindow);
     v.field("Descriptions", Descriptions, {.minSize = kLastStep + 1, .note = "one hint per step, 0 to 32"});
     v.field("tutorialAnimation", tutorialAnimation);
     v.field("_needButtons", _needButtons,

@@ -32,6 +32,9 @@ public:
     std::vector<Ref<GameObject>> activateButtons;  // pointer targets, by tutorial::Target
     std::vector<Ref<GameObject>> tutorialObjects;  // by tutorial::Panel
     Ref<Text> _textDesc;
+    // The first start's daily bonus window: while it covers the first step, that step's hint and NEXT wait
+    // for it to close. May be absent.
+    Ref<GameObject> coverWindow;
     std::vector<std::string> Descriptions;  // the hint of every step, by step
     Ref<Animator> tutorialAnimation;
     std::vector<Ref<Button>> _needButtons;  // allowed during the tutorial; [16] only where a step unlocks it
@@ -43,7 +46,8 @@ public:
     static inline bool isTutorial = false;
 
     void OnCreate() override;
-    // Keeps the pointer on its target while the screen changes shape.
+    // Keeps the pointer on its target while the screen changes shape, and the first hint behind the window
+    // that covers it.
     void OnUpdate() override;
 
     void NextButton() override;
@@ -67,6 +71,7 @@ public:
 
 private:
     int _pointerTarget = -1;
+    bool _covered = false;  // the first step's hint and NEXT are held back
 
     Routine EndTutorial();
     void applyStep(const tutorial::Step& step);

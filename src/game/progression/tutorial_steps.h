@@ -85,12 +85,12 @@ struct Step {
     const char* shows = "";  // the docs: what the player sees besides the hint
 };
 
-// The battle alone: no hint, no pointer, no fight button.
+// The battle, with only the hint that says what to do in it: no pointer, no fight button.
 constexpr Step Fight(const char* name, int wave, const char* shows) {
     return {.name = name,
-            .hint = "",
+            .hint = "Tap the monsters to strike them!",
             .hideTargets = {kFight, kNoTarget},
-            .hintLabel = Shown::Off,
+            .hintLabel = Shown::On,
             .hidePointer = true,
             .waits = Waits::Wave,
             .wave = wave,
@@ -122,11 +122,11 @@ constexpr Step Talk(const char* name, const char* hint) {
 inline constexpr std::array<Step, 33> kSteps{{
     Talk("welcome", "Welcome, commander! Monsters are marching on your keep."),
     Talk("lanes", "They come down the two lanes. Stop them before they reach the gate."),
-    Talk("taps", "Tap a monster to strike it. Every kill pays coins."),
+    Talk("taps", "When the monsters come, tap them to strike. Every kill pays coins."),
     Talk("defences", "Warriors guard the lanes, towers and spells do the rest."),
-    Talk("ready", "Let's see you fight. Ready?"),
+    Talk("ready", "Let's see you fight. Tap NEXT when you're ready."),
     ToFight("first fight", "Tap FIGHT to call the first wave.", "FIGHT: the first wave"),
-    Fight("first wave", 0, "The battle alone: three monsters to tap"),
+    Fight("first wave", 0, "The battle: three monsters to tap"),
     AfterFight("after the first wave", "Well fought! Now some help for the lanes."),
     {.name = "left squad",
      .hint = "Tap the left lane's squad.",
@@ -151,7 +151,7 @@ inline constexpr std::array<Step, 33> kSteps{{
      .press = "TOWER: a free tower",
      .shows = "The pointer on TOWER"},
     {.name = "tower stands",
-     .hint = "Your tower stands. Its mortar opens fire once training is over.",
+     .hint = "Your tower stands. Towers last one run: every new run, you raise them again.",
      .hideTargets = {kTower, kNoTarget},
      .pointer = kGotIt,
      .waits = Waits::Press,
@@ -186,8 +186,9 @@ inline constexpr std::array<Step, 33> kSteps{{
      .waits = Waits::Press,
      .press = "FIGHT: the second wave",
      .shows = "The pointer on FIGHT"},
-    Fight("second wave", 1, "The battle alone"),
-    AfterFight("after the second wave", "They hit harder every wave. Spells turn a fight around."),
+    Fight("second wave", 1, "The battle"),
+    AfterFight("after the second wave",
+               "They hit harder every wave. Spells turn a fight around: try them now!"),
     {.name = "bomber",
      .hint = "Tap the bomber: bombs rain on the lanes.",
      .pointer = kCastBomber,
@@ -228,7 +229,7 @@ inline constexpr std::array<Step, 33> kSteps{{
      .lightTiles = true,
      .shows = "The five spells light up; a tap on one picks it out (`DisableSpells`)"},
     ToFight("third fight", "The last wave is the strongest. Tap FIGHT!", "FIGHT: the third wave"),
-    Fight("third wave", 2, "The battle alone"),
+    Fight("third wave", 2, "The battle"),
     {.name = "upgrade",
      .hint = "Between waves, make your army stronger. Tap the upgrade button.",
      .hintLabel = Shown::On,

@@ -8,6 +8,7 @@
 #include "game/powers/spell_effects.h"
 #include "game/progression/earn_build.h"
 #include "game/shared/find_wallet.h"
+#include "game/shared/gem_ask.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saturating.h"
@@ -108,7 +109,10 @@ void UpgradeDetails::SaveTimer() {
 
 void UpgradeDetails::GemUpgradeProcess() {
     CheckLevelPriceUpgrade();
-    research().FinishWithGems(_wallet.get(), _gemUp);
+    Ref<UpgradeDetails> self(this);
+    research().FinishWithGems(world(), _wallet.get(), _gemUp, [self] {
+        if (UpgradeDetails* u = self.get()) u->GemUpgradeProcess();
+    });
 }
 
 void UpgradeDetails::ShortOfGems() {

@@ -7,6 +7,8 @@
 #include "game/ads/ads_button.h"
 #include "game/analytics/app_met_events.h"
 #include "game/battle/spawn.h"
+#include "game/screens/next_buy.h"
+#include "game/shared/class_values.h"
 #include "game/shared/find_wallet.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
@@ -67,8 +69,15 @@ void GameUI::OnStart() {
             this);
     }
     if (wallet) {
+        _lastMoney = wallet->GetMoney();
         wallet->MoneyChange.AddListener(
-            [this](int money) { SetText(_moneyDisplayText, std::to_string(money)); }, this);
+            [this](int money) {
+                SetText(_moneyDisplayText, std::to_string(money));
+                if (ClassValues::IsGame && money > _lastMoney)
+                    _runEarnings = SaturatingAdd(_runEarnings, money - _lastMoney);
+                _lastMoney = money;
+            },
+            this);
         wallet->GemsChange.AddListener([this](int gems) { SetText(_gemsDisplayText, std::to_string(gems)); },
                                        this);
     }
@@ -124,6 +133,9 @@ void GameUI::PlayerDeath() {
     SetText(_levelDeadDisplayText, "Level " + std::to_string(p ? p->GetLevel() : 0));
     SetText(_recordDeadDisplayText, "BEST LEVEL " + std::to_string(p ? p->GetRecordLevel() : 0));
     SetText(_countDeadDisplayText, KillsText(countUnit));
+    SetText(_earnedDeadDisplayText, "+" + std::to_string(_runEarnings) + " COINS");
+    const Wallet* w = _wallet.get();
+    SetText(_nextBuyDeadDisplayText, NextBuyText(BestNextBuy(world()), w ? w->GetMoney() : 0));
     if (GameObject* window = DeadWindow.get()) window->SetActive(true);
 }
 
@@ -209,6 +221,9 @@ void GameUI::Describe(Visitor& v) {
     v.field("_levelDisplayText", _levelDisplayText);
     v.field("_levelDeadDisplayText", _levelDeadDisplayText);
     v.field("_recordDeadDisplayText", _recordDeadDisplayText);
+    v.field("_earnedDeadDisplayText", _earnedDeadDisplayText);
+    v.field("_nextBuyDeadDisplayText", _nextBuyDeadDisplayText);
+    v.field("_runEarnings", _runEarnings, {.hidden = true});
     v.field("_moneyDisplayText", _moneyDisplayText);
     v.field("_gemsDisplayText", _gemsDisplayText);
     v.field("DeadWindow", DeadWindow);

@@ -35,6 +35,8 @@ public:
         _recordDeadDisplayText;  // "BEST LEVEL 9" beside it, the record this run may have raised; optional
     Ref<Text> _moneyDisplayText;
     Ref<Text> _gemsDisplayText;
+    Ref<Text> _earnedDeadDisplayText;   // "+1689 COINS" on the defeat window; optional
+    Ref<Text> _nextBuyDeadDisplayText;  // "Next: LEFT SQUAD for 20 coins" on the defeat window; optional
     Ref<GameObject> DeadWindow;
     Ref<GameObject> PauseWindow;
     Ref<Toggle> _soundToggle;
@@ -46,6 +48,8 @@ public:
     bool _isPause = false;
     float resWidth = 0.0f;
     float _gameTimer = 0.0f;  // game seconds since the scene started; runs on after the defeat
+    int _runEarnings = 0;     // money paid in while a run is on, since the scene started
+    int _lastMoney = 0;
 
     // Enemies killed in the current scene; every counted death raises it, every scene start clears it.
     static inline int& countUnit = ClassValues::countUnit;

@@ -6,6 +6,7 @@
 #include "game/analytics/app_met_events.h"
 #include "game/battle/spawn.h"
 #include "game/screens/game_ui.h"
+#include "game/screens/next_buy.h"
 #include "game/screens/sound_controls.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
@@ -42,6 +43,23 @@ void MenuUI::OnStart() {
         t->text = std::to_string(p ? p->GetRecordLevel() : 0);
     }
     if (Screen* s = w.service<Screen>()) s->sleepTimeout = Screen::kNeverSleep;
+    if (Wallet* wallet = Wallet::Instance()) {
+        wallet->MoneyChange.AddListener([this](int) { ShowWallet(); }, this);
+        wallet->GemsChange.AddListener([this](int) { ShowWallet(); }, this);
+    }
+    ShowWallet();
+}
+
+void MenuUI::ShowWallet() {
+    // Money moves with every kill of a run; the menu's lines are written only while they can be seen.
+    const GameObject* menu = MenuUIWrapper.get();
+    if (!menu || !menu->activeInHierarchy()) return;
+    const Wallet* w = Wallet::Instance();
+    const int money = w ? w->GetMoney() : 0;
+    SetText(moneyDisplayText, std::to_string(money));
+    SetText(gemsDisplayText, std::to_string(w ? w->GetGems() : 0));
+    SetText(nextBuyDisplayText, NextBuyText(BestNextBuy(world()), money));
+    SetText(affordableDisplayText, AffordableText(PermanentBuys(world()), money));
 }
 
 void MenuUI::StartGame() {
@@ -76,6 +94,10 @@ void MenuUI::Describe(Visitor& v) {
     v.field("RecordLevelDispalyText", RecordLevelDispalyText);
     v.field("_spawn", _spawn);
     v.field("tutorialWrapper", tutorialWrapper);
+    v.field("moneyDisplayText", moneyDisplayText);
+    v.field("gemsDisplayText", gemsDisplayText);
+    v.field("nextBuyDisplayText", nextBuyDisplayText);
+    v.field("affordableDisplayText", affordableDisplayText);
     v.field("_gameUI", _gameUI, {.hidden = true});
     v.field("_playerData", _playerData, {.hidden = true});
     v.field("_appMetEvents", _appMetEvents, {.hidden = true});

@@ -1,4 +1,5 @@
-// MenuUI: the menu the game scene opens on. It shows the record level, shows the tutorial screen instead
+// MenuUI: the menu the game scene opens on. It shows the record level, the money and gems, the buy that helps
+// most next and how many are within reach (kept up as the wallet changes), shows the tutorial screen instead
 // until the tutorial is done, and starts a run: the level-start report, the wave routine (or the tutorial
 // wave), the switch to the game screen and the delayed music. It owns the class-wide run flag. The spawner
 // and the level-table director reach StartGame as the battle's RunStarter when a continue resumes.
@@ -29,6 +30,10 @@ public:
     Ref<Text> RecordLevelDispalyText;
     Ref<Spawn> _spawn;  // unset: the scene's single spawner, taken on creation
     Ref<GameObject> tutorialWrapper;
+    Ref<Text> moneyDisplayText;  // may be absent, as the three below
+    Ref<Text> gemsDisplayText;
+    Ref<Text> nextBuyDisplayText;     // "Next: LEFT SQUAD for 20 coins"
+    Ref<Text> affordableDisplayText;  // "You can afford 3 of 8 upgrades"
 
     // Partners.
     Ref<GameUI> _gameUI;
@@ -46,6 +51,7 @@ public:
     // A new run counts a game and reports its start; a continue (its key saved, the tutorial done) only
     // resumes the waves.
     void StartGame() override;
+    void ShowWallet();
 
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v) { v.field("IsGame", IsGame); }

@@ -52,6 +52,7 @@ void SettingsUI::OnCreate() {
     settings.effectsVolume = readVolume(keys::kSettingsEffectsVolume);
     settings.frameCap = readFrameCap();
     settings.vibration = Prefs().getInt(keys::kSettingsVibrationOff) != 1;
+    settings.askGems = Prefs().getInt(keys::kSettingsGemsAskOff) != 1;
 }
 
 void SettingsUI::OnStart() {
@@ -94,7 +95,13 @@ void SettingsUI::VibrationToggle() {
     apply();
 }
 
-// One player action, one change of the save: the four keys go in one batch.
+void SettingsUI::GemsAskToggle() {
+    settings.askGems = !settings.askGems;
+    save();
+    show();
+}
+
+// One player action, one change of the save: the five keys go in one batch.
 void SettingsUI::save() const {
     Store& store = Prefs();
     Store::Transaction guard(store);
@@ -102,6 +109,7 @@ void SettingsUI::save() const {
     store.setFloat(keys::kSettingsEffectsVolume, settings.effectsVolume);
     store.setInt(keys::kSettingsFrameCap, settings.frameCap);
     store.setInt(keys::kSettingsVibrationOff, settings.vibration ? 0 : 1);
+    store.setInt(keys::kSettingsGemsAskOff, settings.askGems ? 0 : 1);
 }
 
 void SettingsUI::apply() {
@@ -114,6 +122,7 @@ void SettingsUI::show() {
     SetText(_effectsDisplayText, percent(settings.effectsVolume));
     SetText(_frameCapDisplayText, std::to_string(settings.frameCap) + " FPS");
     SetText(_vibrationDisplayText, settings.vibration ? "ON" : "OFF");
+    SetText(_gemsAskDisplayText, settings.askGems ? "ON" : "OFF");
 }
 
 void SettingsUI::Describe(Visitor& v) {
@@ -122,16 +131,19 @@ void SettingsUI::Describe(Visitor& v) {
     v.field("_effectsDisplayText", _effectsDisplayText);
     v.field("_frameCapDisplayText", _frameCapDisplayText);
     v.field("_vibrationDisplayText", _vibrationDisplayText);
+    v.field("_gemsAskDisplayText", _gemsAskDisplayText);
     v.field("musicVolume", settings.musicVolume, {.hidden = true});
     v.field("effectsVolume", settings.effectsVolume, {.hidden = true});
     v.field("frameCap", settings.frameCap, {.hidden = true});
     v.field("vibration", settings.vibration, {.hidden = true});
+    v.field("askGems", settings.askGems, {.hidden = true});
     v.field("_isOpen", _isOpen, {.hidden = true});
     v.op("SettingsWindowShow", &SettingsUI::SettingsWindowShow);
     v.op("MusicVolumeStep", &SettingsUI::MusicVolumeStep);
     v.op("EffectsVolumeStep", &SettingsUI::EffectsVolumeStep);
     v.op("FrameCapNext", &SettingsUI::FrameCapNext);
     v.op("VibrationToggle", &SettingsUI::VibrationToggle);
+    v.op("GemsAskToggle", &SettingsUI::GemsAskToggle);
 }
 
 }  // namespace lh

@@ -1,8 +1,9 @@
 // SettingsUI: the settings window, opened by a gear on the menu and on the pause window. It holds the
 // music and effects volumes (gains of their own, multiplied under the mute of the game screen, which only
-// ever sets the global volume to 0 or back to 1), the frame cap and vibration, keeps them under their
-// saved keys and hands them to whoever presents the game through SettingsOutput, an interface the game
-// owns and the window's front end implements. Without one (headless runs) the values are only kept.
+// ever sets the global volume to 0 or back to 1), the frame cap, vibration and whether a large gem spend asks
+// first, keeps them under their saved keys and hands them to whoever presents the game through
+// SettingsOutput, an interface the game owns and the window's front end implements. Without one (headless
+// runs) the values are only kept.
 #pragma once
 
 #include "engine/world.h"
@@ -16,6 +17,7 @@ struct GameSettings {
     float effectsVolume = 1.0f;              // 0..1
     int frameCap = 60;                       // 30, 60 or 120
     bool vibration = true;
+    bool askGems = true;  // a spend of GemAsk::kAskFrom gems or more asks first
 };
 
 // Found as a service of the world when the scene starts; applying is cheap and may happen on every change.
@@ -34,6 +36,7 @@ public:
     Ref<Text> _effectsDisplayText;    // "100%"
     Ref<Text> _frameCapDisplayText;   // "60 FPS"
     Ref<Text> _vibrationDisplayText;  // "ON" or "OFF"
+    Ref<Text> _gemsAskDisplayText;    // "ON" or "OFF"
 
     GameSettings settings;
     bool _isOpen = false;
@@ -49,6 +52,7 @@ public:
     void EffectsVolumeStep(int steps);
     void FrameCapNext();  // 30 -> 60 -> 120 -> 30
     void VibrationToggle();
+    void GemsAskToggle();
 
     void Describe(Visitor& v) override;
 

@@ -6,6 +6,7 @@
 
 #include "engine/world.h"
 #include "game/shared/battle_time.h"
+#include "game/shared/gem_ask.h"
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
@@ -149,12 +150,13 @@ void Research::Start() {
     showProgress();
 }
 
-void Research::FinishWithGems(Wallet* wallet, int price) {
+void Research::FinishWithGems(World& world, Wallet* wallet, int price, std::function<void()> payAgain) {
     if (!wallet || f_.running != 1 || f_.timer <= kGemFinishTime) return;
     if (wallet->GetGems() < price) {
         owner_.ShortOfGems();
         return;
     }
+    if (!MayPayGems(world, price, FinishQuestion(price), std::move(payAgain))) return;
     // Stored with the payment: an app that ends within the last 0.1 s comes back to a research that ends.
     Store::Transaction guard(Prefs());
     wallet->SetGems(-price);

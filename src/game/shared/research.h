@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/ui/widgets.h"
 
 namespace lh {
+
+class World;
 
 class ResearchOwner;
 class Wallet;
@@ -136,7 +139,9 @@ public:
     // Pays `price` gems and lets a running research end within kGemFinishTime; the payment and the short
     // time are stored in one change. Nothing unless a research runs that is not already set to finish; a
     // wallet short of gems is the owner's ShortOfGems.
-    void FinishWithGems(Wallet* wallet, int price);
+    // A finish of GemAsk::kAskFrom gems or more asks first (GemAsk); `payAgain` repeats the owner's finish
+    // once the player says yes.
+    void FinishWithGems(World& world, Wallet* wallet, int price, std::function<void()> payAgain);
     // A rewarded cut of `seconds` off a running research, stored.
     void Cut(float seconds);
     void StoreTime(Store& store) const;

@@ -31,6 +31,8 @@ inline constexpr std::string_view kSettingsMusicVolume = "settingsMusicVolume"; 
 inline constexpr std::string_view kSettingsEffectsVolume = "settingsEffectsVolume";  // float 0..1 (1)
 inline constexpr std::string_view kSettingsFrameCap = "settingsFrameCap";            // int 30, 60 or 120 (60)
 inline constexpr std::string_view kSettingsVibrationOff = "settingsVibrationOff";  // int, 1 when off (0: on)
+inline constexpr std::string_view kSettingsGemsAskOff =
+    "settingsGemsAskOff";  // int, 1: large gem spends pay unasked
 
 // Time-based rewards
 inline constexpr std::string_view kLastSession = "LastSession";
@@ -66,6 +68,8 @@ inline constexpr std::string_view kSaveCurrentTimer = "_saveCurrentTimer";
 // Per warrior and per spell (+ id)
 inline constexpr std::string_view kWarriorLevel = "warriorLevel";
 inline constexpr std::string_view kSpellQty = "spellQty";
+inline constexpr std::string_view kSecondTapHints =
+    "secondTapHints";  // + 0 turret spots, 1 bombs: times shown
 
 // A composite key: the prefix immediately followed by the instance number in decimal.
 inline std::string Key(std::string_view prefix, int id) {

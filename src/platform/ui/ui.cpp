@@ -48,6 +48,21 @@ void collect(GameObject& o, bool includeInactive, std::vector<GameObject*>& out)
         if (GameObject* c = o.child(i)) collect(*c, includeInactive, out);
 }
 
+void hashTexts(const GameObject& o, size_t& h) {
+    if (o.isDestroyed() || !o.activeSelf()) return;
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->enabled())
+            h = h * 1099511628211ull ^ std::hash<std::string>{}(t->text);
+    for (size_t i = 0; i < o.children().size(); ++i)
+        if (const GameObject* c = o.child(i)) hashTexts(*c, h);
+}
+
+// Two controls in the same place: each one's centre on the other. A window's button that shows over a
+// HUD control, or a screen that follows another, is not one control taking another's place.
+bool samePlace(const glm::vec4& a, const glm::vec4& b) {
+    return RectContains(a, RectCentre(b)) && RectContains(b, RectCentre(a));
+}
+
 glm::vec4 grown(const glm::vec4& r, float minSide) {
     float w = std::max(r.z, minSide), h = std::max(r.w, minSide);
     return glm::vec4(r.x - (w - r.z) * 0.5f, r.y - (h - r.w) * 0.5f, w, h);
@@ -268,6 +283,23 @@ glm::vec2 Ui::liftFinger(int fingerId, glm::vec2 point) {
 bool Ui::activate(Component& control) {
     if (!control.isActiveAndEnabled() || !interactable(control)) return false;
     ++presses_;
+    lastPressed_ = control.selfRef();
+    lastPressedFace_ = faceOf(control);
+    lastPressedRect_ = screenRectOf(control.gameObject()).value_or(glm::vec4(0.0f));
+    lastPressAt_ = now_;
+    // What already stood in its place (under a window's button, say) has not changed when the press uncovers
+    // it.
+    besidePressed_.clear();
+    if (const World* w = world_ ? world_ : World::current()) {
+        widgets(*w);
+        layoutWidgets();
+        for (size_t i = 0; i < widgets_.size(); ++i) {
+            if (!shown_[i] || !widgets_[i].rect || widgets_[i].obj == &control.gameObject()) continue;
+            if (Component* c = enabledControlOn(*widgets_[i].obj);
+                c && samePlace(screen_[i], lastPressedRect_))
+                besidePressed_.push_back(c->selfRef());
+        }
+    }
     if (auto* b = dynamic_cast<Button*>(&control)) {
         b->Press();
         return true;
@@ -278,6 +310,29 @@ bool Ui::activate(Component& control) {
     }
     --presses_;
     return false;
+}
+
+size_t Ui::faceOf(const Component& control) {
+    size_t h = 0;
+    hashTexts(control.gameObject(), h);
+    return h;
+}
+
+bool Ui::settling(const Component& control) const {
+    if (now_ - lastPressAt_ >= kSettleSeconds || lastPressed_.isNull()) return false;
+    const Component* pressed = resolveComponent(lastPressed_.id, lastPressed_.slot);
+    if (!pressed) return false;  // freed (a scene load is no change under a finger)
+    if (pressed == &control) return faceOf(control) != lastPressedFace_;
+    if (pressed->gameObject().activeInHierarchy()) return false;
+    for (const RefBase& r : besidePressed_)
+        if (r.id == control.selfRef().id) return false;
+    auto r = screenRectOf(control.gameObject());
+    return r && samePlace(*r, lastPressedRect_);
+}
+
+float Ui::settled(const Component& control) const {
+    if (!settling(control)) return 1.0f;
+    return static_cast<float>(std::clamp((now_ - lastPressAt_) / kSettleSeconds, 0.0, 1.0));
 }
 
 void Ui::reportBadBinding(const GameObject& owner, const Binding& b) {
@@ -295,20 +350,22 @@ void Ui::onPhase(Phase phase, World& world) {
         warnedOrder_ = true;
         logOf(&world).warn("Ui reads input before the Input system has run this frame; add Input first");
     }
-    // A tap presses the control it went down on, if it is also the one under the finger when it lifts.
+    now_ = world.time().unscaledTime;
+    // A tap presses the control it went down on, if it is also the one under the finger when it lifts and
+    // it still says what it said when the finger went down.
     for (const Touch& t : input->endedTouches()) {
         auto it = pressedBy_.find(t.fingerId);
         if (it == pressedBy_.end()) continue;
-        RefBase ref = it->second;
+        Held held = it->second;
         pressedBy_.erase(it);
-        if (ref.isNull()) continue;
-        Component* control = resolveComponent(ref.id, ref.slot);
-        if (control && hitTest(t.position) == control) activate(*control);
+        if (held.control.isNull()) continue;
+        Component* control = resolveComponent(held.control.id, held.control.slot);
+        if (control && hitTest(t.position) == control && faceOf(*control) == held.texts) activate(*control);
     }
     for (const Touch& t : input->touches()) {
         if (t.phase != TouchPhase::Began) continue;
         Component* c = hitTest(t.startPosition);  // where it went down, even if it moved within the frame
-        pressedBy_[t.fingerId] = c ? c->selfRef() : RefBase{};
+        pressedBy_[t.fingerId] = c && !settling(*c) ? Held{c->selfRef(), faceOf(*c)} : Held{};
     }
 }
 

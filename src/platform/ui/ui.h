@@ -42,8 +42,18 @@ public:
     // button).
     Component* hitTest(glm::vec2 point) const;
     // Presses a Button or flips a Toggle as a tap would; false (and nothing happens) unless it is an
-    // interactable control, enabled, on an active object.
+    // interactable control, enabled, on an active object. It does not wait for a control to settle.
     bool activate(Component& control);
+
+    // A control that changed under the finger that just pressed there ignores taps for kSettleSeconds of
+    // real time from that press: the pressed control itself once its face (the texts on it and under it)
+    // differs from the one it showed when pressed, or a control shown where the pressed one was hidden.
+    // A finger tapping on does not buy what the control turned into. A tap is ignored too when its control
+    // changed between down and lift. Nothing is read between presses, so the rule costs no frame.
+    static constexpr double kSettleSeconds = 0.4;
+    bool settling(const Component& control) const;
+    // 0 at the press, 1 once the moment is over: how far a settling control has faded in.
+    float settled(const Component& control) const;
 
     glm::vec2 screenSize() const;
     // The object's rectangle in screen pixels; nullopt without a RectTransform.
@@ -91,14 +101,27 @@ private:
     // Which widgets drawOrder would list, and the screen rectangles of those with a RectTransform.
     void layoutWidgets() const;
 
+    struct Held {
+        RefBase control;  // null: the finger went down on nothing, or on a control still settling
+        size_t texts = 0;
+    };
+    // The texts on the control's object and below it, hashed.
+    static size_t faceOf(const Component& control);
+
     struct Reach {
         glm::vec4 target{0.0f};  // the control's rectangle when the finger went down
         glm::vec4 area{0.0f};    // that rectangle grown to the minimum target size
     };
 
     World* world_ = nullptr;
-    std::map<int, RefBase> pressedBy_;  // finger id -> the control it went down on (null ref: none)
-    std::map<int, Reach> reaches_;      // finger id -> the control it was led onto; absent: not led
+    std::map<int, Held> pressedBy_;  // finger id -> the control it went down on
+    double now_ = 0.0;               // real time of this frame's input
+    RefBase lastPressed_;            // the control pressed last
+    size_t lastPressedFace_ = 0;     // its face when pressed
+    glm::vec4 lastPressedRect_{0.0f};
+    std::vector<RefBase> besidePressed_;  // controls shown in its place when it was pressed (covered by it)
+    double lastPressAt_ = -1e9;
+    std::map<int, Reach> reaches_;  // finger id -> the control it was led onto; absent: not led
     mutable std::vector<Widget> widgets_;
     mutable std::vector<int> bySerial_;  // entries with a RectTransform, in creation order
     mutable const World* widgetsWorld_ = nullptr;
