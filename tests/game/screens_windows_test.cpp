@@ -4,6 +4,7 @@
 #include "game/powers/button_info.h"
 #include "game/screens/settings_ui.h"
 #include "game/screens_fixture.h"
+#include "game/shared/research.h"
 
 namespace screens_test {
 
@@ -72,7 +73,7 @@ TEST_F(WindowsTest, AFinishOfFiveGemsOrMoreAsksOnceAndTheSettingStopsTheAsking) 
     press(lane + "/Research/GemFinish");
     press(question + "/Panel/Yes");
     EXPECT_EQ(store.getInt(keys::kGems), gems - 5);
-    EXPECT_LE(line._timer, WarriorsCoreUpgrade::kGemFinishTime);
+    EXPECT_LE(line._timer, Research::kGemFinishTime);
     frames(12);
     EXPECT_EQ(line.currentLevel, 7);
 
