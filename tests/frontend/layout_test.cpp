@@ -198,6 +198,7 @@ TEST_P(LayoutTest, TheMenusPartsKeepApart) {
         for (size_t j = i + 1; j < widgets.size(); ++j) {
             const std::string &a = widgets[i].first, &b = widgets[j].first;
             if (buttonOf(a) == buttonOf(b) && !buttonOf(a).empty()) continue;  // a button's icon and caption
+            if (b.rfind(a + "/", 0) == 0) continue;                            // a plate and what lies on it
             EXPECT_FALSE(overlap(widgets[i].second, widgets[j].second)) << a << " and " << b;
         }
 }

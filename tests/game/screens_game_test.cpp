@@ -136,10 +136,12 @@ TEST_F(ScreensTest, TheMenuAndTheDefeatWindowSayWhatTheWalletHoldsAndWhatToBuyNe
     EXPECT_EQ(text(menu + "/Wallet/Gems").text, "7");
     EXPECT_EQ(text(menu + "/NextBuy").text, "Next: LEFT SQUAD UPGRADE for 20 coins (5 more)");
     EXPECT_EQ(text(menu + "/Affordable").text, "You can afford 0 of 9 upgrades");
-    wallet().SetMoney(385);  // earnings collected on the menu
-    EXPECT_EQ(text(menu + "/Wallet/Money").text, "400");
+    wallet().SetMoney(85);  // earnings collected on the menu
+    EXPECT_EQ(text(menu + "/Wallet/Money").text, "100");
     EXPECT_EQ(text(menu + "/NextBuy").text, "Next: LEFT SQUAD UPGRADE for 20 coins");
-    EXPECT_EQ(text(menu + "/Affordable").text, "You can afford 5 of 9 upgrades");
+    // Both squads (20 each), the artillery's damage (80) and the turret guns (100); not the rest (110 and
+    // up).
+    EXPECT_EQ(text(menu + "/Affordable").text, "You can afford 4 of 9 upgrades");
 
     startRun();
     // The left squad's research runs: the right one is the next buy.

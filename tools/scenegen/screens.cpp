@@ -163,15 +163,15 @@ json menuScreen() {
     placeInLandscape(menu, "RecordLevel", At(0.5, 0.5, 60, -90, 200, 150));
     placeInLandscape(menu, "StartButton", At(0.5, 0.5, 0, 200, kWideButtonW, 200));
     // Where the player stands: the wallet under the title, what it buys under START.
-    json wallet = Widget("Wallet", At(0.5, 0, 0, 680, 900, 110));
+    json wallet = Widget("Wallet", At(0.5, 0, 0, 680, 640, 110));
     AddImage(wallet, "top_bar", kBar, false);
-    AddAmount(wallet, "Coin", At(0, 0.5, 80, 0, 80, 80),
-              Label("Money", At(0, 0.5, 270, 0, 260, 90), "0", 60, kGold, "left"));
-    AddAmount(wallet, "Gem", At(0, 0.5, 520, 0, 80, 80),
-              Label("Gems", At(0, 0.5, 700, 0, 240, 90), "0", 60, kWhite, "left"));
-    // A landscape menu has no height to spare: the wallet goes to the top left corner, what it buys along
-    // the bottom edge.
-    AddLandscape(wallet, At(0, 0, 520, 110, 900, 110));
+    AddAmount(wallet, "Coin", At(0, 0.5, 60, 0, 80, 80),
+              Label("Money", At(0, 0.5, 225, 0, 220, 90), "0", 60, kGold, "left"));
+    AddAmount(wallet, "Gem", At(0, 0.5, 390, 0, 80, 80),
+              Label("Gems", At(0, 0.5, 535, 0, 200, 90), "0", 60, kWhite, "left"));
+    // A landscape menu has no height to spare: the wallet goes to the top left corner, clear of the title,
+    // and what it buys along the bottom edge.
+    AddLandscape(wallet, At(0, 0, 360, 110, 640, 110));
     AddChild(menu, std::move(wallet));
     json nextBuy = Label("NextBuy", At(0.5, 0.5, 0, 480, 960, 70), "", 46, kWhite);
     AddLandscape(nextBuy, At(0.5, 1, 0, -120, 1400, 70));
