@@ -200,7 +200,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxTicks = 1000;  // 0.1 s
+    static constexpr int kMaxTicks = 100;  // 0.1 s
     double owed_ = 0.0;
 };
 

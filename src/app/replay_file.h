@@ -18,8 +18,8 @@
 
 namespace lh {
 
-// A frame's real step is kept in whole ticks of 100 microseconds, the same double on every machine.
-inline constexpr double kReplayTicksPerSecond = 10000.0;
+// A frame's real step is kept in whole milliseconds, the same double on every machine.
+inline constexpr double kReplayTicksPerSecond = 1000.0;
 inline double ReplayStep(int ticks) {
     return ticks / kReplayTicksPerSecond;
 }

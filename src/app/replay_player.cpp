@@ -78,8 +78,14 @@ void ApplyScreen(World* w, int width, int height, float dpi) {
     }
 }
 
+std::string HashNow(AppHost& app) {
+    World empty;
+    return StateHash(app.world() ? *app.world() : empty, app);
+}
+
 // Plays the events of the recording on the launched app, up to `until` frames (-1: all); the frames played.
-long long PlayEvents(AppHost& app, SessionClock& clock, const Recording& r, long long until) {
+long long PlayEvents(AppHost& app, SessionClock& clock, const Recording& r, long long until,
+                     long long hashEvery) {
     FingerInput fingers;
     long long frames = 0;
     for (const ReplayEvent& e : r.events) {
@@ -87,8 +93,12 @@ long long PlayEvents(AppHost& app, SessionClock& clock, const Recording& r, long
         World* w = app.world();
         switch (e.op) {
             case ReplayOp::Frames:
-                for (int i = 0; i < e.count && (until < 0 || frames < until); ++i, ++frames)
+                for (int i = 0; i < e.count && (until < 0 || frames < until); ++i) {
                     app.frame(ReplayStep(e.ticks));
+                    ++frames;
+                    if (hashEvery > 0 && frames % hashEvery == 0)
+                        std::cout << "frame " << frames << " hash " << HashNow(app) << "\n";
+                }
                 break;
             case ReplayOp::Down:
                 if (w) fingers.down(*w, e.finger, e.at, e.dp);
@@ -182,13 +192,12 @@ int RunReplay(const ReplayOptions& o) {
         for (const StoreEntry& e : h.save) app.store().set(e.key, e.value);
     }
     app.launch();
-    const long long frames = PlayEvents(app, clock, *recording, o.until);
+    const long long frames = PlayEvents(app, clock, *recording, o.until, o.hashEvery);
 
     int code = 0;
     if (!o.dump.empty() && !WriteDump(app, o.dump)) code = 2;
     if (o.hash) {
-        World empty;
-        const std::string hash = StateHash(app.world() ? *app.world() : empty, app);
+        const std::string hash = HashNow(app);
         std::cout << "hash " << hash << "\n";
         const bool whole = o.until < 0 || o.until >= frames;
         if (whole && !recording->end) {

@@ -10,9 +10,10 @@ namespace lh {
 struct ReplayOptions {
     std::string file;
     std::string scene;
-    std::string dataDir;   // "" for a temporary folder
-    std::string dump;      // the state dump at the end ("-" for the standard output)
-    long long until = -1;  // stop after this many frames; -1 plays them all
+    std::string dataDir;      // "" for a temporary folder
+    std::string dump;         // the state dump at the end ("-" for the standard output)
+    long long until = -1;     // stop after this many frames; -1 plays them all
+    long long hashEvery = 0;  // print "frame N hash H" every this many frames (0: never)
     bool hash = false;  // print the state hash at the end; on a whole replay, check it against the session's
     bool verbose = false;
 };

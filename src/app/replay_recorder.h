@@ -1,7 +1,7 @@
 // The window's side of a recorded session. The window reads its clock, its network and its frame times
 // through the recorder whether or not a file is written, so that a session plays the same recorded or not:
 // the clock is read once at the start of every frame (and before the launch), the host's network once a
-// second, and a frame's step is whole ticks of 100 microseconds. What reaches the game from outside (the
+// second, and a frame's step is whole milliseconds. What reaches the game from outside (the
 // fingers and keys through FingerInput, the app events, screen changes, the ad view's ends) is written as it
 // comes; at quit the state hash the session ended in closes the file.
 #pragma once

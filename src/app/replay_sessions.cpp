@@ -1,6 +1,7 @@
 #include "app/replay_sessions.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,14 +28,19 @@ bool recordingAsked(const fs::path& dataDir, Log& log) {
     return false;
 }
 
-// "session-20270104-161200.lhr": names that sort as the sessions were played.
-std::string sessionName() {
+// "session-20270104-161200-1.lhr": names that sort as the sessions were played, the last number telling
+// apart sessions of the same second.
+fs::path sessionPath(const fs::path& folder) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "session-%Y%m%d-%H%M%S.lhr", &local);
-    return name;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int n = 1;; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "session-%s-%03d.lhr", stamp, n);
+        if (!fs::exists(folder / name)) return folder / name;
+    }
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ std::string SessionRecordingPath(const fs::path& dataDir, Log& log) {
     std::sort(kept.begin(), kept.end());
     const size_t room = kKeptSessions - 1;
     for (size_t i = 0; kept.size() > room && i < kept.size() - room; ++i) fs::remove(kept[i], ec);
-    return (folder / sessionName()).string();
+    return sessionPath(folder).string();
 }
 
 }  // namespace lh

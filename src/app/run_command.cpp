@@ -90,6 +90,10 @@ Subcommand AddRunCommand(CLI::App& cli) {
     cmd->add_option("--until", replay->until, "With --replay: stop after FRAME frames")
         ->check(CLI::NonNegativeNumber)
         ->needs(replayFile);
+    cmd->add_option("--hash-every", replay->hashEvery,
+                    "With --replay: print the state hash every N frames, to find where two builds part")
+        ->check(CLI::PositiveNumber)
+        ->needs(replayFile);
     cmd->add_option("--dump", replay->dump,
                     "With --replay: write the state dump at the end to FILE (- for the terminal)")
         ->needs(replayFile);
