@@ -1,6 +1,9 @@
 #include "app/replay_file.h"
 
+#if __has_include(<zlib.h>)
 #include <zlib.h>
+#define LANEHOLD_REPLAY_GZIP 1
+#endif
 
 #include <charconv>
 #include <cmath>
@@ -187,6 +190,51 @@ bool parseEvent(const std::vector<std::string>& w, ReplayEvent& e) {
     return false;
 }
 
+// The recording's bytes on disk: gzip-compressed where the build has zlib (the desktop, which reads plain
+// files too), plain text where it has none (the browser build).
+#ifdef LANEHOLD_REPLAY_GZIP
+void* openOut(const std::string& path) {
+    return gzopen(path.c_str(), "wb6");
+}
+void writeOut(void* f, const std::string& text) {
+    gzwrite(static_cast<gzFile>(f), text.data(), static_cast<unsigned>(text.size()));
+}
+void flushOut(void* f) {
+    gzflush(static_cast<gzFile>(f), Z_SYNC_FLUSH);
+}
+void closeOut(void* f) {
+    gzclose(static_cast<gzFile>(f));
+}
+bool readAll(const std::string& path, std::string& text) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    int got = 0;
+    while ((got = gzread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(got));
+    gzclose(f);  // a file cut short reads as far as it goes
+    return true;
+}
+#else
+void* openOut(const std::string& path) {
+    return std::fopen(path.c_str(), "wb");
+}
+void writeOut(void* f, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), static_cast<std::FILE*>(f));
+}
+void flushOut(void* f) {
+    std::fflush(static_cast<std::FILE*>(f));
+}
+void closeOut(void* f) {
+    std::fclose(static_cast<std::FILE*>(f));
+}
+bool readAll(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::string BuildVersion() {
@@ -216,12 +264,12 @@ std::string SceneFileHash(const std::string& path) {
 ReplayWriter::~ReplayWriter() {
     if (file_) {
         flushFrames();
-        gzclose(static_cast<gzFile>(file_));
+        closeOut(file_);
     }
 }
 
 bool ReplayWriter::open(const std::string& path, const ReplayHeader& h, std::string& error) {
-    gzFile f = gzopen(path.c_str(), "wb6");
+    void* f = openOut(path);
     if (!f) {
         error = "cannot write the recording '" + path + "'";
         return false;
@@ -243,7 +291,7 @@ bool ReplayWriter::open(const std::string& path, const ReplayHeader& h, std::str
 void ReplayWriter::write(const std::string& line) {
     if (!file_) return;
     const std::string text = line + "\n";
-    gzwrite(static_cast<gzFile>(file_), text.data(), static_cast<unsigned>(text.size()));
+    writeOut(file_, text);
 }
 
 void ReplayWriter::flushFrames() {
@@ -264,7 +312,7 @@ void ReplayWriter::add(const ReplayEvent& e) {
         framesSinceFlush_ += e.count;
         if (framesSinceFlush_ >= kFramesPerFlush) {
             flushFrames();
-            gzflush(static_cast<gzFile>(file_), Z_SYNC_FLUSH);
+            flushOut(file_);
             framesSinceFlush_ = 0;
         }
         return;
@@ -277,21 +325,20 @@ void ReplayWriter::finish(const ReplayEnd& end) {
     if (!file_) return;
     flushFrames();
     write("end " + std::to_string(end.frames) + " " + end.hash);
-    gzclose(static_cast<gzFile>(file_));
+    closeOut(file_);
     file_ = nullptr;
 }
 
 std::optional<Recording> ReadRecording(const std::string& path, std::string& error) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) {
+    std::string text;
+    if (!readAll(path, text)) {
         error = "cannot read the recording '" + path + "'";
         return std::nullopt;
     }
-    std::string text;
-    char buf[65536];
-    int got = 0;
-    while ((got = gzread(f, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(got));
-    gzclose(f);  // a file cut short reads as far as it goes
+    if (text.size() >= 2 && text[0] == '\x1f' && text[1] == '\x8b') {
+        error = path + ": a compressed recording, which this build cannot read: gunzip it first";
+        return std::nullopt;
+    }
     std::istringstream in(text);
     std::string line;
     int number = 0;

@@ -12,8 +12,11 @@
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/state_hash.h"
+#include "frontend/channel_audio.h"
 #include "frontend/finger_input.h"
+#include "frontend/synth.h"
 #include "platform/ads/ad_service.h"
+#include "platform/audio/audio.h"
 #include "platform/json_text.h"
 #include "platform/screen/screen.h"
 
@@ -77,6 +80,46 @@ void ApplyScreen(World* w, int width, int height, float dpi) {
         s->setDpi(dpi);
     }
 }
+
+// The window's sound as the game's Audio service sees it, without a device: the length of every clip, which
+// tells how long a source plays. The window's view sets the synth clips' lengths as a run starts and those
+// of the scene's clips after its first frame of every scene load; so does this.
+class ReplaySound final : public ChannelAudio {
+public:
+    std::shared_ptr<void> attach(World& world) {
+        auto audio = std::make_shared<Audio>(this);
+        if (Audio* installed = world.service<Audio>()) {
+            audio->setVolume(installed->volume());
+            installed->detach(world);
+        }
+        audio->attach(world);
+        for (const std::string& clip : SynthClipNames()) audio->setClipLength(clip, lengthOf(clip));
+        audio_ = audio.get();
+        world_ = nullptr;
+        return audio;
+    }
+    // After every frame, as the window draws it.
+    void afterFrame(World& world) {
+        if (!audio_ || (world_ == &world && loads_ == world.sceneLoads())) return;
+        for (AudioSource* src : world.FindObjectsOfType<AudioSource>(true))
+            if (!src->clip.empty()) audio_->setClipLength(src->clip, lengthOf(src->clip));
+        world_ = &world;
+        loads_ = world.sceneLoads();
+    }
+
+protected:
+    void setPaused(bool) override {}
+    bool deviceReady() const override { return false; }
+    bool loadClip(const std::string&, const std::vector<float>&) override { return false; }
+    int startChannel(const std::string&, bool, float) override { return -1; }
+    void haltChannel(int) override {}
+    void setChannelVolume(int, float) override {}
+
+private:
+    Audio* audio_ = nullptr;
+    World* world_ = nullptr;
+    int loads_ = -1;
+};
 
 std::string HashNow(AppHost& app) {
     World empty;
@@ -178,11 +221,21 @@ int RunReplay(const ReplayOptions& o) {
     appOptions.clock = &clock;
     appOptions.verbose = o.verbose;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
-    app.onLaunch = [&h](AppHost& a) {
-        auto run = InstallPlatform(a);
+    ReplaySound sound;
+    app.onLaunch = [&h, &sound](AppHost& a) {
+        // Destroyed in reverse: the sound's Audio, then the platform services.
+        struct Run {
+            std::shared_ptr<void> platform, audio;
+        };
+        auto run = std::make_shared<Run>();
+        run->platform = InstallPlatform(a);
+        run->audio = sound.attach(*a.world());
         ApplyScreen(a.world(), h.width, h.height, h.dpi);
         if (auto* net = a.world()->service<Reachability>()) net->set(h.net);
         return run;
+    };
+    app.onFrameEnd = [&sound](AppHost& a) {
+        if (World* w = a.world()) sound.afterFrame(*w);
     };
     // A session whose account was malformed had no ads; the account itself is never recorded.
     if (!h.adsUsable) app.ads.account = AdAccount{};
