@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Recordings of the desktop's window replayed by the browser build under node (lanehold_headless --replay)
+# end in the hash the window stored: the page and the desktop of one source version are one game.
+#   replay-web.sh WEB_BUILD_DIR WORK FIXTURE.lhr...
+set -u
+web=$1 work=$2
+shift 2
+[ -f "$web/lanehold_headless.js" ] || { echo "skipped: no browser build in $web"; exit 77; }
+command -v node >/dev/null || { echo "skipped: no node"; exit 77; }
+rm -rf "$work" && mkdir -p "$work"
+source=$(cd "$(dirname "$0")/../.." && pwd)
+failed=0
+for fixture in "$@"; do
+  name=$(basename "$fixture" .lhr)
+  # The browser build reads plain recordings.
+  zcat "$fixture" >"$work/$name.lhr"
+  if out=$(node --no-experimental-fetch "$web/lanehold_headless.js" --replay "$work/$name.lhr" \
+    "$source/assets/scene.json" 2>&1); then
+    echo "replay-web: $name replays in wasm to its hash"
+  else
+    echo "replay-web: $name: $out" | grep -v "refused WAL"
+    failed=1
+  fi
+done
+exit $failed
