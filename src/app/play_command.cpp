@@ -184,26 +184,6 @@ int Screenshot(AppHost& app, Frontend& fe, const PlayOptions& o) {
     return 0;
 }
 
-// A frame's real step in whole ticks, what is left over carried to the next frame; a stall (a dragged
-// window, a debugger) is not played as one long frame.
-class FrameSteps {
-public:
-    int next(double realSeconds) {
-        owed_ += realSeconds;
-        long long ticks = std::llround(owed_ * kReplayTicksPerSecond);
-        if (ticks > kMaxTicks) {
-            owed_ = 0.0;
-            return kMaxTicks;
-        }
-        owed_ -= ReplayStep(static_cast<int>(ticks));
-        return static_cast<int>(ticks);
-    }
-
-private:
-    static constexpr int kMaxTicks = 100;  // 0.1 s
-    double owed_ = 0.0;
-};
-
 int WindowLoop(AppHost& app, Frontend& fe, SessionRecorder& recorder, double limitSeconds) {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();

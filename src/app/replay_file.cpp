@@ -55,6 +55,8 @@ std::string lineOf(const ReplayEvent& e) {
             return op + " " + std::to_string(e.width) + " " + std::to_string(e.height) + " " + num(e.dpi);
         case ReplayOp::Net:
             return op + " " + std::string(reachabilityName(e.net));
+        case ReplayOp::Launch:
+            return op;
     }
     return op;
 }
@@ -186,6 +188,8 @@ bool parseEvent(const std::vector<std::string>& w, ReplayEvent& e) {
             if (r) e.net = *r;
             return r.has_value();
         }
+        case ReplayOp::Launch:
+            return n == 1;
     }
     return false;
 }
@@ -275,6 +279,7 @@ bool ReplayWriter::open(const std::string& path, const ReplayHeader& h, std::str
         return false;
     }
     file_ = f;
+    path_ = path;
     write(kMagic);
     write("version " + h.version);
     write("scene " + h.scene);
@@ -327,6 +332,15 @@ void ReplayWriter::finish(const ReplayEnd& end) {
     write("end " + std::to_string(end.frames) + " " + end.hash);
     closeOut(file_);
     file_ = nullptr;
+}
+
+std::string ReplayWriter::snapshot(const ReplayEnd& end) {
+    if (!file_) return "";
+    flushFrames();
+    flushOut(file_);
+    std::string text;
+    if (!readAll(path_, text)) return "";
+    return text + "end " + std::to_string(end.frames) + " " + end.hash + "\n";
 }
 
 std::optional<Recording> ReadRecording(const std::string& path, std::string& error) {

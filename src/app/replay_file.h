@@ -48,6 +48,7 @@ enum class ReplayOp : char {
     Screen = 's',
     AdEnd = 'a',  // `on`: watched to its end; off: closed early
     Net = 'n',
+    Launch = 'r',  // the app quits and launches again
 };
 
 struct ReplayEvent {
@@ -95,12 +96,15 @@ public:
     void add(const ReplayEvent& e);
     // Writes the end line and closes the file.
     void finish(const ReplayEnd& end);
+    // The file's text so far followed by `end`'s line, the file left open; "" when none is open.
+    std::string snapshot(const ReplayEnd& end);
 
 private:
     void flushFrames();
     void write(const std::string& line);
 
     void* file_ = nullptr;
+    std::string path_;
     int pendingTicks_ = -1;
     int pendingCount_ = 0;
     long long framesSinceFlush_ = 0;

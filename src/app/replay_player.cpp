@@ -74,12 +74,22 @@ bool SameSource(const ReplayHeader& h, const std::string& scenePath) {
     return true;
 }
 
-void ApplyScreen(World* w, int width, int height, float dpi) {
-    if (Screen* s = w ? w->service<Screen>() : nullptr) {
-        s->setSize(width, height);
-        s->setDpi(dpi);
+// The device around the app as the recording last told it: each launch starts on it.
+struct Surroundings {
+    int width = 0, height = 0;
+    float dpi = 0.0f;
+    NetworkReachability net = NetworkReachability::ViaLocalAreaNetwork;
+
+    void applyScreen(World* w) const {
+        if (Screen* s = w ? w->service<Screen>() : nullptr) {
+            s->setSize(width, height);
+            s->setDpi(dpi);
+        }
     }
-}
+    void applyNet(World* w) const {
+        if (auto* r = w ? w->service<Reachability>() : nullptr) r->set(net);
+    }
+};
 
 // The window's sound as the game's Audio service sees it, without a device: the length of every clip, which
 // tells how long a source plays. The window's view sets the synth clips' lengths as a run starts and those
@@ -127,8 +137,8 @@ std::string HashNow(AppHost& app) {
 }
 
 // Plays the events of the recording on the launched app, up to `until` frames (-1: all); the frames played.
-long long PlayEvents(AppHost& app, SessionClock& clock, const Recording& r, long long until,
-                     long long hashEvery) {
+long long PlayEvents(AppHost& app, SessionClock& clock, Surroundings& device, const Recording& r,
+                     long long until, long long hashEvery) {
     FingerInput fingers;
     long long frames = 0;
     for (const ReplayEvent& e : r.events) {
@@ -165,14 +175,23 @@ long long PlayEvents(AppHost& app, SessionClock& clock, const Recording& r, long
                 clock.set(e.clock);
                 break;
             case ReplayOp::Screen:
-                ApplyScreen(w, e.width, e.height, e.dpi);
+                device.width = e.width;
+                device.height = e.height;
+                device.dpi = e.dpi;
+                device.applyScreen(w);
                 break;
             case ReplayOp::AdEnd:
                 if (auto* ads = w ? w->service<AdService>() : nullptr)
                     ads->EndAd(e.on ? AdEnd::Completed : AdEnd::ClosedEarly);
                 break;
             case ReplayOp::Net:
-                if (auto* net = w ? w->service<Reachability>() : nullptr) net->set(e.net);
+                device.net = e.net;
+                device.applyNet(w);
+                break;
+            case ReplayOp::Launch:
+                app.quit();
+                app.launch();
+                fingers.reset();
                 break;
         }
     }
@@ -222,7 +241,8 @@ int RunReplay(const ReplayOptions& o) {
     appOptions.verbose = o.verbose;
     AppHost app(appOptions, [scene](World& w, int index) { scene->build(w, index); });
     ReplaySound sound;
-    app.onLaunch = [&h, &sound](AppHost& a) {
+    Surroundings device{h.width, h.height, h.dpi, h.net};
+    app.onLaunch = [&device, &sound](AppHost& a) {
         // Destroyed in reverse: the sound's Audio, then the platform services.
         struct Run {
             std::shared_ptr<void> platform, audio;
@@ -230,8 +250,8 @@ int RunReplay(const ReplayOptions& o) {
         auto run = std::make_shared<Run>();
         run->platform = InstallPlatform(a);
         run->audio = sound.attach(*a.world());
-        ApplyScreen(a.world(), h.width, h.height, h.dpi);
-        if (auto* net = a.world()->service<Reachability>()) net->set(h.net);
+        device.applyScreen(a.world());
+        device.applyNet(a.world());
         return run;
     };
     app.onFrameEnd = [&sound](AppHost& a) {
@@ -245,7 +265,7 @@ int RunReplay(const ReplayOptions& o) {
         for (const StoreEntry& e : h.save) app.store().set(e.key, e.value);
     }
     app.launch();
-    const long long frames = PlayEvents(app, clock, *recording, o.until, o.hashEvery);
+    const long long frames = PlayEvents(app, clock, device, *recording, o.until, o.hashEvery);
 
     int code = 0;
     if (!o.dump.empty() && !WriteDump(app, o.dump)) code = 2;

@@ -1,5 +1,7 @@
 #include "app/replay_recorder.h"
 
+#include <cmath>
+
 #include "app/state_hash.h"
 #include "frontend/finger_input.h"
 #include "platform/ads/ad_service.h"
@@ -34,6 +36,17 @@ ReplayEvent inputEvent(const FingerEvent& f) {
 }
 
 }  // namespace
+
+int FrameSteps::next(double realSeconds) {
+    owed_ += realSeconds;
+    const long long ticks = std::llround(owed_ * kReplayTicksPerSecond);
+    if (ticks > kMaxTicks) {
+        owed_ = 0.0;
+        return kMaxTicks;
+    }
+    owed_ -= ReplayStep(static_cast<int>(ticks));
+    return static_cast<int>(ticks);
+}
 
 SessionRecorder::SessionRecorder() {
     FingerInput::Observer() = [this](const FingerEvent& f) {
@@ -156,19 +169,31 @@ void SessionRecorder::frame(int ticks) {
     ++frames_;
 }
 
+void SessionRecorder::relaunch() {
+    sync();
+    ReplayEvent e;
+    e.op = ReplayOp::Launch;
+    add(e);
+    adSerial_ = 0;
+}
+
+std::string SessionRecorder::hashNow() {
+    if (!app_) return "";
+    if (World* w = app_->world()) return StateHash(*w, *app_);
+    World empty;
+    return StateHash(empty, *app_);
+}
+
 std::string SessionRecorder::finish() {
     sync();
-    std::string hash;
-    if (app_) {
-        if (World* w = app_->world()) {
-            hash = StateHash(*w, *app_);
-        } else {
-            World empty;
-            hash = StateHash(empty, *app_);
-        }
-    }
+    const std::string hash = hashNow();
     writer_.finish({frames_, hash});
     return hash;
+}
+
+std::string SessionRecorder::snapshot() {
+    sync();
+    return writer_.snapshot({frames_, hashNow()});
 }
 
 }  // namespace lh

@@ -25,6 +25,17 @@ private:
     LocalTime now_;
 };
 
+// A frame's real step in whole ticks, what is left over carried to the next frame; a stall (a dragged
+// window, a tab in the background) is not played as one long frame.
+class FrameSteps {
+public:
+    int next(double realSeconds);
+
+private:
+    static constexpr int kMaxTicks = 100;  // 0.1 s
+    double owed_ = 0.0;
+};
+
 class SessionRecorder {
 public:
     SessionRecorder();
@@ -49,8 +60,13 @@ public:
     void appEvent(ReplayOp op, bool on);
     // The frame's real step in ticks, just before the app plays it.
     void frame(int ticks);
+    // The app quits and launches again at once (a page's back key), before the quit.
+    void relaunch();
     // The session quits: the state hash, written with the number of frames played; returned.
     std::string finish();
+    // The recording so far with an end line of the frames played and the state now, as text (a page's
+    // download: the page never quits); "" when no file is written.
+    std::string snapshot();
 
     long long frames() const { return frames_; }
 
@@ -59,6 +75,7 @@ private:
     void sync();
     void add(const ReplayEvent& e);
     void probeNetwork();
+    std::string hashNow();
 
     AppHost* app_ = nullptr;
     ReplayHeader header_;

@@ -4,7 +4,8 @@
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
 // land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
 // on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a
-// class N times, for measuring.
+// class N times, for measuring. downloadRecording() offers the session so far as a recording (lanehold.lhr),
+// which `lanehold run --replay` plays on the desktop to the state the page was in.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -16,6 +17,7 @@
 
 #include "app/ads_setup.h"
 #include "app/frontend_run.h"
+#include "app/replay_recorder.h"
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/touch_points.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr const char* kScene = "/assets/scene.json";
 constexpr const char* kFont = "/fonts/DejaVuSans.ttf";
 constexpr const char* kDataDir = "/data";
+// The session's recording, in the page's memory (not kept with the save).
+constexpr const char* kRecording = "/tmp/session.lhr";
 
 // Where the page's sound and analytics attach: Web Audio from the synthesised clips, started by the first
 // touch; every analytics line also to the console, and /data/analytics.jsonl offered as a download.
@@ -47,6 +51,8 @@ PageOutputs MakePageOutputs() {
 
 struct Page {
     PageOutputs outputs = MakePageOutputs();
+    SessionRecorder recorder;  // the page reads its clock through it and records what came in
+    FrameSteps steps;
     std::shared_ptr<GameScene> scene;
     std::unique_ptr<AppHost> app;
     std::unique_ptr<WebFrontend> fe;
@@ -74,14 +80,17 @@ void Frame(void* arg) {
     Page& p = *static_cast<Page*>(arg);
     const double now = emscripten_get_now();
     // A tab in the background gets no frames: its return is not played as one long frame.
-    const double dt = std::clamp((now - p.lastMs) / 1000.0, 0.0, 0.1);
+    const int ticks = p.steps.next(std::max(0.0, (now - p.lastMs) / 1000.0));
     p.lastMs = now;
+    p.recorder.beginFrame();
     p.fe->fitCanvas();
-    p.app->frame(dt);
+    p.recorder.frame(ticks);
+    p.app->frame(ReplayStep(ticks));
     const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
         // A page cannot close itself: an app that quits (the back key) starts again at once, as a phone's
         // would when the player opens it next. Its quit's writes are copied out first.
+        p.recorder.relaunch();
         p.app->quit();
         p.fe->setWorld(nullptr);
         EM_ASM(Module.lanehold.persist());
@@ -156,6 +165,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
     return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
 }
 
+// The recording of the session so far, ending in the state the page is in now ("" when none is made).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_recording() {
+    static std::string text;
+    text = lh::page ? lh::page->recorder.snapshot() : "";
+    return text.c_str();
+}
+
 // Clones the first live object of a class `count` times where it stands, as a spawn point would bring them
 // (the page's measurements: a crowd of enemies on the field). {"objects": N live of that class} or {"error"}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_crowd(const char* className, int count) {
@@ -190,7 +206,7 @@ int main() {
     }
     AppOptions options;
     options.dataDir = kDataDir;
-    options.manualClock = false;
+    options.clock = &p.recorder.clock;
     auto scene = p.scene;
     p.app = std::make_unique<AppHost>(options, [scene](World& w, int index) { scene->build(w, index); });
     AppHost& app = *p.app;
@@ -203,19 +219,47 @@ int main() {
     hooks.sound = p.outputs.sound;
     // The display's refresh paces the frames: a cap of 30 takes every second one.
     hooks.setFrameCap = [](int cap) { emscripten_set_main_loop_timing(EM_TIMING_RAF, cap == 30 ? 2 : 1); };
-    app.onLaunch = [hooks](AppHost& a) { return InstallFrontendRun(a, hooks); };
+    app.onLaunch = [hooks](AppHost& a) {
+        auto run = InstallFrontendRun(a, hooks);
+        page->recorder.installed(a);
+        return run;
+    };
     // The app events may write (the research checkpoint on pause): their writes are copied out at once,
     // since a hidden page may get no further frame.
     p.fe->onFocus = [](bool focused) {
+        page->recorder.appEvent(ReplayOp::Focus, focused);
         page->app->focus(focused);
         PersistWrites(*page);
     };
     p.fe->onPause = [](bool paused) {
+        page->recorder.appEvent(ReplayOp::Pause, paused);
         page->app->pause(paused);
         PersistWrites(*page);
     };
     page = &p;
+    p.recorder.start(app, kScene);
     app.launch();
+    if (!p.recorder.record(kRecording, error)) std::cerr << "lanehold: " << error << "\n";
+    // Module.lanehold.downloadRecording(): the recording offered as a download, its text returned.
+    EM_ASM({
+        Module.lanehold.downloadRecording = function() {
+            var text = Module.ccall('lanehold_recording', 'string', [], []);
+            var url = URL.createObjectURL(new Blob([text], {
+                type:
+                    'text/plain'
+            }));
+            var link = document.createElement('a');
+            link.href = url;
+            link.download = 'lanehold.lhr';
+            link.style.display = 'none';
+            document.body.appendChild(link);
+            link.click();
+            link.remove();
+            setTimeout(
+                function() { URL.revokeObjectURL(url); }, 1000);
+            return text;
+        };
+    });
     p.lastMs = emscripten_get_now();
     emscripten_set_main_loop_arg(Frame, &p, 0, false);
     return 0;
