@@ -12,21 +12,10 @@ namespace lh {
 namespace {
 
 ReplayEvent inputEvent(const FingerEvent& f) {
+    // In the order of FingerEvent::Kind.
+    static constexpr ReplayOp kOps[] = {ReplayOp::Down, ReplayOp::Move, ReplayOp::Up, ReplayOp::Key};
     ReplayEvent e;
-    switch (f.kind) {
-        case FingerEvent::Kind::Down:
-            e.op = ReplayOp::Down;
-            break;
-        case FingerEvent::Kind::Move:
-            e.op = ReplayOp::Move;
-            break;
-        case FingerEvent::Kind::Up:
-            e.op = ReplayOp::Up;
-            break;
-        case FingerEvent::Kind::Key:
-            e.op = ReplayOp::Key;
-            break;
-    }
+    e.op = kOps[static_cast<int>(f.kind)];
     e.finger = f.finger;
     e.at = f.at;
     e.dp = f.dp;
