@@ -6,7 +6,8 @@
 #   tutorial  the first launch: the daily bonus, the tutorial's first steps and its first wave fought by taps
 #   run       the tutorial skipped, a run with purchases (squad upgrade, a unit, a tower), all five spells
 #             and a rewarded ad watched to its end
-#   defeat    the same, then the double speed ad and taps until the base falls (SECONDS, default 600, at most)
+#   defeat    the tutorial skipped, a squad upgrade, the spells and the double speed ad; then no more taps
+#             until the base falls (SECONDS, default 600, at most) and the run is restarted
 #   busy      SECONDS (default 1800) of busy play: taps, spells, purchases, an ad every five minutes, and a
 #             restart after each defeat
 # Needs xdotool and ImageMagick's import/convert (apt-get install xdotool imagemagick).
@@ -95,12 +96,15 @@ case $session in
     lane_taps 15
     ;;
   defeat)
+    # A squad upgrade, the spells and the double speed ad; then the lanes are left to the squads, which hold
+    # for some minutes.
     collect_bonus; skip_tutorial; start_run
-    purchases_and_spells
-    squad_window; free_unit_ad; watch_ad; close_window
+    squad_window; upgrade_squad; close_window
+    lane_taps 5
+    for s in 0 1 2 3 4; do spell $s; done
     double_speed_ad; watch_ad
     end=$((SECONDS + ${seconds:-600}))
-    until defeated || ((SECONDS > end)); do lane_taps 3; sleep 5; done
+    until defeated || ((SECONDS > end)); do sleep 5; done
     defeated && restart
     ;;
   busy)

@@ -7,7 +7,7 @@ set -euo pipefail
 bin=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
 for session in tutorial run defeat; do
-  env -u DISPLAY bash "$here/record-session.sh" "$bin" "$session" "$here/$session.lhr" 420
+  env -u DISPLAY bash "$here/record-session.sh" "$bin" "$session" "$here/$session.lhr" 900
   "$bin" run --replay "$here/$session.lhr" --hash-every 60 >"$here/$session.hashes"
   "$bin" run --replay "$here/$session.lhr" --hash
   echo "remake: $session.lhr, $(stat -c %s "$here/$session.lhr") bytes"
