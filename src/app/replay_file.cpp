@@ -360,12 +360,17 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
         error = path + ":" + std::to_string(number) + ": " + what;
         return std::nullopt;
     };
-    ++number;
-    if (!std::getline(in, line) || line != kMagic) return fail("not a lanehold recording");
+    // A recording passed through a text editor may have gained carriage returns.
+    auto next = [&] {
+        if (!std::getline(in, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++number;
+        return true;
+    };
+    if (!next() || line != kMagic) return fail("not a lanehold recording");
     Recording r;
     bool begun = false;
-    while (std::getline(in, line)) {
-        ++number;
+    while (next()) {
         if (!begun) {
             if (line == "begin") {
                 begun = true;

@@ -66,6 +66,10 @@ done
 "$lanehold" run --replay "$work/window.lhr" --scene "$here/scenes/minimal.json" --hash >"$work/scene.out" 2>&1
 [ $? = 2 ] && grep -q "played on another scene" "$work/scene.out" || fail "another scene was not refused"
 
+# A recording that went through an editor that ends lines with carriage returns plays as it was.
+zcat "$work/window.lhr" | sed 's/$/\r/' | gz "$work/crlf.lhr"
+[ "$(replay_hash "$work/crlf.lhr")" = "$recorded" ] || fail "a recording with carriage returns replays elsewhere"
+
 # A recording cut short (the session crashed) plays as far as it goes and says it has no end.
 zcat "$work/window.lhr" | sed '$d' | gz "$work/cut.lhr"
 "$lanehold" run --replay "$work/cut.lhr" --hash >"$work/cut.out" 2>&1 || fail "a cut recording failed"
