@@ -68,14 +68,14 @@ soak: deps
 	@cmake --build build-asan -j $(JOBS) --target soak
 	@build-asan/tools/soak/soak --hours $(SOAK_HOURS) --data-dir build-asan/soak-data
 
-# The browser build in build-web/ with Debian's emscripten (apt-get install emscripten; not in install-deps).
-# SQLite's amalgamation and Recast/Detour's sources come from the npm registry at configure time (cmake/web.cmake).
+# The browser build in build-web/ with Debian's emscripten; `scripts/install-deps web` installs it, chromium and
+# the page plays' npm packages first. SQLite's amalgamation (npm) and Recast/Detour's sources (Debian's source
+# package of the desktop's release) are fetched at configure time (cmake/web.cmake).
 # make serve: build-web/ on http://$(WEB_HOST):$(WEB_PORT)/ (WEB_HOST=0.0.0.0 lets a phone on the same
-# network in).  make web-deps: playwright-core for tests/web.
+# network in).  make web-deps: only the installs.
 WEB_PORT ?= 8080
 WEB_HOST ?= 127.0.0.1
-web:
-	@command -v emcmake >/dev/null || { echo "make web needs emscripten (apt-get install emscripten)"; exit 2; }
+web: web-deps
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build-web -j $(JOBS)
 
@@ -83,7 +83,7 @@ serve: web
 	@node web/serve.mjs build-web $(WEB_PORT) $(WEB_HOST)
 
 web-deps:
-	@cd tests/web && npm ci --no-audit --no-fund --silent
+	@bash scripts/install-deps web
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz build-web

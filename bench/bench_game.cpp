@@ -8,6 +8,8 @@
 // - BM_IdleMenu / BM_IdleDefeat: the frame of a player who does nothing, on the menu and on the defeat
 //   screen after the base has fallen and the last walkers have died there.
 //   Runs last a minute of play (kEpisode) and are rebuilt untimed, since the spawner's clones add up.
+// - BM_FloorFrame/N: the crowd frame's floor (crowd_floor.h) with N agents on the same lanes, in the same
+//   process; the run ends with game / floor at each N both have.
 // Counters say what the frames held: live enemies and enemies fighting a warrior (means of the samples at
 // each top-up), agents, deaths (as refilled by the set-up) and arrivals at the base per second of play.
 #include <benchmark/benchmark.h>
@@ -15,10 +17,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "crowd_floor.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "game/battle/enemy.h"
@@ -245,6 +249,15 @@ void BM_IdleDefeat(benchmark::State& state) {
     state.counters["enemies_left"] = static_cast<double>(game->liveEnemies());
 }
 
+constexpr int kFloorSettle = 120;  // frames before timing: the flow spreads from its seeded start
+
+void BM_FloorFrame(benchmark::State& state) {
+    bench::CrowdFloor floor(static_cast<size_t>(state.range(0)));
+    for (int i = 0; i < kFloorSettle; ++i) floor.frame(static_cast<float>(kDt));
+    for (auto _ : state) floor.frame(static_cast<float>(kDt));
+    benchmark::DoNotOptimize(floor.x(0));
+}
+
 BENCHMARK(BM_GameFrame)
     ->Arg(100)
     ->Arg(500)
@@ -252,13 +265,16 @@ BENCHMARK(BM_GameFrame)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+BENCHMARK(BM_FloorFrame)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_IdleMenu)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_IdleDefeat)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// `bench_game --profile=menu|defeat|N [--frames=F]` plays F frames of one case outside the benchmark
+// `bench_game --profile=menu|defeat|N|floor:N [--frames=F]` plays F frames of one case outside the benchmark
 // library, all of them inside ProfiledFrames, for instruction counts: valgrind --tool=callgrind
 // --toggle-collect='*ProfiledFrames*' build/bench/bench_game --profile=1000.
 // Its own loop, not a call to Game::frames: the set-up's frames, which go through that, stay uncounted.
+// floor:N counts the floor's frames the same way (--toggle-collect='*Profiled*'). With --hash it prints a
+// hash of every frame's outcome instead (FrameHash), to show a change keeps the game bit for bit.
 __attribute__((noinline)) void ProfiledFrames(World& world, ManualClock& clock, int frames) {
     for (int i = 0; i < frames; ++i) {
         world.step(kDt);
@@ -267,7 +283,40 @@ __attribute__((noinline)) void ProfiledFrames(World& world, ManualClock& clock, 
     asm volatile("" ::: "memory");
 }
 
-int Profile(const std::string& what, int frames) {
+__attribute__((noinline)) void ProfiledFloorFrames(bench::CrowdFloor& floor, int frames) {
+    for (int i = 0; i < frames; ++i) floor.frame(static_cast<float>(kDt));
+    asm volatile("" ::: "memory");
+}
+
+// FNV-1a over what a frame leaves behind: every enemy's place and turn, whether it lives, and the contacts.
+// Equal prints before and after a change mean the change kept the game bit for bit on this bench.
+struct FrameHash {
+    uint64_t h = 1469598103934665603ull;
+    void add(const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void frame(Game& game) {
+        for (Enemy* e : game.world->FindObjectsOfType<Enemy>()) {
+            const Transform& t = e->transform();
+            add(&t.localPosition, sizeof t.localPosition);
+            add(&t.localRotation, sizeof t.localRotation);
+            add(&e->isdead, sizeof e->isdead);
+        }
+        const PhysicsStats s = game.run->physics.stats();
+        add(&s.overlaps, sizeof s.overlaps);
+        add(&s.enters, sizeof s.enters);
+    }
+};
+
+int Profile(const std::string& what, int frames, bool hash) {
+    if (what.rfind("floor:", 0) == 0) {
+        bench::CrowdFloor floor(static_cast<size_t>(std::stoul(what.substr(6))));
+        for (int i = 0; i < kFloorSettle; ++i) floor.frame(static_cast<float>(kDt));
+        ProfiledFloorFrames(floor, frames);
+        std::printf("%s: %d frames\n", what.c_str(), frames);
+        return 0;
+    }
     auto scene = SharedScene();
     if (!scene) return 1;
     std::unique_ptr<Game> game;
@@ -280,25 +329,70 @@ int Profile(const std::string& what, int frames) {
         game = CrowdedRun(scene, static_cast<size_t>(std::stoul(what)));
     }
     if (!game) return 1;
+    if (hash) {
+        FrameHash h;
+        for (int i = 0; i < frames; ++i) {
+            ProfiledFrames(*game->world, game->clock, 1);
+            h.frame(*game);
+        }
+        std::printf("%s: %d frames, hash %016llx\n", what.c_str(), frames,
+                    static_cast<unsigned long long>(h.h));
+        return 0;
+    }
     ProfiledFrames(*game->world, game->clock, frames);
     std::printf("%s: %d frames, %zu live enemies at the end\n", what.c_str(), frames, game->liveEnemies());
     return 0;
 }
+
+// The console's table, then game / floor for each crowd size both measured (each repetition's frame over
+// the floor's median, so the spread shows).
+class FloorRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name = r.run_name.function_name;
+            const std::string arg = r.run_name.args;
+            const double perFrame = r.GetAdjustedRealTime();
+            if (name == "BM_GameFrame") game_[arg].push_back(perFrame);
+            if (name == "BM_FloorFrame") floor_[arg].push_back(perFrame);
+        }
+    }
+    void Finalize() override {
+        for (auto& [arg, floors] : floor_) {
+            auto g = game_.find(arg);
+            if (g == game_.end() || floors.empty()) continue;
+            std::sort(floors.begin(), floors.end());
+            const double floor = floors[floors.size() / 2];
+            std::printf("game / floor at %s enemies:", arg.c_str());
+            for (double t : g->second) std::printf(" %.2f", t / floor);
+            std::printf("\n");
+        }
+        ConsoleReporter::Finalize();
+    }
+
+private:
+    std::map<std::string, std::vector<double>> game_, floor_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string profile;
     int frames = 600;
+    bool hash = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--profile=", 0) == 0) profile = a.substr(10);
         if (a.rfind("--frames=", 0) == 0) frames = std::stoi(a.substr(9));
+        if (a == "--hash") hash = true;
     }
-    if (!profile.empty()) return Profile(profile, frames);
+    if (!profile.empty()) return Profile(profile, frames, hash);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

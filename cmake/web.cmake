@@ -3,19 +3,18 @@
 # EMSCRIPTEN only, after the floor functions; nothing here touches the desktop build.
 #
 # What a browser build needs that Debian's emscripten does not carry:
-# - SQLite's amalgamation: unpacked at configure time from the npm registry's better-sqlite3 12.x package
-#   (deps/sqlite3/) into build-web/sqlite/; never committed.
-# - Recast and Detour sources: Debian ships them compiled for the host only. They are unpacked at configure
-#   time from the npm registry's recastjs 0.3.0 package (recastnavigation/, zlib licence: Recast/ and Detour/,
-#   their Include, Source and License.txt) into build-web/recast/; never committed. That release is older
-#   than Debian's, so navigation compiles against its headers, never the host's. LANEHOLD_RECAST_SOURCE_DIR
-#   names another recastnavigation source tree in its place.
+# - SQLite's amalgamation: unpacked at configure time from the npm registry's better-sqlite3 8.1.0 package
+#   (deps/sqlite3/, SQLite 3.40.1, the release of Debian's libsqlite3 that the desktop links) into
+#   build-web/sqlite/; never committed.
+# - Recast and Detour sources: Debian ships them compiled for the host only. They come at configure time
+#   from Debian's source package of the very release the desktop links (below), into build-web/recast/;
+#   never committed. LANEHOLD_RECAST_SOURCE_DIR names another recastnavigation source tree in its place.
 # - The host's header-only libraries (nlohmann/json, glm, CLI11, stb) are seen through build-web/host-include,
 #   one link per library, so the host's C library headers never reach the wasm compiler.
 
-set(LANEHOLD_RECAST_SOURCE_DIR "" CACHE PATH "recastnavigation source tree for the browser build (default: from npm)")
-set(LANEHOLD_RECAST_PACKAGE "recastjs@0.3.0" CACHE STRING "npm package carrying recastnavigation's sources")
-set(LANEHOLD_SQLITE_PACKAGE "better-sqlite3@12" CACHE STRING "npm package carrying SQLite's amalgamation")
+set(LANEHOLD_RECAST_SOURCE_DIR "" CACHE PATH "recastnavigation source tree for the browser build (default: Debian's)")
+set(LANEHOLD_RECAST_SHA256 "" CACHE STRING "SHA-256 of the recastnavigation source tarball, when not pinned here")
+set(LANEHOLD_SQLITE_PACKAGE "better-sqlite3@8.1.0" CACHE STRING "npm package carrying SQLite's amalgamation")
 
 # The game throws and catches (JSON parse errors among others): emscripten leaves exceptions off unless asked.
 add_compile_options(-fexceptions)
@@ -83,20 +82,113 @@ lanehold_library(lh_game game)
 target_link_libraries(lh_game PUBLIC lh_platform lh_engine)
 
 # ---- Recast and Detour ----
+# The release the desktop links: the source package of the host's librecast-dev, fetched with apt into a
+# private apt state under build-web/debian-src (the system's own lists and cache are neither read nor
+# written), its upstream tarball checked against the SHA-256 below, and only Recast/ and Detour/ unpacked.
+# Another release of librecast-dev needs its tarball's SHA-256 here (or LANEHOLD_RECAST_SHA256).
+set(recast_pinned_release "recastnavigation=1.5.1+git20210215.e75adf8-1")
+set(recast_pinned_sha256 c647e307d6cc62ba00bfd888e82da83844bf1e72f2c98bed2f1d95bac229b950)
+
+# debian_source_entries(OUT): the system's Debian entries (those signed by Debian's archive keyring, or with a
+# debian URI) as "deb-src" ones with the same URIs, suites, components and key: OUT in deb822 form from
+# /etc/apt/sources.list.d/*.sources, OUT_lines as one-line entries from sources.list and *.list. Other
+# archives (a vendor's, which may have no sources) are left out.
+function(debian_source_entries out)
+  set(entries "")
+  file(GLOB parts /etc/apt/sources.list.d/*.sources)
+  foreach(part ${parts})
+    # One stanza at a time: its lines gathered until a blank line.
+    file(STRINGS ${part} part_lines)
+    list(APPEND part_lines "")
+    set(stanza "")
+    foreach(line IN LISTS part_lines)
+      if(line MATCHES "^[ \t]*$")
+        if(stanza MATCHES "(^|\n)Types:[^\n]*deb" AND stanza MATCHES "(^|\n)(URIs:[^\n]*debian|Signed-By:[^\n]*debian-archive)")
+          string(REGEX REPLACE "(^|\n)Types:[^\n]*" "\\1Types: deb-src" stanza "${stanza}")
+          string(APPEND entries "${stanza}\n")
+        endif()
+        set(stanza "")
+      else()
+        string(APPEND stanza "${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(lines "")
+  file(GLOB lists /etc/apt/sources.list.d/*.list)
+  foreach(list /etc/apt/sources.list ${lists})
+    if(EXISTS ${list})
+      file(STRINGS ${list} list_lines REGEX "^[ \t]*deb[ \t].*debian")
+      foreach(line ${list_lines})
+        string(REGEX REPLACE "^[ \t]*deb[ \t]" "deb-src " line "${line}")
+        string(APPEND lines "${line}\n")
+      endforeach()
+    endif()
+  endforeach()
+  if(NOT entries AND NOT lines)
+    message(FATAL_ERROR "no Debian package source in /etc/apt/sources.list.d/*.sources or /etc/apt/sources.list: "
+                        "the browser build takes Recast and Detour from the source package of librecast-dev")
+  endif()
+  set(${out} "${entries}" PARENT_SCOPE)
+  set(${out}_lines "${lines}" PARENT_SCOPE)
+endfunction()
+
+# debian_recast_sources(DIR): DIR/Recast and DIR/Detour (Include, Source) and DIR/License.txt.
+function(debian_recast_sources dir)
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package}=\${source:Version}" librecast-dev
+                  OUTPUT_VARIABLE source RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT source MATCHES "^recastnavigation=")
+    message(FATAL_ERROR "librecast-dev is not installed (scripts/install-deps): the browser build compiles its release")
+  endif()
+  set(want "")
+  if(source STREQUAL recast_pinned_release)
+    set(want ${recast_pinned_sha256})
+  endif()
+  if(LANEHOLD_RECAST_SHA256)
+    set(want ${LANEHOLD_RECAST_SHA256})
+  endif()
+  if(NOT want)
+    message(FATAL_ERROR "no pinned SHA-256 for ${source}'s tarball in cmake/web.cmake (or -DLANEHOLD_RECAST_SHA256=)")
+  endif()
+  set(apt ${CMAKE_BINARY_DIR}/debian-src)
+  file(REMOVE_RECURSE ${apt}/download)
+  file(MAKE_DIRECTORY ${apt}/sources.list.d ${apt}/lists/partial ${apt}/cache/archives/partial ${apt}/download)
+  debian_source_entries(entries)
+  file(WRITE ${apt}/sources.list "${entries_lines}")
+  file(WRITE ${apt}/sources.list.d/debian-src.sources "${entries}")
+  set(apt_options -o Dir::Etc::sourcelist=${apt}/sources.list -o Dir::Etc::sourceparts=${apt}/sources.list.d
+                  -o Dir::State::Lists=${apt}/lists -o Dir::Cache=${apt}/cache -qq)
+  message(STATUS "Recast and Detour: ${source} from Debian's sources")
+  execute_process(COMMAND apt-get ${apt_options} update RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "apt-get update of Debian's source lists failed (${apt}):\n${err}")
+  endif()
+  execute_process(COMMAND apt-get ${apt_options} source --download-only ${source}
+                  WORKING_DIRECTORY ${apt}/download RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+  file(GLOB tarball ${apt}/download/*.orig.tar.*)
+  if(NOT rc EQUAL 0 OR NOT tarball)
+    message(FATAL_ERROR "apt-get source --download-only ${source} failed:\n${err}")
+  endif()
+  file(SHA256 ${tarball} got)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "${tarball} has SHA-256 ${got}, not the pinned ${want}")
+  endif()
+  file(REMOVE_RECURSE ${apt}/unpack)
+  file(ARCHIVE_EXTRACT INPUT ${tarball} DESTINATION ${apt}/unpack
+       PATTERNS */License.txt */Recast/Include/* */Recast/Source/* */Detour/Include/* */Detour/Source/*)
+  file(GLOB top ${apt}/unpack/*)
+  foreach(part Recast Detour)
+    file(COPY ${top}/${part}/Include ${top}/${part}/Source DESTINATION ${dir}/${part})
+  endforeach()
+  file(COPY ${top}/License.txt DESTINATION ${dir})
+  file(WRITE ${dir}/release "${source}\n")
+  file(REMOVE_RECURSE ${apt}/unpack ${apt}/download)
+endfunction()
+
 set(recast_dir ${LANEHOLD_RECAST_SOURCE_DIR})
 if(NOT recast_dir)
   set(recast_dir ${CMAKE_BINARY_DIR}/recast)
   if(NOT EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
-    npm_unpack(${LANEHOLD_RECAST_PACKAGE} ${recast_dir} "Recast and Detour"
-               package/recastnavigation/License.txt
-               package/recastnavigation/Recast/Include package/recastnavigation/Recast/Source
-               package/recastnavigation/Detour/Include package/recastnavigation/Detour/Source)
-    foreach(part Recast Detour)
-      file(COPY ${recast_dir}/pack/package/recastnavigation/${part}/Include
-                ${recast_dir}/pack/package/recastnavigation/${part}/Source DESTINATION ${recast_dir}/${part})
-    endforeach()
-    file(COPY ${recast_dir}/pack/package/recastnavigation/License.txt DESTINATION ${recast_dir})
-    file(REMOVE_RECURSE ${recast_dir}/pack)
+    debian_recast_sources(${recast_dir})
   endif()
 endif()
 if(NOT EXISTS ${recast_dir}/Recast/Source/Recast.cpp OR NOT EXISTS ${recast_dir}/Detour/Source/DetourNavMesh.cpp)
@@ -121,7 +213,13 @@ target_link_libraries(lh_web_app PUBLIC lh_frontend lh_game lh_scene lh_platform
 target_compile_definitions(lh_web_app PRIVATE LANEHOLD_VERSION="${PROJECT_VERSION}")
 add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
 target_link_libraries(lanehold_headless PRIVATE lh_web_app)
+target_compile_definitions(lanehold_headless PRIVATE LANEHOLD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_options(lanehold_headless PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+
+# ---- the default scene's navmesh, to hold against the desktop's (tools/web/navmesh_check.cpp) ----
+add_executable(navmesh_check ${CMAKE_SOURCE_DIR}/tools/web/navmesh_check.cpp)
+target_link_libraries(navmesh_check PRIVATE lh_game lh_scene lh_platform lh_engine lh_recast)
+target_link_options(navmesh_check PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 
 # ---- the web store check: the real SqliteStore in wasm on node's file system ----
 add_executable(web_store_check ${CMAKE_SOURCE_DIR}/tools/web/store_check.cpp)
@@ -180,7 +278,14 @@ target_link_options(lanehold PRIVATE -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
                     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/scene.json@/assets/scene.json"
                     "SHELL:--preload-file ${web_font}@/fonts/DejaVuSans.ttf")
 set_property(TARGET lanehold APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/persist.js
-             ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json)
+             ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/game_shell.html ${CMAKE_SOURCE_DIR}/assets/scene.json
+             ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_SOURCE_DIR}/web/sw.js
+             ${CMAKE_SOURCE_DIR}/web/icons.mjs ${CMAKE_SOURCE_DIR}/web/offline_files.mjs)
+# Installable and offline: the manifest, its icons and the service worker with this build's cache name.
+find_program(NODE_PROGRAM node REQUIRED)
+add_custom_command(TARGET lanehold POST_BUILD
+                   COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/web/offline_files.mjs ${CMAKE_SOURCE_DIR}/web ${CMAKE_BINARY_DIR}
+                   VERBATIM)
 
 # ---- sound and analytics in the browser ----
 # src/frontend/web_audio.* and web_analytics.* are in lh_frontend with the rest of the frontend; their

@@ -75,18 +75,56 @@ def fmt_spread(values, scale=1.0, unit="", digits=3):
     return f"{med:.{digits}f}{unit} ({lo:.{digits}f}–{hi:.{digits}f}, {len(values)} runs)"
 
 
-def callgrind_per_frame(binary, case, frames):
-    """Instructions per frame of one bench_game case under callgrind, the set-up left out."""
+def callgrind_per_frame(binary, case, frames, toggle="*ProfiledFrames*", cache=False):
+    """Instructions per frame of one bench_game case under callgrind, the set-up left out; with `cache`, a
+    dict of every event per frame under callgrind's cache model set to this machine's 1 MB second level
+    (DLmr + DLmw are the data misses of the last level)."""
     if not shutil.which("valgrind"):
         return None
     out = tempfile.mktemp(prefix="cg.")
-    p = run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--toggle-collect=*ProfiledFrames*",
-             binary, f"--profile={case}", f"--frames={frames}"])
-    m = re.search(r"Collected : (\d+)", p.stderr)
+    cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={toggle}"]
+    if cache:
+        cmd += ["--cache-sim=yes", "--LL=1048576,16,64"]
+    p = run(cmd + [binary, f"--profile={case}", f"--frames={frames}"])
+    events = summary = None
+    if os.path.exists(out):
+        with open(out) as f:
+            for line in f:
+                if line.startswith("events:"):
+                    events = line.split()[1:]
+                elif line.startswith("summary:"):
+                    summary = [int(x) for x in line.split()[1:]]
     for f in os.listdir(os.path.dirname(out)):
         if f.startswith(os.path.basename(out)):
             os.unlink(os.path.join(os.path.dirname(out), f))
-    return int(m.group(1)) / frames if m else None
+    if not events or not summary:
+        return None
+    per = {e: v / frames for e, v in zip(events, summary)}
+    return per if cache else per.get("Ir")
+
+
+def idle_run_ratio(lanehold, reps):
+    """Wall time of whole `lanehold run` processes: a bare launch (the scene loaded, one frame) and the same
+    launch followed by 30 minutes of game time idle on the menu, run alternately. Medians of each, ms."""
+    work = tempfile.mkdtemp(prefix="lh-idle-")
+    bare = os.path.join(work, "bare.play")
+    idle = os.path.join(work, "idle.play")
+    with open(bare, "w") as f:
+        f.write("store set TutorialUI 1\nlaunch\nframes 1\n")
+    with open(idle, "w") as f:
+        f.write("store set TutorialUI 1\nlaunch\nframes 1\nwait 1800\n")
+    times = {"bare": [], "idle": []}
+    for i in range(reps):
+        for name, script in (("bare", bare), ("idle", idle)):
+            data = os.path.join(work, f"data-{name}-{i}")
+            t0 = time.perf_counter()
+            p = run([lanehold, "--data-dir", data, "run", "--script", script])
+            elapsed = (time.perf_counter() - t0) * 1000
+            if p.returncode != 0:
+                raise SystemExit(f"lanehold run --script {script} failed:\n{p.stderr[-1500:]}")
+            times[name].append(elapsed)
+    shutil.rmtree(work, ignore_errors=True)
+    return times
 
 
 def start_times(lanehold, runs, window):
@@ -207,6 +245,16 @@ def main():
     ir = {case: callgrind_per_frame(bench("bench_game"), case, frames)
           for case, frames in (("menu", 600), ("defeat", 600), ("100", 60 if a.quick else 240),
                                ("1000", 60 if a.quick else 120), ("5000", 10 if a.quick else 30))}
+    floor_ir = {n: callgrind_per_frame(bench("bench_game"), f"floor:{n}", frames, toggle="*ProfiledFloorFrames*")
+                for n, frames in ((100, 240), (1000, 120), (5000, 30))}
+    print("perf-report: cache misses (callgrind's cache model)...", flush=True)
+    misses = {}
+    for n, frames in ((100, 120), (1000, 60), (5000, 15)):
+        misses[n] = (callgrind_per_frame(bench("bench_game"), str(n), frames, cache=True),
+                     callgrind_per_frame(bench("bench_game"), f"floor:{n}", frames, toggle="*ProfiledFloorFrames*",
+                                         cache=True))
+    print("perf-report: idle minutes in a real run...", flush=True)
+    idle_runs = idle_run_ratio(lanehold, 3 if a.quick else 7)
     print("perf-report: physics, navigation, store, render...", flush=True)
     phys, _ = bench_json(bench("bench_physics"), reps)
     nav, _ = bench_json(bench("bench_navigation"), reps)
@@ -226,6 +274,38 @@ def main():
     w("Written by `make perf-report` (scripts/perf-report.py); do not edit by hand. Times are wall time, the")
     w("median of the repeated runs with the spread (lowest–highest) beside it. Instruction counts come from")
     w("valgrind's callgrind and do not move with the machine's load; use them to compare two versions.")
+    w("")
+    w("## The crowd frame against its floor")
+    w("")
+    w("bench_game runs the floor (bench/crowd_floor.h: only the per-enemy work a crowd frame needs, in plain")
+    w("arrays, on the same lanes) beside the real game, in the same process and the same run. The ratio is the")
+    w("game's frame over the floor's at the same number of enemies (the game holds about 8 % more on average:")
+    w("its spawner's own clones between top-ups), each repetition of the game against the floor's median.")
+    w("")
+    w("| enemies | game, ms | floor, ms | game / floor | target | met | instructions a frame, game / floor | "
+      "last-level data misses an enemy-frame, game / floor |")
+    w("|---|---|---|---|---|---|---|---|")
+    for n in (100, 1000, 5000):
+        g, fl = game.get(f"BM_GameFrame/{n}"), game.get(f"BM_FloorFrame/{n}")
+        if not g or not fl:
+            continue
+        fmed = statistics.median(ms(fl))
+        ratios = [t / fmed for t in ms(g)]
+        target = 1.6 if n >= 1000 else None
+        met = "" if target is None else ("yes" if statistics.median(ratios) <= target else "**no**")
+        gi, fi = ir.get(str(n)), floor_ir.get(n)
+        instr = f"{gi:,.0f} / {fi:,.0f} ({gi / fi:.2f})" if gi and fi else "–"
+        gm, fm = misses.get(n, (None, None))
+        miss = "–"
+        if gm and fm:
+            gmi = (gm.get("DLmr", 0) + gm.get("DLmw", 0)) / n
+            fmi = (fm.get("DLmr", 0) + fm.get("DLmw", 0)) / n
+            miss = f"{gmi:.2f} / {fmi:.2f}"
+        w(f"| {n} | {fmt_spread(ms(g))} | {fmt_spread(ms(fl))} | {fmt_spread(ratios, digits=2)} | "
+          f"{'≤ %.1f' % target if target else '–'} | {met} | {instr} | {miss} |")
+    w("")
+    w("The machine has no hardware counters for `perf stat` here, so misses come from callgrind's cache model "
+      "(`--cache-sim=yes --LL=1048576,16,64`, this machine's 1 MB second-level cache per core).")
     w("")
     w("## Machine")
     w("")
@@ -277,8 +357,8 @@ def main():
     w("")
     w("### Idle frames")
     w("")
-    w("| frame | wall time, µs | instructions a frame | target | met | 30 minutes of it |")
-    w("|---|---|---|---|---|---|")
+    w("| frame | wall time, µs | instructions a frame | target | met |")
+    w("|---|---|---|---|---|")
     for label, name, case in (("menu", "BM_IdleMenu", "menu"), ("defeat screen", "BM_IdleDefeat", "defeat")):
         e = game.get(name)
         if not e:
@@ -286,10 +366,15 @@ def main():
         t = [x * 1000 for x in ms(e)]
         med = statistics.median(t)
         instr = ir.get(case)
-        w(f"| {label} | {fmt_spread(t, digits=2)} | {instr:,.0f} | ≤ 1 µs | "
-          f"{'yes' if med <= 1.0 else '**no**'} | {med * 108000 / 1e6:.3f} s (target < 0.15 s) |"
-          if instr else f"| {label} | {fmt_spread(t, digits=2)} | – | ≤ 1 µs | {'yes' if med <= 1.0 else '**no**'} | "
-          f"{med * 108000 / 1e6:.3f} s |")
+        w(f"| {label} | {fmt_spread(t, digits=2)} | {f'{instr:,.0f}' if instr else '–'} | ≤ 0.6 µs | "
+          f"{'yes' if med <= 0.6 else '**no**'} |")
+    bare, idle = idle_runs["bare"], idle_runs["idle"]
+    ratio = statistics.median(idle) / statistics.median(bare)
+    w("")
+    w(f"30 idle minutes on the menu in a real process (`lanehold run`: launch, one frame, `wait 1800`): "
+      f"{fmt_spread(idle, digits=0)} ms against a bare launch (launch, one frame) of {fmt_spread(bare, digits=0)} "
+      f"ms, {ratio:.2f} times (target ≤ 2: {'met' if ratio <= 2 else '**not met**'}). Whole processes, timed "
+      "from outside, run alternately.")
     crowd_ir = [(n, ir.get(str(n))) for n in (100, 1000, 5000) if ir.get(str(n))]
     if crowd_ir:
         w("")

@@ -8,12 +8,16 @@
 # layer and the ones below. Inside src/game every folder is a floor of its own, in the order below; a folder
 # may include itself and the folders before it, and the files directly in src/game (game.h, game.cpp) are
 # the game's top and may include any of them. A new layer or game folder must be given its place here.
+# The front end sees the game through the game folders named in floor_frontend_sees only (the battle view
+# and feed in game/shared): it may not include any other game folder, nor the game's top. It links the game
+# privately, so its headers include nothing of the game at all (a user of the front end does not see it).
 # The compiler already refuses a layer a target does not link; the order inside the game, and an include
 # that climbs out by "../", are held only here.
 cmake_minimum_required(VERSION 3.20)
 
 set(floor_layers engine platform scene game frontend app)
 set(floor_game_order state shared analytics battle defenders powers progression ads screens)
+set(floor_frontend_sees shared)
 
 if(NOT SOURCE_DIR)
   get_filename_component(SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
@@ -25,6 +29,8 @@ endif()
 
 list(JOIN floor_layers " < " layers_text)
 list(JOIN floor_game_order " < " game_text)
+list(TRANSFORM floor_frontend_sees PREPEND "game/" OUTPUT_VARIABLE frontend_sees)
+list(JOIN frontend_sees ", " frontend_sees_text)
 list(LENGTH floor_game_order game_top_rank)
 
 # The folder (floor) of a path relative to src/: the layer, or game/<folder>, or "game" for the game's top.
@@ -162,6 +168,14 @@ foreach(rel ${files})
           set(rule "${from} is below ${to} (${game_text})")
         endif()
       endif()
+    elseif(from_layer STREQUAL "frontend" AND to_layer STREQUAL "game")
+      if(NOT to IN_LIST frontend_sees)
+        set(rule "the front end sees the game only through ${frontend_sees_text}")
+        set(edge_shut_${edge} TRUE)
+      elseif(rel MATCHES "\\.(h|hpp|inl)$")
+        set(rule "a front-end header includes nothing of the game (the front end links it privately)")
+        set(edge_shut_${edge} TRUE)
+      endif()
     endif()
     if(NOT rule STREQUAL "")
       set(edge_up_${edge} TRUE)
@@ -293,14 +307,17 @@ if(GRAPH)
     endforeach()
     string(APPEND out "}\n")
   else()
-    string(APPEND out "Includes between folders, lowest first (count of includes; UP: goes up a floor):\n")
+    string(APPEND out "Includes between folders, lowest first (count of includes; UP: goes up a floor; SHUT: a "
+                      "game folder the front end may not see):\n")
     foreach(a ${nodes})
       set(row "")
       foreach(b ${nodes})
         string(MAKE_C_IDENTIFIER "${a}__${b}" e)
         if(DEFINED edge_${e})
           set(cell "${b} ${edge_${e}}")
-          if(edge_up_${e})
+          if(edge_shut_${e})
+            string(APPEND cell " SHUT")
+          elseif(edge_up_${e})
             string(APPEND cell " UP")
           endif()
           list(APPEND row "${cell}")

@@ -29,3 +29,45 @@ lanehold.where = function (what) {
 lanehold.crowd = function (className, count) {
   return JSON.parse(Module.ccall('lanehold_crowd', 'string', ['string', 'number'], [String(className), count | 0]));
 };
+
+lanehold.back = function () {
+  Module.ccall('lanehold_back', null, [], []);
+};
+
+// The app quit (the back key): the page shows a plain screen, and a tap on it starts the game again.
+lanehold.ended = function () {
+  var screen = document.getElementById('lanehold-ended');
+  if (screen) screen.style.display = 'flex';
+};
+lanehold.playAgain = function () {
+  var screen = document.getElementById('lanehold-ended');
+  if (screen) screen.style.display = 'none';
+  Module.ccall('lanehold_play_again', null, [], []);
+};
+
+if (typeof window !== 'undefined') {
+  // The phone's back gesture goes back in the page's history: one entry of the page's own, pushed on a
+  // player's touch (the browser skips entries a page adds without one) and again after each use, takes it,
+  // and going back to it is the game's back key instead of leaving the page.
+  var trapped = false;
+  var trap = function () {
+    if (trapped || !history.pushState) return;
+    history.pushState({ lanehold: 'playing' }, '');
+    trapped = true;
+  };
+  window.addEventListener('pointerup', trap, true);
+  window.addEventListener('touchend', trap, true);
+  window.addEventListener('keyup', trap, true);
+  window.addEventListener('popstate', function () {
+    trapped = false;
+    if (lanehold.frames > 0) lanehold.back();
+  });
+
+  // After the first visit the page's files come from the service worker's cache: the game starts offline
+  // and can be added to the home screen.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('lanehold: no offline copy of the page', e);
+    });
+  }
+}

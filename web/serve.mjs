@@ -15,11 +15,12 @@ const types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.ttf': 'font/ttf',
 };
 
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json']);
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.data', '.json', '.webmanifest']);
 
 export function serve(dir, port = 0, host = '127.0.0.1') {
   const root = resolve(dir);

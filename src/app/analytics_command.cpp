@@ -35,7 +35,12 @@ int PrintAnalytics(const std::string& dataDir, AnalyticsView view) {
         return 0;
     }
     int skipped = 0;
-    auto events = ReadAnalyticsFile(file, &skipped);
+    std::string error;
+    auto events = ReadAnalyticsFile(file, &skipped, &error);
+    if (!error.empty()) {
+        std::cerr << "lanehold analytics: " << file.string() << " " << error << "\n";
+        return 2;
+    }
     if (view == AnalyticsView::Json) {
         // Keys in their stored order, values with their types.
         for (const auto& e : events) std::cout << JsonText(e) << "\n";

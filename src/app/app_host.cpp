@@ -1,12 +1,39 @@
 #include "app/app_host.h"
 
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 
 #include "engine/registry.h"
 #include "platform/analytics/analytics.h"
+#include "platform/files/regular_file.h"
 
 namespace lh {
+
+namespace {
+
+// The files of the folder we read or append to must be regular files of ours: a named pipe would hang the
+// run, a device would be read without end, a link for the log would append our lines elsewhere.
+bool CheckDataFiles(const std::filesystem::path& dataDir, std::string& error) {
+    const std::filesystem::path settings = dataDir / kSettingsFileName;
+    if (std::string why = CheckRegularFile(settings, kSettingsMaxBytes); !why.empty()) {
+        error = "the settings file " + settings.string() + " " + why;
+        return false;
+    }
+    const std::filesystem::path log = dataDir / Log::kFileName;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(log, ec))) {
+        error = "the log file " + log.string() + " is a link; remove it, the game writes its own";
+        return false;
+    }
+    if (std::string why = CheckRegularFile(log, SIZE_MAX); !why.empty()) {
+        error = "the log file " + log.string() + " " + why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error) {
     namespace fs = std::filesystem;
@@ -21,7 +48,7 @@ bool PrepareDataDir(const std::filesystem::path& dataDir, std::string& error) {
             error = "the data folder " + dataDir.string() + " is not a folder";
             return false;
         }
-        return true;
+        return CheckDataFiles(dataDir, error);
     }
     // Parents first, each made private as it is created; an existing parent keeps its mode.
     fs::path built;
@@ -166,9 +193,12 @@ void AppHost::quit() {
 }
 
 void AppHost::kill() {
-    // Nothing more is written: buffered analytics lines die with the process, as they would on a phone.
+    // Nothing more is written: buffered analytics lines die with the process, as they would on a phone,
+    // and the store is left as a dead process leaves it (the WAL not folded in), for the next launch to
+    // recover.
     if (world_)
         if (auto* a = world_->service<Analytics>()) a->discardBuffer();
+    if (store_) store_->abandon();
     closeRun();
 }
 

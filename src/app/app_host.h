@@ -56,7 +56,8 @@ public:
     void launch();
     // The app quits normally: its quit events run, every object is destroyed, the store is closed.
     void quit();
-    // The process dies: nothing runs, what the store holds stays.
+    // The process dies: nothing runs, what the store holds stays, its WAL left for the next launch to
+    // recover.
     void kill();
     bool running() const { return world_ != nullptr; }
     // The app asked to quit itself (the back key on the menu); the host quits it after the frame.

@@ -33,6 +33,10 @@ struct Subcommand {
     std::function<int(const CommonOptions&)> run;
 };
 
+// The check of a --seed value: "" for a whole number from 0 to 2^64 - 1 in decimal digits, else why not.
+// A sign, a fraction, an exponent or a number beyond 64 bits is refused, never wrapped or rounded.
+std::string CheckSeed(const std::string& text);
+
 Subcommand AddPlayCommand(CLI::App& cli);
 Subcommand AddRunCommand(CLI::App& cli);
 Subcommand AddSimCommand(CLI::App& cli);

@@ -39,15 +39,20 @@ int main(int argc, char** argv) {
     // Secrets: an option's value is never echoed; a malformed one costs a log line naming the setting.
     cli.add_option(
         "--ads-sdk-key", common.adAccount.sdkKey,
-        "The advertising SDK key (86 letters, digits, - and _; default: settings.json, then built in)");
-    cli.add_option(
-        "--ads-ad-unit", common.adAccount.rewardedAdUnitId,
-        "The rewarded ad-unit id (16 lowercase hex digits; default: settings.json, then built in)");
+        "The advertising SDK key (86 letters, digits, - and _; default: $LANEHOLD_ADS_SDK_KEY, then "
+        "settings.json, then built in). Other users can read a command line: prefer those two");
+    cli.add_option("--ads-ad-unit", common.adAccount.rewardedAdUnitId,
+                   "The rewarded ad-unit id (16 lowercase hex digits; default: $LANEHOLD_ADS_AD_UNIT, then "
+                   "settings.json, then built in). Other users can read a command line: prefer those two");
 
     const lh::Subcommand play = lh::AddPlayCommand(cli);
     const lh::Subcommand commands[] = {lh::AddRunCommand(cli), lh::AddSimCommand(cli),
                                        lh::AddAnalyticsCommand(cli)};
 
+    // Bad usage is one line on stderr, whatever the option.
+    cli.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("lanehold: ") + e.what() + " (lanehold --help lists the options)\n";
+    });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -16,6 +16,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ads_setup.h"
@@ -26,6 +27,7 @@
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
 #include "platform/look/look.h"
+#include "scene/scene_file.h"
 
 namespace lh {
 
@@ -148,7 +150,8 @@ std::filesystem::path UserCacheDir() {
 
 FrontendOptions frontendOptions(const PlayOptions& o, bool screenshot) {
     FrontendOptions f;
-    f.cacheDir = UserCacheDir();
+    f.fontAtlases.baked = AssetFolders();  // the build bakes the atlas into its assets (and installs it)
+    f.fontAtlases.cache = UserCacheDir();
     f.window.width = o.width;
     f.window.height = o.height;
     f.window.fullscreen = o.fullscreen && !screenshot;
@@ -286,11 +289,12 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     if (rec) rec->start(app, ResolveScenePath(o.scene).string());
 
     if (!o.script.empty()) {
-        std::ifstream script(o.script);
-        if (!script) {
-            std::cerr << "lanehold: cannot read the script '" << o.script << "'\n";
+        FileText scriptFile = ReadRegularFile(o.script, kScriptMaxBytes);
+        if (!scriptFile.ok()) {
+            std::cerr << "lanehold: the script '" << o.script << "' " << scriptFile.error << "\n";
             return 2;
         }
+        std::istringstream script(scriptFile.text);
         ScriptRunner runner(app, queries, std::cout, std::cerr);
         runner.quitAtEnd = false;  // the window or the screenshot goes on from where the script left the game
         if (int rc = runner.run(script, o.script); rc != 0) return rc;

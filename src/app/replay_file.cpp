@@ -55,6 +55,7 @@ std::string lineOf(const ReplayEvent& e) {
             return op + " " + std::to_string(e.width) + " " + std::to_string(e.height) + " " + num(e.dpi);
         case ReplayOp::Net:
             return op + " " + std::string(reachabilityName(e.net));
+        case ReplayOp::Quit:
         case ReplayOp::Launch:
             return op;
     }
@@ -188,6 +189,7 @@ bool parseEvent(const std::vector<std::string>& w, ReplayEvent& e) {
             if (r) e.net = *r;
             return r.has_value();
         }
+        case ReplayOp::Quit:
         case ReplayOp::Launch:
             return n == 1;
     }

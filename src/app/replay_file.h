@@ -48,7 +48,8 @@ enum class ReplayOp : char {
     Screen = 's',
     AdEnd = 'a',  // `on`: watched to its end; off: closed early
     Net = 'n',
-    Launch = 'r',  // the app quits and launches again
+    Quit = 'q',    // the app quits (a page's back key) ...
+    Launch = 'l',  // ... and launches again
 };
 
 struct ReplayEvent {

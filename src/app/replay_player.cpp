@@ -188,8 +188,10 @@ long long PlayEvents(AppHost& app, SessionClock& clock, Surroundings& device, co
                 device.net = e.net;
                 device.applyNet(w);
                 break;
-            case ReplayOp::Launch:
+            case ReplayOp::Quit:
                 app.quit();
+                break;
+            case ReplayOp::Launch:
                 app.launch();
                 fingers.reset();
                 break;

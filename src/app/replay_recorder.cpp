@@ -158,12 +158,18 @@ void SessionRecorder::frame(int ticks) {
     ++frames_;
 }
 
-void SessionRecorder::relaunch() {
+void SessionRecorder::appQuit() {
     sync();
+    ReplayEvent e;
+    e.op = ReplayOp::Quit;
+    add(e);
+    adSerial_ = 0;
+}
+
+void SessionRecorder::appLaunch() {
     ReplayEvent e;
     e.op = ReplayOp::Launch;
     add(e);
-    adSerial_ = 0;
 }
 
 std::string SessionRecorder::hashNow() {

@@ -60,8 +60,9 @@ public:
     void appEvent(ReplayOp op, bool on);
     // The frame's real step in ticks, just before the app plays it.
     void frame(int ticks);
-    // The app quits and launches again at once (a page's back key), before the quit.
-    void relaunch();
+    // The app quits (a page's back key) and, later, launches again: each before it happens.
+    void appQuit();
+    void appLaunch();
     // The session quits: the state hash, written with the number of frames played; returned.
     std::string finish();
     // The recording so far with an end line of the frames played and the state now, as text (a page's

@@ -1,8 +1,12 @@
 // `lanehold run` and its options, and the script queries that `lanehold play` hands to its scripts too.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ads_setup.h"
@@ -31,15 +35,26 @@ std::shared_ptr<GameScene> LoadOrReport(const std::string& given) {
 
 }  // namespace
 
+std::string CheckSeed(const std::string& text) {
+    uint64_t seed = 0;
+    const char* end = text.data() + text.size();
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    auto [p, ec] = std::from_chars(text.data(), end, seed);
+    if (digits && ec == std::errc() && p == end) return "";
+    return "'" + text + "' is not a seed: a whole number from 0 to " +
+           std::to_string(std::numeric_limits<uint64_t>::max());
+}
+
 int RunScript(const RunOptions& options) {
     // The scene is validated before anything is read from or written to the save store.
     auto scene = LoadOrReport(options.scene);
     if (!scene) return 2;
-    std::ifstream script(options.script);
-    if (!script) {
-        std::cerr << "lanehold: cannot read the script '" << options.script << "'\n";
+    FileText scriptFile = ReadRegularFile(options.script, kScriptMaxBytes);
+    if (!scriptFile.ok()) {
+        std::cerr << "lanehold: the script '" << options.script << "' " << scriptFile.error << "\n";
         return 2;
     }
+    std::istringstream script(scriptFile.text);
     AppOptions appOptions;
     appOptions.dataDir = options.dataDir;
     appOptions.seed = options.seed;
@@ -97,7 +112,9 @@ Subcommand AddRunCommand(CLI::App& cli) {
     cmd->add_option("--dump", replay->dump,
                     "With --replay: write the state dump at the end to FILE (- for the terminal)")
         ->needs(replayFile);
-    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)")->excludes(replayFile);
+    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)")
+        ->check(CheckSeed)
+        ->excludes(replayFile);
     cmd->add_option("--scene", run->scene,
                     "Scene file instead of the game's own (relative to the working folder)");
     auto* dataDir = cmd->add_option("--data-dir", run->dataDir, "Folder of the save data for this run");

@@ -15,6 +15,7 @@
 #include "app/ads_setup.h"
 #include "engine/registry.h"
 #include "platform/json_text.h"
+#include "platform/log/log.h"
 #include "platform/screen/screen.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -196,7 +197,8 @@ int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
 }
 
 ScriptRunner::Result ScriptRunner::fail(const std::string& message) {
-    err_ << scriptName_ << ":" << lineNo_ << ": error: " << message << "\n";
+    // A script's words reach the terminal only as the log writes them: escaped, and cut.
+    err_ << OneLine(scriptName_ + ":" + std::to_string(lineNo_) + ": error: " + message) << "\n";
     return Result::ScriptError;
 }
 
@@ -238,7 +240,8 @@ const std::vector<ScriptRunner::Command>& ScriptRunner::commands() {
              &ScriptRunner::cmdQuit},
             {"kill",
              runs,
-             {{"kill", "the process dies without any event; what the store holds stays"}},
+             {{"kill", "the process dies without any event; what the store holds stays, its WAL left"},
+              {"", "for the next launch to recover, as after a real kill"}},
              &ScriptRunner::cmdQuit},
             {"scene",
              runs,
@@ -588,10 +591,10 @@ ScriptRunner::Result ScriptRunner::cmdExpect(const std::vector<std::string>& w) 
     nlohmann::ordered_json actual = q_.at(app_, path, error);
     if (!error.empty()) return fail(error);
     if (q_.compare(actual, w[2], expected)) return Result::Ok;
-    err_ << scriptName_ << ":" << lineNo_ << ": expect failed: " << lineText_ << "\n"
-         << "  path:     " << w[1] << "\n"
-         << "  expected: " << w[2] << " " << JsonText(expected) << (w[3][0] == '$' ? "  (" + w[3] + ")" : "")
-         << "\n"
+    err_ << OneLine(scriptName_ + ":" + std::to_string(lineNo_) + ": expect failed: " + lineText_) << "\n"
+         << "  path:     " << OneLine(w[1]) << "\n"
+         << "  expected: "
+         << OneLine(w[2] + " " + JsonText(expected) + (w[3][0] == '$' ? "  (" + w[3] + ")" : "")) << "\n"
          << "  actual:   " << JsonText(actual) << "\n";
     return Result::ExpectFailed;
 }

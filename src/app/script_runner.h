@@ -14,8 +14,12 @@
 
 #include "app/app_host.h"
 #include "app/script_help.h"
+#include "platform/files/regular_file.h"
 
 namespace lh {
+
+// The largest script file read; far beyond any play, small enough that a wrong file is refused at once.
+inline constexpr size_t kScriptMaxBytes = size_t{16} << 20;
 
 class ScriptRunner {
 public:

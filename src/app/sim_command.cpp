@@ -358,7 +358,7 @@ Subcommand AddSimCommand(CLI::App& cli) {
         ->check(CLI::IsMember({"idle", "greedy", "tapper"}));
     sim->add_option("--runs", simOptions.runs, "Seeds to play, from --seed on (default 1)")
         ->check(CLI::Range(1, 1000000));
-    sim->add_option("--seed", simOptions.seed, "The first seed (default 1)");
+    sim->add_option("--seed", simOptions.seed, "The first seed (default 1)")->check(CheckSeed);
     sim->add_option("--minutes", simOptions.minutes, "Minutes of play a seed, restarts included (default 30)")
         ->check(CLI::Range(1, 100000));
     simOptions.jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4096u));

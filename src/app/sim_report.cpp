@@ -9,6 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/files/regular_file.h"
+
 namespace lh {
 
 const char* SimTable::kHeader =
@@ -97,11 +99,13 @@ bool SimTable::addRow(const std::string& row, std::string& error) {
 }
 
 bool SimTable::readCsv(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot read it";
+    // A table of many runs stays far below this; a named pipe or a device is refused, never waited on.
+    FileText text = ReadRegularFile(file, size_t{256} << 20);
+    if (!text.ok()) {
+        error = file + ": cannot read it: it " + text.error;
         return false;
     }
+    std::istringstream in(text.text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {

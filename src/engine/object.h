@@ -114,6 +114,8 @@ public:
     void SetActive(bool on);
 
     GameObject* parent() const;
+    // No parent link at all (a dead parent's link still counts as one): the local values are the world's.
+    bool isRoot() const { return !parent_.valid(); }
     const std::vector<ObjectId>& children() const { return children_; }
     GameObject* child(size_t i) const;
     GameObject* FindChild(std::string_view childName) const;

@@ -5,13 +5,8 @@
 
 #include "engine/world.h"
 #include "frontend/icons.h"
-#include "game/battle/boss.h"
-#include "game/battle/enemy.h"
-#include "game/battle/spawn.h"
-#include "game/screens/game_ui.h"
-#include "game/shared/battle_feed.h"
+#include "game/shared/battle_view.h"
 #include "platform/camera/camera.h"
-#include "platform/physics/volume.h"
 #include "platform/ui/ui.h"
 
 namespace lh {
@@ -19,7 +14,6 @@ namespace lh {
 namespace {
 
 constexpr float kBarFadeSeconds = 0.25f;
-constexpr float kDefaultHeadHeight = 2.0f;
 
 const glm::vec4 kBarBack{0.05f, 0.05f, 0.07f, 0.75f};
 const glm::vec4 kBarHigh{0.35f, 0.9f, 0.35f, 1.0f};
@@ -28,25 +22,11 @@ const glm::vec4 kBossBar{0.9f, 0.3f, 0.85f, 1.0f};
 const glm::vec4 kNumberColour{1.0f, 0.96f, 0.86f, 1.0f};
 const glm::vec4 kCriticalColour{1.0f, 0.55f, 0.12f, 1.0f};
 
-uint64_t keyOf(ObjectId id) {
-    return (static_cast<uint64_t>(id.index) << 32) | id.generation;
-}
-
-// The top of the body's hit volume, or a figure's usual height.
-glm::vec3 headOf(const GameObject& o) {
-    glm::vec3 at = o.transform().position();
-    if (const BoxVolume* box = o.GetComponent<BoxVolume>()) {
-        glm::mat4 m = o.transform().localToWorld();
-        float sy = glm::length(glm::vec3(m[1]));
-        return at + glm::vec3(0.0f, (box->center.y + std::abs(box->size.y) * 0.5f) * sy + 0.35f, 0.0f);
-    }
-    return at + glm::vec3(0.0f, kDefaultHeadHeight, 0.0f);
-}
-
-template <class Body>
-void forEachBody(World& world, const auto& fn) {
-    for (Body* b : world.FindObjectsOfType<Body>())
-        if (!b->isdead && b->fullHealth > 0) fn(static_cast<MeleeBody&>(*b), std::is_same_v<Body, Boss>);
+// The live bodies with a health to show, ordinary ones first and bosses over them.
+void forEachBarred(const BattleView& view, const auto& fn) {
+    for (bool boss : {false, true})
+        for (const ViewBody& b : view.bodies)
+            if (b.alive && b.boss == boss) fn(b);
 }
 
 float ease(float t) {
@@ -67,6 +47,9 @@ constexpr float kBossBarScale = 2.0f;
 constexpr float kBarThickness = 0.15f;  // of its width
 
 }  // namespace
+
+BattleOverlay::BattleOverlay() : view_(std::make_unique<BattleView>()) {}
+BattleOverlay::~BattleOverlay() = default;
 
 void BattleOverlay::reset() {
     numbers_.clear();
@@ -107,32 +90,34 @@ void BattleOverlay::update(World& world, BattleFeed* feed) {
     std::erase_if(coins_, [now](const Coin& c) { return now - c.born >= kCoinSeconds; });
 
     // Bars fade in while a body is hurt and out once it is whole again; gone bodies leave the table.
+    view_->fill(world);
     std::unordered_map<uint64_t, float> next;
-    auto fade = [&](MeleeBody& body, bool) {
-        uint64_t key = keyOf(body.gameObject().id());
+    forEachBarred(*view_, [&](const ViewBody& body) {
+        uint64_t key = KeyOf(body.id);
         auto it = bars_.find(key);
         float shown = it == bars_.end() ? 0.0f : it->second;
-        bool hurt = body.GetHealth() < body.fullHealth;
+        bool hurt = body.health < 1.0f;
         shown = std::clamp(shown + (hurt ? dt : -dt) / kBarFadeSeconds, 0.0f, 1.0f);
         if (shown > 0.0f || hurt) next[key] = shown;
-    };
-    forEachBody<Enemy>(world, fade);
-    forEachBody<Boss>(world, fade);
+    });
     bars_.swap(next);
 }
 
-BattleLooks BattleOverlay::looks(World& world) const {
+BattleLooks BattleOverlay::looks(const World&) const {
     BattleLooks l;
     l.baseHit = baseHit();
     l.time = static_cast<float>(now_);
-    if (Spawn* s = world.FindObjectOfType<Spawn>()) l.slowed = s->isSlowly;
+    l.view = view_.get();
     return l;
 }
 
 glm::vec4 BattleOverlay::BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp) {
+    return BarRect(TopOf(body), boss, screen, dp);
+}
+
+glm::vec4 BattleOverlay::BarRect(glm::vec3 head, bool boss, glm::vec2 screen, float dp) {
     Camera* cam = Camera::main();
     if (!cam) return glm::vec4(0.0f);
-    glm::vec3 head = headOf(body);
     ScreenPoint at = cam->WorldToScreenPoint(head, screen);
     if (!at.inFront || at.position.x < -50.0f || at.position.y < -50.0f || at.position.x > screen.x + 50.0f ||
         at.position.y > screen.y + 50.0f)
@@ -155,24 +140,21 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     };
 
     // Health bars: green to red as health goes, a boss's wider and in its own colour.
-    auto bar = [&](MeleeBody& body, bool boss) {
-        auto it = bars_.find(keyOf(body.gameObject().id()));
+    forEachBarred(*view_, [&](const ViewBody& body) {
+        auto it = bars_.find(KeyOf(body.id));
         if (it == bars_.end() || it->second <= 0.0f) return;
-        glm::vec4 back = BarRect(body.gameObject(), boss, screen, dp);
+        glm::vec4 back = BarRect(body.top, body.boss, screen, dp);
         if (!(back.z > 0.0f)) return;
         float alpha = it->second;
-        float v = std::clamp(static_cast<float>(body.GetHealth()) / static_cast<float>(body.fullHealth), 0.0f,
-                             1.0f);
+        float v = body.health;
         float w = back.z, h = back.w;
         canvas.fillRoundRect(back + glm::vec4(-dp, -dp, 2 * dp, 2 * dp), h * 0.5f + dp,
                              kBarBack * glm::vec4(1, 1, 1, alpha));
-        glm::vec4 fill = boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
+        glm::vec4 fill = body.boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
         fill.a *= alpha;
         if (v > 0.0f)
             canvas.fillRoundRect(glm::vec4(back.x, back.y, w * v, h), std::min(h * 0.5f, w * v * 0.5f), fill);
-    };
-    forEachBody<Enemy>(world, bar);
-    forEachBody<Boss>(world, bar);
+    });
 
     // Damage numbers rise and fade; a critical one starts large and settles.
     for (const Number& n : numbers_) {
@@ -201,11 +183,10 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
     // Coins pop up from the kill, then fly to the money counter.
     if (coins_.empty()) return;
     glm::vec2 counter(screen.x * 0.3f, 0.0f);
-    if (GameUI* ui = world.FindObjectOfType<GameUI>())
-        if (Text* money = ui->_moneyDisplayText.get())
+    if (const HudAnchor* money = view_->anchor(HudRole::MoneyCounter))
+        if (GameObject* label = world.get(money->object))
             if (Ui* service = world.service<Ui>())
-                if (auto r = service->screenRectOf(money->gameObject()))
-                    counter = glm::vec2(r->x, r->y + r->w * 0.5f);
+                if (auto r = service->screenRectOf(*label)) counter = glm::vec2(r->x, r->y + r->w * 0.5f);
     for (const Coin& c : coins_) {
         glm::vec2 from;
         if (!project(c.at, from)) continue;

@@ -1,11 +1,13 @@
 // What the window adds over the battle so that a fight reads at a glance, none of it a rule of the game:
 // health bars over hurt enemies and bosses, floating damage numbers (criticals larger and hotter), a coin
 // that pops from a paid kill and flies to the money counter, and the base's shake and flash when it is hit.
-// It reads the game's BattleFeed (installed by the window as the run's service) and the bodies' health;
-// its shapes go into the UI pass under the HUD, so they cost no draw call of their own.
+// It reads the game's BattleFeed (installed by the window as the run's service) and the BattleView it fills
+// each frame from the world; its shapes go into the UI pass under the HUD, so they cost no draw call of their
+// own.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,16 +20,22 @@ namespace lh {
 
 class World;
 class BattleFeed;
+struct BattleView;
 
 // What the 3D pass changes on the battle's figures this frame.
 struct BattleLooks {
     float baseHit = 0.0f;  // 1 right after the base took a blow, down to 0 as the shake and flash fade
     float time = 0.0f;     // real seconds, for the shake's wobble
-    bool slowed = false;   // the slow spell runs: enemies show frosted
+    const BattleView* view = nullptr;  // the bodies (some frosted) and the base's objects, when known
 };
 
 class BattleOverlay {
 public:
+    BattleOverlay();
+    ~BattleOverlay();
+    BattleOverlay(const BattleOverlay&) = delete;
+    BattleOverlay& operator=(const BattleOverlay&) = delete;
+
     // Bounds on what one frame keeps alive, so a crowd under the fire rain cannot grow the UI pass without
     // end.
     static constexpr size_t kMaxNumbers = 48;
@@ -41,9 +49,12 @@ public:
     void update(World& world, BattleFeed* feed);
     // Appends the bars, numbers and coins for a screen of `screen` pixels at `dp` pixels per dp.
     void draw(World& world, Canvas2D& canvas, const FontAtlas& font, glm::vec2 screen, float dp) const;
-    BattleLooks looks(World& world) const;
-    // Where the health bar over `body` goes on a screen of `screen` pixels: above its head, sized to the
-    // body as the camera shows it (within a readable range of dp). Zero size when off screen or unseen.
+    // What the 3D pass changes, as of the last update.
+    BattleLooks looks(const World& world) const;
+    // Where the health bar over a body whose head is at `top` goes on a screen of `screen` pixels: above it,
+    // sized to the body as the camera shows it (within a readable range of dp). Zero size when off screen or
+    // unseen.
+    static glm::vec4 BarRect(glm::vec3 top, bool boss, glm::vec2 screen, float dp);
     static glm::vec4 BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp);
     // A new run: nothing carries over.
     void reset();
@@ -64,6 +75,7 @@ public:
     float baseHit() const;
 
 private:
+    std::unique_ptr<BattleView> view_;  // the world as of the last update
     std::vector<Number> numbers_;
     std::vector<Coin> coins_;
     // How far each hurt body's bar has faded in (0..1), by body.

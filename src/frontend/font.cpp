@@ -82,7 +82,7 @@ struct Bitmap {
 }  // namespace
 
 bool FontAtlas::build(const std::string& path, std::string& error, float bakePx,
-                      const std::filesystem::path& cacheDir) {
+                      const AtlasFolders& folders) {
     std::vector<unsigned char> ttf;
     if (!readWhole(path, ttf)) {
         error = "cannot read the font " + path;
@@ -94,24 +94,25 @@ bool FontAtlas::build(const std::string& path, std::string& error, float bakePx,
         error = "not a TrueType font: " + path;
         return false;
     }
-    bakePx_ = bakePx > 4.0f ? bakePx : 40.0f;
+    bakePx_ = bakePx > 4.0f ? bakePx : kBakePx;
     fromCache_ = false;
-    std::filesystem::path cacheFile;
-    uint64_t key = 0;
-    if (!cacheDir.empty()) {
-        key = Fnv1a(ttf.data(), ttf.size());
+    if (folders.baked.empty() && folders.cache.empty()) {
+        bake(&info, stbtt_ScaleForPixelHeight(&info, bakePx_));
+    } else {
+        uint64_t key = Fnv1a(ttf.data(), ttf.size());
         const uint32_t tag[] = {kCacheVersion, static_cast<uint32_t>(kAtlasWidth),
                                 static_cast<uint32_t>(kPadding)};
         key = Fnv1a(reinterpret_cast<const unsigned char*>(tag), sizeof(tag), key);
         key = Fnv1a(reinterpret_cast<const unsigned char*>(&bakePx_), sizeof(bakePx_), key);
         char name[40];
         std::snprintf(name, sizeof(name), "font-%016llx.atlas", static_cast<unsigned long long>(key));
-        cacheFile = cacheDir / name;
-        fromCache_ = readCache(cacheFile, key);
-    }
-    if (!fromCache_) {
-        bake(&info, stbtt_ScaleForPixelHeight(&info, bakePx_));
-        if (!cacheFile.empty()) writeCache(cacheFile, key);
+        for (const std::filesystem::path& dir : folders.baked)
+            if (!fromCache_) fromCache_ = readCache(dir / name, key);
+        if (!fromCache_ && !folders.cache.empty()) fromCache_ = readCache(folders.cache / name, key);
+        if (!fromCache_) {
+            bake(&info, stbtt_ScaleForPixelHeight(&info, bakePx_));
+            if (!folders.cache.empty()) writeCache(folders.cache / name, key);
+        }
     }
     auto q = glyphs_.find('?');
     missing_ = q != glyphs_.end() ? q->second : GlyphInfo{};

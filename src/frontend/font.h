@@ -25,17 +25,27 @@ struct GlyphInfo {
     glm::vec4 uv{0.0f};      // u0, v0, u1, v1
 };
 
+// Where FontAtlas::build looks for an atlas baked before from the same font bytes and size: first the
+// folders the build baked into (read only: the build's assets, an installed copy's share folder), then the
+// user's cache, where a fresh bake is kept (a cache that cannot be written is no error).
+struct AtlasFolders {
+    AtlasFolders() = default;
+    AtlasFolders(std::filesystem::path cacheDir) : cache(std::move(cacheDir)) {}
+    std::vector<std::filesystem::path> baked;
+    std::filesystem::path cache;
+};
+
 class FontAtlas {
 public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // The size the game's atlas is baked at, at build time and at a start alike.
+    static constexpr float kBakePx = 40.0f;
 
     // Reads the font and bakes Latin, Latin-1, Cyrillic and a few symbols. False and a message when the file
-    // is missing or is not a font. With a cache folder, an atlas baked before from the same font bytes and
-    // size is read from it instead, and a fresh bake is written there (a cache that cannot be written
-    // is no error).
-    bool build(const std::string& path, std::string& error, float bakePx = 40.0f,
-               const std::filesystem::path& cacheDir = {});
-    // Whether the last build() read its atlas from the cache.
+    // is missing or is not a font. An atlas already baked in one of `folders` is read instead of baking.
+    bool build(const std::string& path, std::string& error, float bakePx = kBakePx,
+               const AtlasFolders& folders = {});
+    // Whether the last build() read its atlas from a folder rather than baking it.
     bool fromCache() const { return fromCache_; }
 
     bool ready() const { return !pixels_.empty(); }

@@ -59,7 +59,7 @@ bool Frontend::open(std::string& error) {
     window_ = Window::Open(options_.window, error, options_.gl);
     if (!window_) return false;
     view_.setDrawable(window_->drawableSize());
-    if (!view_.open(window_->glslVersion(), options_.fontPath, options_.cacheDir, error)) return false;
+    if (!view_.open(window_->glslVersion(), options_.fontPath, options_.fontAtlases, error)) return false;
     // A failure leaves the mixer silent: the Audio service still keeps time on it and the game plays on.
     if (options_.audio) mixer_.open(audioError_);
     lastFrameTicks_ = SDL_GetPerformanceCounter();

@@ -23,8 +23,8 @@ class World;
 struct FrontendOptions {
     WindowSettings window;
     std::string fontPath = FontAtlas::kDefaultFont;
-    std::filesystem::path cacheDir;  // where the font atlas is kept between starts; empty: baked every start
-    bool audio = true;               // false: the mixer stays closed (screenshots)
+    AtlasFolders fontAtlases;  // where the font atlas was baked before; none: baked every start
+    bool audio = true;         // false: the mixer stays closed (screenshots)
     GlFlavour gl = GlFlavour::Auto;
 };
 

@@ -59,9 +59,9 @@ GameView::~GameView() {
     close();
 }
 
-bool GameView::open(const std::string& glslVersion, const std::string& fontPath,
-                    const std::filesystem::path& cacheDir, std::string& error) {
-    if (!font_.build(fontPath, error, 40.0f, cacheDir)) return false;
+bool GameView::open(const std::string& glslVersion, const std::string& fontPath, const AtlasFolders& atlases,
+                    std::string& error) {
+    if (!font_.build(fontPath, error, FontAtlas::kBakePx, atlases)) return false;
     sceneRenderer_ = std::make_unique<SceneRenderer>();
     if (!sceneRenderer_->init(glslVersion, error)) return false;
     frame_ = std::make_unique<RenderTarget>();

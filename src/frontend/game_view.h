@@ -51,10 +51,10 @@ public:
     GameView(const GameView&) = delete;
     GameView& operator=(const GameView&) = delete;
 
-    // Builds the font atlas and the renderers in the current context; `glslVersion` is its shaders' first
-    // line.
-    bool open(const std::string& glslVersion, const std::string& fontPath,
-              const std::filesystem::path& cacheDir, std::string& error);
+    // Builds the font atlas (read from `atlases` when baked there before) and the renderers in the current
+    // context; `glslVersion` is its shaders' first line.
+    bool open(const std::string& glslVersion, const std::string& fontPath, const AtlasFolders& atlases,
+              std::string& error);
     // Drops every GL object: call while the context is still current, before it goes.
     void close();
 

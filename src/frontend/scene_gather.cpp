@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/world.h"
 #include "frontend/figure_pose.h"
-#include "game/battle/enemy.h"
-#include "game/battle/main_build.h"
+#include "game/shared/battle_view.h"
 #include "platform/animation/animator.h"
 #include "platform/camera/camera.h"
 #include "platform/particles/particle_effect.h"
@@ -60,7 +61,36 @@ constexpr float kHitFlashAmount = 0.55f;
 constexpr float kShakeAmplitude = 0.22f;  // world units at the strongest
 constexpr float kShakeRate = 55.0f;       // radians a second
 
-void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
+// Which looks the battle marks: the bodies (frosted or not, so that a look takes its nearest body's) while
+// any is frosted, and the base's objects while its hit shows. Empty when nothing shows, so that a quiet
+// frame walks no parents.
+struct BattleMarks {
+    std::unordered_map<uint64_t, bool> frosted;
+    std::unordered_set<uint64_t> bases;
+
+    explicit BattleMarks(const BattleLooks& battle) {
+        if (!battle.view) return;
+        const auto& bodies = battle.view->bodies;
+        if (std::any_of(bodies.begin(), bodies.end(), [](const ViewBody& b) { return b.slowed; }))
+            for (const ViewBody& b : bodies) frosted.emplace(KeyOf(b.id), b.slowed);
+        if (battle.baseHit > 0.0f)
+            for (ObjectId id : battle.view->bases) bases.insert(KeyOf(id));
+    }
+    bool isFrosted(const GameObject& o) const {
+        if (frosted.empty()) return false;
+        for (const GameObject* g = &o; g; g = g->parent())
+            if (auto it = frosted.find(KeyOf(g->id())); it != frosted.end()) return it->second;
+        return false;
+    }
+    bool inBase(const GameObject& o) const {
+        if (bases.empty()) return false;
+        for (const GameObject* g = &o; g; g = g->parent())
+            if (bases.contains(KeyOf(g->id()))) return true;
+        return false;
+    }
+};
+
+void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle, const BattleMarks& marks) {
     GameObject& o = lk.gameObject();
     const CompiledLook& c = lk.compiled();
     if (c.pieces.empty()) return;
@@ -74,12 +104,11 @@ void look(World& world, Look& lk, SceneFrame& f, const BattleLooks& battle) {
     glm::mat4 world4 = o.transform().localToWorld();
     glm::vec3 wash(0.0f);  // a colour every piece is blended toward, by washAmount
     float washAmount = 0.0f;
-    if (battle.slowed)
-        if (Enemy* e = nearestUp<Enemy>(o); e && !e->isdead) {
-            wash = kFrost;
-            washAmount = kFrostAmount;
-        }
-    if (battle.baseHit > 0.0f && nearestUp<MainBuild>(o)) {
+    if (marks.isFrosted(o)) {
+        wash = kFrost;
+        washAmount = kFrostAmount;
+    }
+    if (marks.inBase(o)) {
         float k = battle.baseHit * battle.baseHit;
         float dx = std::sin(battle.time * kShakeRate) * kShakeAmplitude * k;
         float dz = std::cos(battle.time * kShakeRate * 0.7f) * kShakeAmplitude * 0.5f * k;
@@ -163,8 +192,9 @@ size_t SceneFrame::instanceCount() const {
 void GatherScene(World& world, float aspect, SceneFrame& f, const BattleLooks& battle) {
     f.clear();
     camera(world, aspect, f);
+    const BattleMarks marks(battle);
     for (Look* lk : world.FindObjectsOfType<Look>())
-        if (lk->enabled()) look(world, *lk, f, battle);
+        if (lk->enabled()) look(world, *lk, f, battle, marks);
     particles(world, f);
 }
 

@@ -47,7 +47,7 @@ struct SceneFrame {
 };
 
 // The main Camera of the world, or a fixed view of the field when the scene has none.
-// `aspect` is width over height of the display the scene fills. `battle` frosts slowed enemies and shakes
+// `aspect` is width over height of the display the scene fills. `battle` frosts slowed bodies and shakes
 // and flashes a base just hit.
 void GatherScene(World& world, float aspect, SceneFrame& out, const BattleLooks& battle = {});
 

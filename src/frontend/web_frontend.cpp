@@ -16,16 +16,19 @@ namespace lh {
 namespace {
 
 constexpr int kMouseFinger = 0;
-enum Phase { kStart = 0, kMove = 1, kEnd = 2 };
+enum Phase { kStart = 0, kMove = 1, kEnd = 2, kCancel = 3 };
+// Where a cancelled finger is lifted: on no control, so nothing it pressed is clicked.
+constexpr glm::vec2 kNowhere{-1.0e6f, -1.0e6f};
 
 WebFrontend& self(void* user) {
     return *static_cast<WebFrontend*>(user);
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
-    const int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? kStart
-                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove
-                                                           : kEnd;
+    const int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART    ? kStart
+                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE   ? kMove
+                      : type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? kCancel
+                                                             : kEnd;
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (t.isChanged) self(user).touch(phase, t.identifier, t.targetX, t.targetY);
@@ -56,6 +59,18 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
     return EM_FALSE;
 }
 
+// The browser may take the context away (a tab in the background, a GPU reset): the default, a context
+// that never comes back, is prevented, and every GL object is made again when it returns.
+EM_BOOL onContextLost(int, const void*, void* user) {
+    self(user).contextLost();
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void* user) {
+    self(user).contextRestored();
+    return EM_TRUE;
+}
+
 }  // namespace
 
 WebFrontend::WebFrontend(FrontendSound* sound, std::string canvas)
@@ -82,6 +97,8 @@ void WebFrontend::listen(bool on) {
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, on ? onFocusEvent : nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, user, EM_TRUE, on ? onFocusEvent : nullptr);
     emscripten_set_visibilitychange_callback(user, EM_TRUE, on ? onVisibility : nullptr);
+    emscripten_set_webglcontextlost_callback(c, user, EM_TRUE, on ? onContextLost : nullptr);
+    emscripten_set_webglcontextrestored_callback(c, user, EM_TRUE, on ? onContextRestored : nullptr);
 }
 
 bool WebFrontend::open(const std::string& fontPath, std::string& error) {
@@ -100,9 +117,46 @@ bool WebFrontend::open(const std::string& fontPath, std::string& error) {
     }
     if (!gl::Load(emscripten_webgl_get_proc_address, error)) return false;
     fitCanvas();
+    fontPath_ = fontPath;
     if (!view_.open("#version 300 es", fontPath, {}, error)) return false;
     listen(true);
     return true;
+}
+
+void WebFrontend::contextLost() {
+    lost_ = true;
+    // Counted for the page's tests, on a page that has Module.lanehold.
+    EM_ASM(if (Module.lanehold) Module.lanehold.contextLosses = (Module.lanehold.contextLosses || 0) + 1);
+}
+
+void WebFrontend::contextRestored() {
+    emscripten_webgl_make_context_current(context_);
+    // The restored context has none of the extensions emscripten enabled on the first one.
+    EM_ASM(
+        {
+            var c = GL.contexts[$0];
+            if (c) {
+                c.initExtensionsDone = false;
+                GL.initExtensions(c);
+            }
+        },
+        context_);
+    // The old objects went with the old context: the renderers, their buffers and textures and the font
+    // atlas are built again, and the next frame is drawn whole.
+    view_.close();
+    std::string error;
+    if (!view_.open("#version 300 es", fontPath_, {}, error)) {
+        const std::string why = "the drawing could not be restored: " + error;
+        EM_ASM(
+            {
+                if (Module.lanehold) Module.lanehold.fail(UTF8ToString($0));
+            },
+            why.c_str());
+        return;
+    }
+    lost_ = false;
+    view_.redraw();
+    EM_ASM(if (Module.lanehold) Module.lanehold.contextRestores = (Module.lanehold.contextRestores || 0) + 1);
 }
 
 void WebFrontend::fitCanvas() {
@@ -128,7 +182,11 @@ std::shared_ptr<void> WebFrontend::attach(World& world) {
 }
 
 void WebFrontend::render(World& world) {
-    view_.render(world);
+    if (!lost_) view_.render(world);
+}
+
+bool WebFrontend::present() {
+    return !lost_ && view_.present();
 }
 
 void WebFrontend::touch(int phase, long identifier, double cssX, double cssY) {
@@ -142,7 +200,7 @@ void WebFrontend::touch(int phase, long identifier, double cssX, double cssY) {
         auto it = touchFingers_.find(identifier);
         if (it == touchFingers_.end()) return;
         finger = it->second;
-        if (phase == kEnd) touchFingers_.erase(it);
+        if (phase == kEnd || phase == kCancel) touchFingers_.erase(it);
     }
     if (!world_) return;
     if (view_.takeForAd(world_, phase == kEnd ? std::optional<glm::vec2>(p) : std::nullopt)) return;
@@ -151,7 +209,7 @@ void WebFrontend::touch(int phase, long identifier, double cssX, double cssY) {
     else if (phase == kMove)
         fingers_.move(*world_, finger, p);
     else
-        fingers_.up(*world_, finger, p);
+        fingers_.up(*world_, finger, phase == kCancel ? kNowhere : p);
 }
 
 void WebFrontend::mouse(int phase, int button, double cssX, double cssY) {

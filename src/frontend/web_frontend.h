@@ -2,7 +2,8 @@
 // canvas's box on the page times its devicePixelRatio, the game's view in it, and the page's events turned
 // into Input and app events through emscripten's html5 API: touches (several fingers), the mouse as one
 // more finger, keys without repeats (Escape and the browser's back key as the back key), visibilitychange
-// as the app's pause and blur/focus as its focus. The page's main loop drives it, one frame per animation
+// as the app's pause and blur/focus as its focus, touchcancel as a finger lifted on nothing, a lost WebGL
+// context kept and rebuilt when it is restored. The page's main loop drives it, one frame per animation
 // frame.
 #pragma once
 
@@ -43,8 +44,8 @@ public:
     // world's Screen and draws the next frame whole. Call once per frame, before render().
     void fitCanvas();
     void render(World& world);
-    // Copies the frame to the canvas; false when nothing new was drawn.
-    bool present() { return view_.present(); }
+    // Copies the frame to the canvas; false when nothing new was drawn (or the context is lost).
+    bool present();
 
     // The Input name of a DOM KeyboardEvent.key: "ESCAPE" for Escape and the browser's back keys, a letter
     // or digit in capitals, "SPACE" for the space bar, other names in capitals ("ENTER").
@@ -55,11 +56,15 @@ public:
     double pixelsPerCss() const { return pixelsPerCss_; }
 
     // ---- called from the page's event callbacks ----
-    void touch(int phase, long identifier, double cssX, double cssY);  // phase: 0 start, 1 move, 2 end
+    // phase: 0 start, 1 move, 2 end, 3 cancel (the finger is lifted without pressing what it is on)
+    void touch(int phase, long identifier, double cssX, double cssY);
     void mouse(int phase, int button, double cssX, double cssY);
     void key(const std::string& domKey, bool down, bool repeat);
     void focusChanged(bool focused);
     void visibilityChanged(bool hidden);
+    // The WebGL context went away (nothing is drawn meanwhile) and came back (every GL object made again).
+    void contextLost();
+    void contextRestored();
 
 private:
     // Sets every event callback of the page to this front end, or clears them all.
@@ -73,6 +78,8 @@ private:
     bool mouseDown_ = false;
     World* world_ = nullptr;
     int context_ = 0;
+    std::string fontPath_;
+    bool lost_ = false;
     double pixelsPerCss_ = 1.0;
 };
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "scene/scene_load.h"
+
 namespace lh {
 
 using json = DumpJson;
@@ -210,9 +212,15 @@ bool Compare(const json& actual, CompareOp op, const json& expected) {
 }
 
 LiteralParse ParseLiteral(std::string_view text) {
+    // The parser walks nested values recursively: a list nested without end must not reach it.
+    constexpr size_t kShownValue = 160;
+    if (load::firstTooDeep(text, kSceneMaxDepth))
+        return {nullptr, "bad value '" + load::readable(text, kShownValue) +
+                             "': lists and records nest deeper than " + std::to_string(kSceneMaxDepth) +
+                             " levels"};
     json v = json::parse(text, nullptr, false);
     if (v.is_discarded())
-        return {nullptr, "bad value '" + std::string(text) +
+        return {nullptr, "bad value '" + load::readable(text, kShownValue) +
                              "': expected a number, a \"quoted text\", true, false or null"};
     return {std::move(v), ""};
 }

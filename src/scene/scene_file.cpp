@@ -1,7 +1,6 @@
 #include "scene/scene_file.h"
 
-#include <fstream>
-
+#include "platform/files/regular_file.h"
 #include "scene/scene_load.h"
 
 namespace lh {
@@ -81,24 +80,16 @@ std::variant<SceneFile, LoadError> SceneFile::Parse(std::string_view text, const
 std::variant<SceneFile, LoadError> SceneFile::ParseFile(const std::filesystem::path& path,
                                                         ParseOptions options) {
     if (options.source.empty()) options.source = path.string();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return LoadError{options.source, "", "a folder, not a scene file"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return LoadError{options.source, "", "cannot open the scene file"};
-    // Read in pieces up to one byte past the limit: a size on disk says nothing for pipes and devices.
-    std::string text;
-    char buffer[64 * 1024];
-    while (in && text.size() <= kSceneMaxBytes) {
-        in.read(buffer, sizeof buffer);
-        text.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return LoadError{options.source, "", "cannot read the scene file"};
-    if (text.size() > kSceneMaxBytes)
+    // A regular file only (a named pipe or a device is refused, never waited on or read without end), and
+    // within the limit.
+    FileText file = ReadRegularFile(path, kSceneMaxBytes);
+    if (file.missing) return LoadError{options.source, "", "cannot open the scene file"};
+    if (file.tooLarge)
         return LoadError{
             options.source, "",
             "the scene file is larger than " + mib(kSceneMaxBytes) + ", more than a scene file may hold"};
-    return Parse(text, options);
+    if (!file.ok()) return LoadError{options.source, "", "the scene file " + file.error};
+    return Parse(file.text, options);
 }
 
 }  // namespace lh

@@ -85,6 +85,9 @@ void Build(World& world, const SceneFile& file);
 // The world's scene builder: scene 0 is `file`, built afresh on every load; other indices build nothing.
 World::SceneBuilder SceneBuilderFor(std::shared_ptr<const SceneFile> file);
 
+// The folders the game's own files may lie in, in the order they are looked at (the list below).
+std::vector<std::filesystem::path> AssetFolders();
+
 // Where the game's scene.json is, never taken from the working folder: assets/ under $LANEHOLD_SOURCE_DIR
 // (tests), assets/ beside the executable, share/lanehold/ of its install prefix (PREFIX/bin/lanehold), or
 // assets/ of the source tree it was built from (build/lanehold, the benchmarks). Without any, the first place

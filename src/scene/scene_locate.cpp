@@ -5,9 +5,8 @@
 
 namespace lh {
 
-std::filesystem::path FindDefaultScene() {
+std::vector<std::filesystem::path> AssetFolders() {
     namespace fs = std::filesystem;
-    const fs::path file = "scene.json";
     std::vector<fs::path> folders;
     if (const char* src = std::getenv("LANEHOLD_SOURCE_DIR"); src && *src)
         folders.push_back(fs::path(src) / "assets");
@@ -21,6 +20,14 @@ std::filesystem::path FindDefaultScene() {
 #ifdef LANEHOLD_BUILD_ASSETS
     folders.emplace_back(LANEHOLD_BUILD_ASSETS);  // the source tree this binary was built from
 #endif
+    return folders;
+}
+
+std::filesystem::path FindDefaultScene() {
+    namespace fs = std::filesystem;
+    const fs::path file = "scene.json";
+    const std::vector<fs::path> folders = AssetFolders();
+    std::error_code ec;
     for (const auto& f : folders)
         if (fs::is_regular_file(f / file, ec)) return f / file;
     return folders.empty() ? fs::path("assets") / file : folders.front() / file;

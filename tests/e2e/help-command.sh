@@ -26,6 +26,10 @@ CASES
 for word in play run sim analytics --data-dir --verbose --ads-sdk-key --ads-ad-unit --version; do
   grep -qE -- "(^| )$word( |$)" "$work/top.out" || fail "'--help' does not list $word"
 done
+# The ad account's secrets: the help names the environment variables and says a command line is not private.
+for word in LANEHOLD_ADS_SDK_KEY LANEHOLD_ADS_AD_UNIT "Other users can read a command line"; do
+  grep -qF -- "$word" "$work/top.out" || fail "'--help' does not say '$word'"
+done
 
 "$lanehold" run --help >"$work/run.out" 2>&1
 grep -qF ')" +' "$work/run.out" && fail "'run --help' prints source text: $(grep -F ')" +' "$work/run.out")"

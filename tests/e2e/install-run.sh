@@ -30,6 +30,7 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>"$work/i
 [ -x "$work/prefix/bin/lanehold" ] || fail "no bin/lanehold in the prefix"
 [ -f "$work/prefix/share/lanehold/scene.json" ] || fail "no share/lanehold/scene.json in the prefix"
 [ -f "$work/prefix/share/lanehold/scene-director.json" ] || fail "no share/lanehold/scene-director.json"
+ls "$work/prefix/share/lanehold"/font-*.atlas >/dev/null 2>&1 || fail "no baked font atlas in share/lanehold"
 rm -f "$work/elsewhere/state.json"
 (cd "$work/elsewhere" && "$work/prefix/bin/lanehold" run --script real.play --data-dir data-installed) \
   2>"$work/installed.err" || fail "the installed lanehold did not play"

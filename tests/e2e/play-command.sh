@@ -29,9 +29,12 @@ for c in "${cases[@]}"; do
   ! grep -q "headless default" "$work/$stem.out" || fail "$name: offered a headless game of a broken scene"
 done
 
-SDL_VIDEODRIVER=offscreen "$lanehold" --data-dir "$work/data-good" play --screenshot "$work/good.png" \
-  >"$work/good.out" 2>"$work/good.err" || fail "the default scene's screenshot failed"
+# On an empty cache, as on a new machine: the font atlas the build baked is read, so the start bakes
+# nothing and keeps nothing in the cache.
+XDG_CACHE_HOME="$work/cache" SDL_VIDEODRIVER=offscreen "$lanehold" --data-dir "$work/data-good" play \
+  --screenshot "$work/good.png" >"$work/good.out" 2>"$work/good.err" || fail "the default scene's screenshot failed"
 [ -s "$work/good.png" ] || fail "no screenshot written"
+! ls "$work/cache/lanehold"/font-*.atlas >/dev/null 2>&1 || fail "the start baked the font atlas: the build's was not found"
 env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY "$lanehold" --data-dir "$work/data-headless" play \
   >"$work/headless.out" 2>"$work/headless.err" || fail "the headless default failed"
 grep -q "played 600 frames" "$work/headless.out" || fail "the headless default did not play its ten seconds"

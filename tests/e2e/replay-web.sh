@@ -17,7 +17,7 @@ for fixture in "$@"; do
   # The browser build reads plain recordings.
   zcat "$fixture" >"$work/$name.lhr"
   if out=$(node --no-experimental-fetch "$web/lanehold_headless.js" --replay "$work/$name.lhr" \
-    "$source/assets/scene.json" 2>&1); then
+    --scene "$source/assets/scene.json" 2>&1); then
     echo "replay-web: $name replays in wasm to its hash"
   else
     echo "replay-web: $name: $out" | grep -v "refused WAL"

@@ -9,7 +9,7 @@ col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' 
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
 # it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash --no-ads`, once the change is meant.
-pinned=89801a41264efdc6
+pinned=aa282d31013cc2c7
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
 grep -qx "hash seed 3: $pinned" "$work/alone.out" || fail "seed 3 no longer plays as pinned: $(grep hash "$work/alone.out")"

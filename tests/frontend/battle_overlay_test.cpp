@@ -1,6 +1,8 @@
 // The fight as the window shows it over the default scene's battle: a health bar over a hurt enemy that
 // turns from green to red, damage numbers (a critical one marked), a coin for a paid kill only, frosted
 // enemies while the slow runs, the base's shake and flash after a hit, and none of it costing a draw call.
+// The window reads all of it from the battle view: what the fight's classes show of themselves there, and a
+// new kind of body that gets its bar and frost from its row alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,16 +13,36 @@
 #include "game/battle/enemy.h"
 #include "game/battle/main_build.h"
 #include "game/battle/spawn.h"
+#include "game/screens/game_ui.h"
 #include "game/screens_fixture.h"
 #include "game/shared/battle_feed.h"
+#include "game/shared/battle_view.h"
 #include "game/state/saved_keys.h"
 #include "platform/camera/camera.h"
+#include "platform/look/look.h"
 #include "platform/physics/volume.h"
 
 namespace {
 
 using namespace lh;
 using test::Rgba;
+
+// A kind of body the window has never heard of: it only writes its row.
+class Golem : public Component, public InBattleView {
+    LH_COMPONENT(Golem)
+public:
+    int health = 100;
+    bool frostable = true;
+    void showIn(BattleView& view) const override {
+        view.addBody(gameObject(), health, 100, false, frostable, true);
+    }
+};
+
+const ViewBody* rowOf(const BattleView& view, const GameObject& o) {
+    for (const ViewBody& b : view.bodies)
+        if (b.id == o.id()) return &b;
+    return nullptr;
+}
 
 class BattleOverlayTest : public test::WindowedRun {
 protected:
@@ -68,6 +90,15 @@ protected:
             sum.r += p.r, sum.g += p.g, sum.b += p.b;
         }
         return n ? Rgba{sum.r / n, sum.g / n, sum.b / n, 255} : Rgba{};
+    }
+
+    // Blue over red of the one piece drawn at `at` in the last frame.
+    float blueOfPieceAt(glm::vec3 at) {
+        for (const auto& list : fe->lastScene().opaque)
+            for (const MeshInstance& m : list)
+                if (glm::distance(glm::vec3(m.model[3]), at) < 0.01f) return m.color.b - m.color.r;
+        ADD_FAILURE() << "nothing drawn there";
+        return 0.0f;
     }
 
     BattleFeed feed;
@@ -168,6 +199,83 @@ TEST_F(BattleOverlayTest, SlowedEnemiesAreFrostedAndAHitBaseShakesThenSettles) {
     seconds(BattleOverlay::kBaseHitSeconds + 0.05);
     draw();
     EXPECT_EQ(fe->battle().looks(*w).baseHit, 0.0f);
+}
+
+TEST_F(BattleOverlayTest, TheBattleViewShowsEachBodyTheBaseAndTheMoneyCounter) {
+    Enemy& e = firstEnemy();
+    e._health = e.fullHealth = 100;
+    BattleView view;
+    view.fill(*w);
+    const ViewBody* row = rowOf(view, e.gameObject());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->health, 1.0f);
+    EXPECT_TRUE(row->alive);
+    EXPECT_FALSE(row->boss);
+    EXPECT_FALSE(row->slowed);
+    EXPECT_EQ(row->position, e.transform().position());
+    EXPECT_GT(row->top.y, row->position.y);
+
+    // The slow frosts the living only; a blow shows at once, without a frame between.
+    single<Spawn>().SlowlyEnemy(true);
+    e.TakeDamage(70);
+    view.fill(*w);
+    row = rowOf(view, e.gameObject());
+    ASSERT_NE(row, nullptr);
+    EXPECT_FLOAT_EQ(row->health, 0.3f);
+    EXPECT_TRUE(row->slowed);
+    e.TakeDamage(200);
+    view.fill(*w);
+    row = rowOf(view, e.gameObject());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->health, 0.0f) << "health past zero shows empty";
+    EXPECT_FALSE(row->alive);
+    EXPECT_FALSE(row->slowed);
+
+    ASSERT_EQ(view.bases.size(), 1u);
+    EXPECT_EQ(view.bases[0], single<MainBuild>().gameObject().id());
+    const HudAnchor* money = view.anchor(HudRole::MoneyCounter);
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money->object, single<GameUI>()._moneyDisplayText->gameObject().id());
+
+    // Filling again replaces what was there: a fresh fill after the slow ends frosts nobody.
+    single<Spawn>().SlowlyEnemy(false);
+    view.fill(*w);
+    EXPECT_EQ(view.bases.size(), 1u);
+    for (const ViewBody& b : view.bodies) EXPECT_FALSE(b.slowed);
+}
+
+TEST_F(BattleOverlayTest, ANewKindOfBodyGetsItsBarAndFrostFromItsRowAlone) {
+    const glm::vec3 at = firstEnemy().transform().position() + glm::vec3(3.0f, 0.0f, 0.0f);
+    GameObject& o = w->createObject("Golem");
+    o.transform().localPosition = at;
+    LookPart part;
+    part.offset = glm::vec3(0.0f, 0.5f, 0.0f);
+    part.color = glm::vec4(0.6f, 0.6f, 0.6f, 1.0f);
+    o.AddComponent<Look>()->parts.push_back(part);
+    Golem& golem = *o.AddComponent<Golem>();
+    frames(1);
+    draw();
+    const float whole = blueOfPieceAt(at + part.offset);
+    const glm::vec4 bar = BattleOverlay::BarRect(o, false, glm::vec2(size), fe->dp());
+    ASSERT_GT(bar.z, 10.0f);
+    const Rgba unhurt = barFill(bar, 0.05f, 0.25f);
+
+    golem.health = 30;
+    for (int i = 0; i < 20; ++i) {
+        draw();
+        frames(1);
+    }
+    single<Spawn>().SlowlyEnemy(true);
+    draw();
+    Rgba low = barFill(bar, 0.05f, 0.25f);
+    EXPECT_GT(low.r, low.g + 60) << "a bar three tenths full is red where it is full";
+    EXPECT_GT(std::abs(low.r - unhurt.r) + std::abs(low.g - unhurt.g), 60) << "and it was not there before";
+    EXPECT_GT(blueOfPieceAt(at + part.offset), whole + 0.1f) << "the slow frosts it";
+
+    golem.frostable = false;
+    draw();
+    EXPECT_NEAR(blueOfPieceAt(at + part.offset), whole, 1e-4f)
+        << "a body the slow cannot hold stays as it is";
 }
 
 }  // namespace

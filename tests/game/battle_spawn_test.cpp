@@ -328,33 +328,30 @@ TEST_F(SpawnTest, ContinueAfterDefeatClonesTheFirstEnemyOneIntervalLater) {
     EXPECT_EQ(player().GetLevel(), 4);
 }
 
-TEST_F(SpawnTest, ContinueWhileSpawningRunsClonesOneEnemyBeforeWiringThatHarmsNothing) {
+// isStop is clear at the continue's scene start, as at the launch after an app killed between the
+// hand-over and its reload (a new app run clears it): the routine's first pass clones at once, and that
+// first group is wired like every later one: its level, the base, the wallet and the spawner.
+TEST_F(SpawnTest, AContinueWithTheWavesRunningClonesItsFirstGroupWired) {
     launch();
-    spawn()
-        .AdsPlayerContinue();  // isStop is clear: the run's first pass clones before the templates are wired
+    player().level = 4;
+    spawn().AdsPlayerContinue();
     frames(2);
     ASSERT_EQ(clones.size(), 1u);
-    GameObject* early = w.findByName("Enemy1(Clone)");
-    ASSERT_NE(early, nullptr);
-    const ObjectId earlyId = early->id();
-    Enemy& e = *early->GetComponent<Enemy>();
-    EXPECT_FALSE(e.Target);
-    EXPECT_FALSE(e._wallet);
-    EXPECT_FALSE(e._questManager);
+    GameObject* first = w.findByName("Enemy1(Clone)");
+    ASSERT_NE(first, nullptr);
+    Enemy& e = *first->GetComponent<Enemy>();
+    EXPECT_EQ(e.level, player().GetLevel());
+    EXPECT_GE(e.level, 1);
+    EXPECT_EQ(e.Target.get(), &base().gameObject());
+    EXPECT_EQ(e._wallet.get(), &wallet());
+    EXPECT_EQ(e._questManager.get(), &spawn());
     const int money = wallet().GetMoney();
-    frames(30);
+    const int counted = spawn().CurrentCounter;
     e.TakeDamage(100000);
     frames(1);
     EXPECT_TRUE(e.isdead);
-    EXPECT_EQ(wallet().GetMoney(), money);  // no wallet to pay into, no spawner to count
-    EXPECT_EQ(spawn().CurrentCounter, 0);
-    seconds(3.0);
-    EXPECT_EQ(w.get(earlyId), nullptr);  // removed 2 s after its death
-    GameObject* wired = nullptr;
-    for (Enemy* x : w.FindObjectsOfType<Enemy>())
-        if (x->gameObject().id() != earlyId) wired = &x->gameObject();
-    ASSERT_NE(wired, nullptr);
-    EXPECT_EQ(wired->GetComponent<Enemy>()->_questManager.get(), &spawn());
+    EXPECT_GT(wallet().GetMoney(), money);
+    EXPECT_EQ(spawn().CurrentCounter, counted + 1);
 }
 
 // ---------------------------------------------------------------- tutorial

@@ -1,6 +1,9 @@
 // Squad lines and the unit panel: groups in play, squad size, levels through researches on real time,
 // their speed-ups, the continue hand-over of groups, and the research checkpoint across app runs and
 // scene loads (restarts, a clock set back, time in the background).
+#include <limits>
+
+#include "game/counting_store.h"
 #include "game/defenders_fixture.h"
 
 namespace defenders_test {
@@ -185,6 +188,38 @@ TEST_F(SquadTest, TheTimerLabelCountsHoursMinutesAndSeconds) {
     EXPECT_EQ(text(l(0).timerDisplayText), "1:00:00");
 }
 
+// A save no game wrote: a remaining time or a length beyond the research, or no number at all, reads within
+// the research that runs (the table's 60 s), and the label never shows a time the research cannot have.
+TEST_F(SquadTest, ASavedResearchTimeOutOfRangeReadsWithinTheRunningResearch) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float timer, length;
+        float takenTimer;
+        const char* shown;
+    };
+    // The launch runs one frame of the research.
+    for (const Case& c : {Case{3.4e38f, 3.4e38f, 60.0f, "0:00:59"}, Case{inf, inf, 60.0f, "0:00:59"},
+                          Case{30.0f, -inf, 30.0f, "0:00:29"}, Case{-inf, nan, 0.0f, "0:00:00"},
+                          Case{nan, 60.0f, 0.0f, "0:00:00"}}) {
+        SCOPED_TRACE(c.timer);
+        store.setInt("_isprocessWarrior0", 1);
+        store.setFloat("timerWarior0", c.timer);
+        store.setFloat("_saveCurrentTimer0", c.length);
+        launch();
+        EXPECT_NEAR(l(0)._timer, c.takenTimer, 1.0f / 60.0f + 1e-4f);
+        EXPECT_GE(l(0)._saveCurrentTimer, 0.0f);
+        EXPECT_LE(l(0)._saveCurrentTimer, 60.0f);
+        EXPECT_EQ(text(l(0).timerDisplayText), c.shown);
+        const float progress = l(0).researchProgressDisplay->value();
+        EXPECT_TRUE(progress >= 0.0f && progress <= 1.0f) << progress;
+        quit();
+    }
+    for (auto [t, shown] : {std::pair{3.4e38f, "277777777:46:40"}, std::pair{inf, "277777777:46:40"},
+                            std::pair{nan, "0:00:00"}, std::pair{-inf, "0:00:00"}})
+        EXPECT_EQ(ResearchTimerText(t), shown) << t;
+}
+
 TEST_F(SquadTest, GemsFinishTheResearchOnceAndOnlyWhileItRuns) {
     launch();
     WarriorsCoreUpgrade& a = l(0);
@@ -218,8 +253,27 @@ TEST_F(SquadTest, GemsFinishTheResearchOnceAndOnlyWhileItRuns) {
     EXPECT_EQ(wallet().GetGems(), 15 - 6);
     kill();
     launch();
+    EXPECT_EQ(wallet().GetGems(), 15 - 6);
     frames(7);
     EXPECT_EQ(l(0).currentLevel, 2);
+}
+
+// The payment and the finish are one change of the save: no kill between two writes can keep the gems
+// paid and the research at its full time.
+TEST_F(SquadTest, TheGemFinishIsOneChangeOfTheSave) {
+    game_test::CountingStore counting;
+    runStore = &counting;
+    counting.setInt("_money", 100);
+    counting.setInt("_gems", 10);
+    launch();
+    l(0).Upgrade();
+    counting.loneWrites = 0;
+    const int batches = counting.batches;
+    l(0).GemUpgradeProcess();
+    EXPECT_EQ(counting.loneWrites, 0);
+    EXPECT_EQ(counting.batches, batches + 1);
+    EXPECT_EQ(counting.getInt("_gems"), 10 - 5);
+    EXPECT_FLOAT_EQ(counting.getFloat("timerWarior0"), 0.1f);
 }
 
 TEST_F(SquadTest, TheAdCutTakesTheLastRowsTimeAndStoresIt) {

@@ -1,6 +1,8 @@
 // Turret guns, artillery towers and mortars, and the contact-damage components, each against real
 // enemies and bosses: the shared saved strengths, build spots and the gun's life, tower purchases,
 // the mortar's gates, and damage per contact.
+#include <limits>
+
 #include "game/defenders_fixture.h"
 
 namespace defenders_test {
@@ -103,6 +105,23 @@ TEST_F(TurretTest, UpgradesRaiseDamageAndShortenTheIntervalDownToItsFloor) {
     launch();
     EXPECT_EQ(turret()._turretDamage, 650);
     EXPECT_EQ(gun(0).attacktimer, floor);
+}
+
+// A saved interval no game wrote reads within what the upgrades reach: from one step below the floor to
+// where it starts; no number at all is the start.
+TEST_F(TurretTest, ASavedIntervalOutOfRangeReadsWithinWhatTheUpgradesReach) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (auto [stored, shown] :
+         {std::pair{3.4e38f, "0.50"}, std::pair{-1.0f, "0.18"}, std::pair{-inf, "0.18"},
+          std::pair{std::numeric_limits<float>::quiet_NaN(), "0.50"}, std::pair{0.3f, "0.30"}}) {
+        SCOPED_TRACE(shown);
+        store.setInt("_turretDamage", 5);
+        store.setFloat("_turretAttackTimer", stored);
+        launch();
+        EXPECT_EQ(turret()._attackTimerDisplayText->text, shown);
+        EXPECT_EQ(gun(0).attacktimer, turret()._attackTimer);
+        quit();
+    }
 }
 
 TEST_F(TurretTest, ASpotRaisesItsGunOnceAndTheGunFoldsAfterSixtySecondsOfGameTime) {
@@ -255,6 +274,19 @@ TEST_F(ArtilleryTest, ShellDamageAndTheFiringIntervalAreSavedAndShared) {
     launch();
     EXPECT_EQ(single<Artillery>()._particleDamage[0]->damage, 13);
     EXPECT_EQ(mortar(1).attackTimer, floor);
+}
+
+TEST_F(ArtilleryTest, ASavedIntervalOutOfRangeReadsWithinWhatTheUpgradesReach) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (auto [stored, taken] :
+         {std::pair{inf, 6.0f}, std::pair{1e30f, 6.0f}, std::pair{-1.0f, 1.1f - 0.08f},
+          std::pair{std::numeric_limits<float>::quiet_NaN(), 6.0f}, std::pair{2.5f, 2.5f}}) {
+        SCOPED_TRACE(stored);
+        store.setFloat("attackTImer", stored);
+        launch();
+        EXPECT_EQ(mortar(0).attackTimer, taken);
+        quit();
+    }
 }
 
 TEST_F(ArtilleryTest, AMortarFiresOnlyDuringARunAndOnlyAfterTheTutorial) {

@@ -45,7 +45,7 @@ inline int gemsAt(int level) {
     return 5 + level;
 }
 inline const std::vector<int> kRewards{100, 200, 300, 400};
-inline const std::vector<ExchangeItem> kOffers{{10, 1000}, {50, 6000}};
+inline const std::vector<ExchangeItem> kOffers{{10, 1000, {}, {}}, {50, 6000, {}, {}}};
 
 class ProgressionTest : public game_test::GameRun {
 protected:

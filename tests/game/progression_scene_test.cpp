@@ -2,6 +2,8 @@
 // each stepping exactly its own target; a research that ended while away raises a target from its saved
 // value; the cards, the tap-damage offer, the earnings and daily-bonus windows over the menu, and the
 // exchange offers, all pressed as a finger would.
+#include "game/defenders/artillery.h"
+#include "game/defenders/warriors_core_upgrade.h"
 #include "game/powers/spell_effects.h"
 #include "game/powers/tap_attack.h"
 #include "game/progression/daily_bonus.h"
@@ -20,6 +22,14 @@ class ProgressionSceneTest : public ScreensTest {
 protected:
     UpgradeDetails& upgrade(const std::string& name) {
         return *object(kUpgrades + "/" + name)->GetComponent<UpgradeDetails>();
+    }
+    // A player past the tutorial, with this money and these gems.
+    void launchWith(int money, int gems) {
+        store.setInt("TutorialUI", 1);
+        store.setInt("firstStart", 1);
+        store.setInt("_money", money);
+        store.setInt("_gems", gems);
+        launch();
     }
     void openPage(const char* tab) {
         press(kGame + "/UpgradeButton");
@@ -80,11 +90,7 @@ TEST_F(ProgressionSceneTest, AResearchThatEndedWhileAwayRaisesTheSavedStrength) 
 }
 
 TEST_F(ProgressionSceneTest, ABuyOnEachPageAndTheTapDamageOfferAsAPlayerPressesThem) {
-    store.setInt("TutorialUI", 1);
-    store.setInt("firstStart", 1);
-    store.setInt("_money", 5000);
-    store.setInt("_gems", 50);
-    launch();
+    launchWith(5000, 50);
     startRun();
     openPage("Warriors");
     press(kPages + "/WarriorsPage/TurretGuns/Idle/Buy");
@@ -142,6 +148,53 @@ TEST_F(ProgressionSceneTest, TheExchangeShopTradesGemsForMoney) {
     press(kGame + "/ExchangeShop/Panel/Offer2/Trade");  // 150 gems: not enough left
     EXPECT_EQ(wallet().GetGems(), 9);
     EXPECT_EQ(wallet().GetMoney(), 6000);
+}
+
+// Every buy button of the scene, the exchange's TRADE too, dims its plate, its currency's picture and its
+// price while the wallet cannot pay, only in alpha (the plate keeps its colour), and brightens once it can.
+TEST_F(ProgressionSceneTest, EveryBuyButtonDimsItsPlateItsCurrencyAndItsPriceWhileItCannotBePaid) {
+    launchWith(0, 0);
+    struct Priced {
+        std::string what;
+        const std::vector<Ref<Image>>* images;
+        Text* price;
+    };
+    std::vector<Priced> buttons;
+    for (UpgradeDetails* u : w->FindObjectsOfType<UpgradeDetails>(true))
+        buttons.push_back({u->gameObject().name, &u->_buttonCostImages, u->priceDisplayText.get()});
+    for (TapDamageOffer* t : w->FindObjectsOfType<TapDamageOffer>(true))
+        buttons.push_back({"tap damage", &t->_buttonCostImages, t->priceDisplayText.get()});
+    for (WarriorsCoreUpgrade* l : w->FindObjectsOfType<WarriorsCoreUpgrade>(true))
+        buttons.push_back({l->gameObject().name, &l->_buttonCostImages, l->priceDisplayText.get()});
+    for (AddWarriors* a : w->FindObjectsOfType<AddWarriors>(true))
+        buttons.push_back({"unit", &a->_buttonCostImages, a->_buttonCostText.get()});
+    for (AddTowers* a : w->FindObjectsOfType<AddTowers>(true))
+        buttons.push_back({"tower", &a->_buttonCostImages, a->_buttonCostText.get()});
+    for (Exchange* e : w->FindObjectsOfType<Exchange>(true))
+        for (size_t i = 0; i < e->exItem.size(); ++i)
+            buttons.push_back({"trade " + std::to_string(i), &e->exItem[i]._buttonCostImages,
+                               e->exItem[i]._buttonCostText.get()});
+    ASSERT_EQ(buttons.size(), 6u + 1u + 2u + 1u + 1u + 3u);
+
+    auto expectAlpha = [&](float alpha) {
+        for (const Priced& b : buttons) {
+            SCOPED_TRACE(b.what);
+            ASSERT_EQ(b.images->size(), 2u);
+            Image* plate = (*b.images)[0].get();
+            Image* currency = (*b.images)[1].get();
+            ASSERT_TRUE(plate && currency && b.price);
+            EXPECT_NE(plate->gameObject().GetComponent<Button>(), nullptr) << "the first image is the button";
+            EXPECT_EQ(plate->color.a, alpha);
+            EXPECT_LT(plate->color.r, 1.0f) << "the plate keeps its colour";
+            EXPECT_EQ(currency->color.a, alpha);
+            EXPECT_EQ(b.price->color.a, alpha);
+        }
+    };
+    wallet().SetMoney(0);  // as a panel does when it opens: every price is recoloured
+    expectAlpha(80.0f / 255.0f);
+    wallet().SetMoney(100'000'000);
+    wallet().SetGems(100'000);
+    expectAlpha(1.0f);
 }
 
 }  // namespace screens_test

@@ -8,6 +8,7 @@
 #include "game/screens/settings_ui.h"
 #include "game/screens_fixture.h"
 #include "platform/screen/screen.h"
+#include "platform/store/sqlite_store.h"
 
 namespace screens_test {
 
@@ -143,6 +144,60 @@ TEST_F(SettingsTest, ASaveThatIsNotKeptIsSaidOnScreenForEightSecondsOfRealTime) 
     EXPECT_TRUE(shown("Canvas/SaveBanner"));
     seconds(0.6);
     EXPECT_FALSE(shown("Canvas/SaveBanner"));
+    runStore = &store;
+}
+
+// Writes the disk refuses: the banner says so from the frame they fail for as long as they fail (not for a
+// few seconds), over nothing else, and goes once a write lands; what the player changed meanwhile is in the
+// save after all.
+TEST_F(SettingsTest, WritesTheDiskRefusesAreSaidOnScreenUntilOneLands) {
+    const std::string banner = "Canvas/SaveBanner";
+    SqliteStore disk(dataDir / "save", log);
+    for (const StoreEntry& e : store.entries()) disk.set(e.key, e.value);
+    runStore = &disk;
+    launch();
+    ASSERT_FALSE(shown(banner));
+
+    disk.failNextCommits(1000);
+    settings().MusicVolumeStep(-1);
+    frames(1);
+    EXPECT_TRUE(shown(banner));
+    EXPECT_EQ(text(banner + "/Label").text, SaveNotice::kDiskFullText);
+    seconds(30);
+    EXPECT_TRUE(shown(banner)) << "shown while writes fail, however long";
+
+    disk.failNextCommits(0);
+    settings().EffectsVolumeStep(-1);
+    frames(1);
+    EXPECT_FALSE(shown(banner));
+    const float music = disk.getFloat(keys::kSettingsMusicVolume);
+    kill();
+    runStore = &store;
+    disk.close();
+    SqliteStore reopened(dataDir / "save", log);
+    EXPECT_FLOAT_EQ(reopened.getFloat(keys::kSettingsMusicVolume), music);
+    EXPECT_TRUE(reopened.hasKey(keys::kSettingsEffectsVolume));
+}
+
+// A save that was damaged or not ours is moved aside and a new game starts: the first scene of the app run
+// says so and where the old file is; the next scene of the same run does not say it again.
+TEST_F(SettingsTest, ASaveMovedAsideIsSaidOnceWithWhereTheOldFileIsKept) {
+    const std::string banner = "Canvas/SaveBanner";
+    std::filesystem::create_directories(dataDir / "save");
+    std::ofstream(dataDir / "save" / "save.db") << "not a save at all";
+    SqliteStore disk(dataDir / "save", log);
+    ASSERT_TRUE(disk.movedAside().has_value());
+    runStore = &disk;
+    launch();
+    ASSERT_TRUE(shown(banner));
+    EXPECT_EQ(text(banner + "/Label").text, SaveNotice::MovedAsideText(disk.movedAside()->string()));
+    seconds(SaveNotice::kMovedAsideSeconds - 0.5);
+    EXPECT_TRUE(shown(banner));
+    seconds(1);
+    EXPECT_FALSE(shown(banner));
+    reload();
+    EXPECT_FALSE(shown(banner)) << "told once per app run";
+    kill();
     runStore = &store;
 }
 

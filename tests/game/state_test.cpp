@@ -91,6 +91,29 @@ TEST_F(StateTest, TotalsTakeAnyChangeAndSaturateAtTheLimits) {
     }
 }
 
+// A charge beyond the balance leaves a negative total; the next app run must see the same total, not 0.
+// Levels keep their floor.
+TEST_F(StateTest, BalancesBelowZeroReadBackAsStoredWhileLevelsKeepTheirFloor) {
+    store.setInt(keys::kMoney, 100);
+    store.setInt(keys::kGems, std::numeric_limits<int>::min());
+    store.setInt(keys::kWaveLevelContinue, -4);
+    store.setInt(keys::kRecordLevel, -9);
+    launch();
+    Wallet::Instance()->SetMoney(-180);
+    EXPECT_EQ(store.getInt(keys::kMoney), -80);
+
+    ClassRegistry::instance().resetAllStatics();  // a new app run on the same save
+    World next;
+    next.setService<Store>(&store);
+    next.setSceneBuilder([](World& world, int) { world.createObject("Wallet").AddComponent<Wallet>(); });
+    next.loadSceneNow(0);
+    next.step(1.0 / 60);
+    EXPECT_EQ(Wallet::Instance()->GetMoney(), -80);
+    EXPECT_EQ(Wallet::Instance()->GetGems(), std::numeric_limits<int>::min());
+    EXPECT_EQ(player().GetLevel(), 1) << "a continue level below 0 starts the run at the first level";
+    EXPECT_EQ(player().GetRecordLevel(), 1);
+}
+
 TEST_F(StateTest, WalletSurvivesReloadAndTheCopyRemovesItself) {
     launch();
     Wallet* first = Wallet::Instance();

@@ -573,6 +573,9 @@ std::filesystem::path freshDir(const char* name) {
              ("lanehold-ads-" + std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
+    // Private, as the game makes its data folder (a wider one is said in the log).
+    std::filesystem::permissions(d, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     return d;
 }
 

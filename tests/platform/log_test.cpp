@@ -3,6 +3,7 @@
 #include "platform/log/log.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -198,6 +199,57 @@ TEST_F(LogFolder, ARepeatedLineIsWrittenOnceAndThenCounted) {
     EXPECT_EQ(lines[2].substr(25), " [info] next");
     EXPECT_EQ(lines[3].substr(25), " [warn] once more");
     EXPECT_EQ(lines[4].substr(25), " [warn] (the line above came 1 more time)");
+}
+
+// The log appends only to a regular file of its own: a link in its place is not followed (its target keeps
+// what it held), a named pipe does not hang the open, a new file is the user's alone, and a data folder
+// others can open is said once.
+TEST_F(LogFolder, AppendsOnlyToItsOwnRegularFileAndSaysAFolderOthersCanOpen) {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
+    {
+        Log log(dir_);
+        log.setCapture(true);
+        log.info("first line");
+        EXPECT_FALSE(log.contains("other users")) << "a private folder says nothing";
+    }
+    EXPECT_EQ(fs::status(dir_ / "lanehold.log").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path elsewhere = dir_ / "elsewhere";
+    std::ofstream(elsewhere) << "kept\n";
+    fs::remove(dir_ / "lanehold.log");
+    fs::create_symlink(elsewhere, dir_ / "lanehold.log");
+    {
+        Log log;
+        log.setCapture(true);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(log.openFile(dir_));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot open log file"), std::string::npos) << said;
+        log.warn("must not reach the link's target");
+    }
+    std::ifstream in(elsewhere);
+    std::string kept((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(kept, "kept\n");
+
+    fs::remove(dir_ / "lanehold.log");
+    ASSERT_EQ(::mkfifo((dir_ / "lanehold.log").c_str(), 0600), 0);
+    {
+        Log log;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(log.openFile(dir_)) << "a named pipe is refused at once, not waited on";
+        ::testing::internal::GetCapturedStderr();
+    }
+
+    fs::remove(dir_ / "lanehold.log");
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    Log wide;
+    wide.setCapture(true);
+    ASSERT_TRUE(wide.openFile(dir_));
+    int said = 0;
+    for (const LogLine& line : wide.lines()) said += line.text.find("(mode 0750)") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace

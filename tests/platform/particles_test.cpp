@@ -520,3 +520,44 @@ TEST_F(ParticlesTest, CountsBurstsAndWhatWasReallyEmitted) {
 }
 
 }  // namespace
+
+// Under a covered field a spray is neither seen nor, with no volume near its particles, able to hit: it rests
+// as it stands. A volume that comes near wakes its steps (and its hits) at once; uncovered, it takes up again
+// where it stopped.
+TEST_F(ParticlesTest, ACoveredFieldRestsSpraysThatNothingIsNear) {
+    ParticleEffect& e = nozzle();
+    e.rate = 30.0f;
+    e.lifetime = 0.5f;  // its particles reach 10 units at most
+    GameObject& smoke = world.createObject("smoke");
+    auto* mist = smoke.AddComponent<ParticleEffect>();  // does not collide: rests whenever covered
+    mist->rate = 20.0f;
+    mist->speed = 1.0f;
+    frame();
+    e.Play();
+    mist->Play();
+    frame(20);
+    ASSERT_FALSE(e.particles().empty());
+
+    particles.setFieldCovered(true);
+    const std::vector<Particle> standing = e.particles();
+    const long long emitted = e.emitted(), mistEmitted = mist->emitted();
+    frame(30);
+    EXPECT_EQ(particles.restingEffects(), 2u);
+    EXPECT_EQ(e.emitted(), emitted);
+    EXPECT_EQ(mist->emitted(), mistEmitted);
+    ASSERT_EQ(e.particles().size(), standing.size());
+    for (size_t i = 0; i < standing.size(); ++i) EXPECT_EQ(e.particles()[i].position, standing[i].position);
+
+    // A body in the spray's reach: it steps (and hits) though the field is still covered; the mist rests on.
+    body("walker", {4, 1, 0});
+    frame(20);
+    EXPECT_EQ(particles.restingEffects(), 1u);
+    EXPECT_GT(e.emitted(), emitted);
+    EXPECT_FALSE(log->hits.empty());
+    EXPECT_EQ(mist->emitted(), mistEmitted);
+
+    particles.setFieldCovered(false);
+    frame(5);
+    EXPECT_EQ(particles.restingEffects(), 0u);
+    EXPECT_GT(mist->emitted(), mistEmitted);
+}

@@ -226,6 +226,172 @@ TEST_F(PhysicsTest, BoundsKeptThroughWalksFollowEveryTurnScaleAndParent) {
     }
 }
 
+// A mover's tell right after its write, as navigation makes it.
+void carry(Volume& v, const glm::vec3& to, const glm::quat* turn = nullptr) {
+    Transform& t = v.gameObject().transform();
+    t.localPosition = to;
+    if (turn) t.localRotation = *turn;
+    v.carriedTo(turn != nullptr);
+}
+
+void expectSameShape(const WorldShape& kept, const WorldShape& fresh) {
+    ASSERT_EQ(kept.valid, fresh.valid);
+    if (!fresh.valid) return;
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(kept.min[axis], fresh.min[axis]) << "axis " << axis;
+        EXPECT_EQ(kept.max[axis], fresh.max[axis]) << "axis " << axis;
+        EXPECT_EQ(kept.center[axis], fresh.center[axis]) << "axis " << axis;
+    }
+}
+
+TEST_F(PhysicsTest, ACarriedVolumeKeepsTheFullShapeThroughItsMoverAndEveryOtherWriter) {
+    GameObject& post = object("post", {-20, 0, 5});
+    post.transform().localRotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    GameObject& walker = object("walker", {0, 0, 0});
+    walker.transform().localScale = {1.5f, 1, 0.75f};
+    BoxVolume& body = box(walker, {0.56f, 1.2f, 0.4f}, false);
+    body.center = {0.1f, 0.6f, -0.2f};
+    const auto yaw = [](float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0)); };
+    glm::quat turn;
+
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"a told walk",
+         [&] {
+             carry(body, {0.5f, 0, 0.25f});
+         }},
+        {"a told walk and turn about the vertical",
+         [&] {
+             carry(body, {0.7f, 0, 0.1f}, &(turn = yaw(37.0f)));
+         }},
+        {"standing", [] {}},
+        {"a told turn alone",
+         [&] {
+             carry(body, {0.7f, 0, 0.1f}, &(turn = yaw(-121.0f)));
+         }},
+        {"a told tilt, not about the vertical",
+         [&] {
+             carry(body, {0.9f, 0, 0.1f}, &(turn = glm::angleAxis(0.3f, glm::normalize(glm::vec3(1, 1, 0)))));
+         }},
+        {"back to a told yaw",
+         [&] {
+             carry(body, {1.0f, 0, 0.0f}, &(turn = yaw(10.0f)));
+         }},
+        {"another writer after the tell",
+         [&] {
+             carry(body, {1.2f, 0, 0.0f});
+             walker.transform().localPosition = {4, 0, -3};
+         }},
+        {"another writer turns it after the mover's walk",
+         [&] {
+             carry(body, {4.2f, 0, -3.0f});
+             walker.transform().localRotation = yaw(80.0f);
+         }},
+        {"a move nobody told", [&] { walker.transform().localPosition.x += 1.0f; }},
+        {"a tell, then a write back to where it stood",
+         [&] {
+             const glm::vec3 was = walker.transform().localPosition;
+             carry(body, was + glm::vec3(2, 0, 0));
+             walker.transform().localPosition = was;
+         }},
+        {"its scale",
+         [&] {
+             walker.transform().localScale = {2, 1, 2};
+         }},
+        {"its own fields",
+         [&] {
+             body.size = {1, 1, 3};
+             body.center = {0, 0, 1};
+             carry(body, walker.transform().localPosition + glm::vec3(0.1f, 0, 0));
+         }},
+        {"a parent", [&] { world.setParent(walker, &post); }},
+        {"told while it has a parent",
+         [&] {
+             carry(body, {1, 0, 1}, &(turn = yaw(45.0f)));
+         }},
+        {"the parent moves", [&] { post.transform().localPosition.x += 3.0f; }},
+        {"a root again, told",
+         [&] {
+             world.setParent(walker, nullptr);
+             carry(body, {2, 0, 2}, &(turn = yaw(200.0f)));
+         }},
+        {"a told walk after it all",
+         [&] {
+             carry(body, {2.25f, 0, 1.5f});
+         }},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.apply();
+        frame();
+        auto kept = physics.shapeOf(body);
+        ASSERT_TRUE(kept);
+        expectSameShape(*kept, body.worldShape());
+    }
+}
+
+// A mover keeps a volume's slot to tell physics without touching the volume; a slot that has since gone to
+// another volume refuses the tell, so the mover looks the slot up again.
+TEST_F(PhysicsTest, ATellThroughAnOutdatedSlotIsRefused) {
+    GameObject& a = object("a", {0, 0, 0});
+    BoxVolume& va = box(a, glm::vec3(1.0f), false);
+    GameObject& b = object("b", {10, 0, 0});
+    BoxVolume& vb = box(b, glm::vec3(1.0f), false);
+    frame();
+    const uint32_t slot = va.physicsSlot();
+    ASSERT_EQ(va.physicsService(), &physics);
+    EXPECT_TRUE(physics.carry(slot, va, false));
+    EXPECT_FALSE(physics.carry(slot, vb, false));
+    EXPECT_FALSE(physics.carry(1u << 30, va, false));
+    va.SetEnabled(false);
+    EXPECT_EQ(va.physicsService(), nullptr);
+    EXPECT_FALSE(physics.carry(slot, va, false));
+    va.SetEnabled(true);
+    carry(vb, {12, 0, 0});
+    a.transform().localPosition = {3, 0, 0};
+    EXPECT_TRUE(physics.carry(va.physicsSlot(), va, false));
+    frame();
+    for (const BoxVolume* v : {&va, &vb}) {
+        SCOPED_TRACE(v->gameObject().name);
+        auto kept = physics.shapeOf(*v);
+        ASSERT_TRUE(kept);
+        expectSameShape(*kept, v->worldShape());
+    }
+}
+
+// Turns about the vertical as navigation writes them, with scales, centers and sizes of every sign: the told
+// bounds are the full shape's to the last bit.
+TEST_F(PhysicsTest, ToldTurnsGiveTheFullShapeBitForBit) {
+    Random random(5);
+    GameObject& walker = object("walker", {0, 0, 0});
+    BoxVolume& body = box(walker, glm::vec3(1.0f), true);
+    carry(body, {0, 0, 0});
+    frame();
+    for (int i = 0; i < 2000; ++i) {
+        const float a = random.range(-3.2f, 3.2f);
+        // yawTo's form: w from the cosine, y carrying the side's sign; some exactly a quarter or half turn.
+        glm::quat q(std::cos(a * 0.5f), 0.0f, std::sin(a * 0.5f), 0.0f);
+        if (i % 50 == 0) q = glm::quat(0.0f, 0.0f, 1.0f, 0.0f);
+        if (i % 50 == 1) q = glm::quat(std::sqrt(0.5f), 0.0f, -std::sqrt(0.5f), 0.0f);
+        walker.transform().localScale = {random.range(-3.0f, 3.0f), random.range(-3.0f, 3.0f),
+                                         random.range(-3.0f, 3.0f)};
+        body.size = {random.range(-2.0f, 2.0f), random.range(0.0f, 2.0f), random.range(-2.0f, 2.0f)};
+        body.center = {random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f), random.range(-1.0f, 1.0f)};
+        frame();  // the new fields: a full shape, which the next tell starts from
+        carry(body, {random.range(-50.0f, 50.0f), random.range(-1.0f, 1.0f), random.range(-50.0f, 50.0f)},
+              &q);
+        frame();
+        SCOPED_TRACE(i);
+        auto kept = physics.shapeOf(body);
+        ASSERT_TRUE(kept);
+        expectSameShape(*kept, body.worldShape());
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
 TEST(TransformChange, AStampSeesEveryLevelAndEveryCacheAlike) {
     World world;
     GameObject& top = world.createObject("top");

@@ -650,9 +650,59 @@ TEST_F(SaveFile, AReadOnlySavePlaysFromItsValuesAndSaysSoOnce) {
 namespace lh {
 namespace {
 
-// A full disk fails every write that needs a new page: the log says so once, and once more, at the close,
-// how often. Needs a private mount namespace for a tiny file system; skipped where there is none.
-TEST_F(SaveFile, AFullDiskIsLoggedOnceWithItsCountAtTheClose) {
+// A commit the file refuses keeps its writes: reads see them, the next commit (a lone write, a later
+// transaction, the close) lands them with its own, and until then nothing later reaches the file. A second
+// store on the same file shows what has landed.
+TEST_F(SaveFile, ARefusedCommitHoldsItsWritesUntilTheNextCommitLandsThemAll) {
+    SqliteStore store(dir_.path(), log_);
+    SqliteStore file(dir_.path(), log_);
+    store.setInt("_money", 3000);
+    store.setInt("HealthLevel0", 3);
+    store.setInt("_gems", 7);
+
+    store.failNextCommits(1);
+    {
+        Store::Transaction purchase(store);
+        store.setInt("_money", 2500);
+        store.setInt("HealthLevel0", 4);
+        store.deleteKey("_gems");
+    }
+    EXPECT_EQ(store.writeFailure(), Store::WriteFailure::DiskFull);
+    EXPECT_EQ(store.heldWrites(), 3u);
+    EXPECT_EQ(store.getInt("HealthLevel0"), 4) << "the game reads what it wrote";
+    EXPECT_FALSE(store.hasKey("_gems"));
+    EXPECT_EQ(store.entries(), (std::vector<StoreEntry>{{"HealthLevel0", 4}, {"_money", 2500}}))
+        << "dumps see held writes too";
+    EXPECT_EQ(file.getInt("HealthLevel0"), 3);
+    EXPECT_EQ(file.getInt("_money"), 3000);
+
+    // Refused again with a later write on top: still nothing of either in the file.
+    store.failNextCommits(1);
+    store.setInt("_money", 2000);
+    EXPECT_EQ(file.getInt("_money"), 3000);
+    EXPECT_EQ(store.getInt("_money"), 2000);
+
+    const uint64_t landed = store.completedWrites();
+    store.setString("PlayDate", "2026-01-01 00:00:00+00:00");
+    EXPECT_EQ(store.writeFailure(), Store::WriteFailure::None);
+    EXPECT_EQ(store.heldWrites(), 0u);
+    EXPECT_EQ(store.completedWrites(), landed + 1) << "the held writes land with it, as one commit";
+    EXPECT_EQ(file.getInt("_money"), 2000);
+    EXPECT_EQ(file.getInt("HealthLevel0"), 4);
+    EXPECT_FALSE(file.hasKey("_gems"));
+    EXPECT_EQ(file.getString("PlayDate"), "2026-01-01 00:00:00+00:00");
+
+    // The close is the last commit: a write refused just before it lands there.
+    store.failNextCommits(1);
+    store.setInt("_money", 1500);
+    store.close();
+    EXPECT_EQ(file.getInt("_money"), 1500);
+}
+
+// The same on a real full disk: a tiny file system filled by a ballast file refuses the commit; the log
+// says so once (and at the close how often), and once the ballast is gone the next write lands every held
+// one. Needs a private mount namespace for the file system; skipped where there is none.
+TEST_F(SaveFile, AFullDiskHoldsTheWritesAndTheyLandOnceThereIsRoom) {
     const fs::path dir = dir_.path() / "small";
     fs::create_directory(dir);
     pid_t pid = fork();
@@ -663,28 +713,49 @@ TEST_F(SaveFile, AFullDiskIsLoggedOnceWithItsCountAtTheClose) {
             _exit(77);
         Log log;
         log.setCapture(true);
+        int bits = 0;
         {
             SqliteStore store(dir, log);
-            if (!store.persistent()) _exit(10);
-            for (int i = 0; i < 400; ++i)
-                store.setString("filler" + std::to_string(i), std::string(2000, 'x'));
+            if (!store.persistent()) _exit(100);
+            store.setInt("_money", 3000);
+            {
+                std::ofstream ballast(dir / "ballast", std::ios::binary);
+                const std::string block(4096, 'x');
+                while (ballast.write(block.data(), block.size())) {
+                }
+            }
+            for (int i = 0; i < 3; ++i) {
+                Store::Transaction purchase(store);
+                store.setInt("_money", 2500 - i);
+                store.setString("filler" + std::to_string(i), std::string(3000, 'y'));
+            }
+            if (store.writeFailure() != Store::WriteFailure::DiskFull) bits |= 1;
+            fs::remove(dir / "ballast");
+            store.setInt("HealthLevel0", 4);
+            if (store.writeFailure() != Store::WriteFailure::None || store.heldWrites() != 0) bits |= 2;
         }
+        SqliteStore reopened(dir, log);
+        if (reopened.getInt("_money") != 2498 || reopened.getString("filler0").size() != 3000 ||
+            reopened.getInt("HealthLevel0") != 4)
+            bits |= 4;
         int errors = 0;
         bool first = false, count = false;
         for (const LogLine& line : log.lines()) {
             if (line.level != LogLevel::Error) continue;
             ++errors;
             first |= line.text.find("could not write") != std::string::npos &&
-                     line.text.find("counted, not logged") != std::string::npos;
-            count |= line.text.find("times in all") != std::string::npos;
+                     line.text.find("held for the next commit") != std::string::npos;
+            count |= line.text.find("3 times in all") != std::string::npos;
         }
-        _exit(errors == 2 && first && count ? 0 : 20 + errors);
+        if (errors != 2 || !first || !count) bits |= 8;
+        _exit(bits);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no save; 20 + n: n error lines";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no save; bits 1: the failure not seen, 2: not cleared, "
+                                         "4: the held writes lost, 8: the log lines";
 }
 
 }  // namespace

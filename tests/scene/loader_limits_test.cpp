@@ -138,11 +138,11 @@ TEST_F(SceneLimits, CutTextsKeepWholeCharacters) {
 }
 
 TEST_F(SceneLimits, FileSizeIsLimitedBeforeReading) {
-    // /dev/zero never ends: it must be refused after the limit, not read until memory runs out.
+    // /dev/zero never ends: it must be refused before reading, not read until memory runs out.
     auto zero = SceneFile::ParseFile("/dev/zero");
     ASSERT_TRUE(std::holds_alternative<LoadError>(zero));
     EXPECT_EQ(std::get<LoadError>(zero).message(),
-              "/dev/zero: the scene file is larger than 16 MiB, more than a scene file may hold");
+              "/dev/zero: the scene file is a character device, not a regular file");
 
     auto dir = std::filesystem::temp_directory_path() / "lh_scene_limits";
     std::filesystem::create_directories(dir);

@@ -66,7 +66,9 @@ floor_case("a downhill tree passes" EXPECT pass
     src/game/battle/spawn.cpp "#include \"../state/state.h\"\n#include \"spawn.h\"\n"
     src/game/screens/menu_ui.h "#include \"game/battle/spawn.h\"\n"
     src/game/game.cpp "#include \"game/screens/menu_ui.h\"\n#include \"game/state/state.h\"\n"
+    src/game/shared/battle_view.h "#include \"game/state/state.h\"\n"
     src/frontend/frontend.h "#include \"platform/ui/ui.h\"\n"
+    src/frontend/frontend.cpp "#include \"frontend.h\"\n#include \"game/shared/battle_view.h\"\n"
     src/app/main.cpp "#include \"game/game.h\"\n#include \"frontend/frontend.h\"\n"
   HIDES "src/" "loop")
 
@@ -118,6 +120,30 @@ floor_case("the include graph as a dot graph" EXPECT fail ARGS -DGRAPH=dot
     "digraph floors {"
     "\"game/battle\" -> \"game/screens\" [label=1, color=red, fontcolor=red];"
     "\"game/screens\" -> \"game/battle\" [label=1];")
+
+# The front end reads the fight through game/shared alone: no other game folder, not the game's top, not
+# by "../" either, and only from its sources, its headers staying clear of the game. The app above it may
+# include any of them.
+floor_case("the front end reaching past game/shared" EXPECT fail ARGS -DGRAPH=1
+  FILES
+    src/game/state/state.h "\n"
+    src/game/shared/battle_view.h "#include \"game/state/state.h\"\n"
+    src/game/battle/enemy.h "#include \"game/shared/battle_view.h\"\n"
+    src/game/game.h "#include \"game/battle/enemy.h\"\n"
+    src/frontend/overlay.cpp "#include \"game/shared/battle_view.h\"\n#include \"game/battle/enemy.h\"\n"
+    src/frontend/gather.cpp "#include \"../game/state/state.h\"\n"
+    src/frontend/view.h "#include \"game/game.h\"\n"
+    src/frontend/overlay.h "#include \"engine/world.h\"\n#include \"game/shared/battle_view.h\"\n"
+    src/engine/world.h "\n"
+    src/app/main.cpp "#include \"game/battle/enemy.h\"\n#include \"game/state/state.h\"\n#include \"frontend/view.h\"\n"
+  SHOWS
+    "src/frontend/overlay.cpp:2: #include \"game/battle/enemy.h\": the front end sees the game only through game/shared"
+    "src/frontend/gather.cpp:1: #include \"../game/state/state.h\": the front end sees the game only through"
+    "src/frontend/view.h:1: #include \"game/game.h\": the front end sees the game only through"
+    "src/frontend/overlay.h:2: #include \"game/shared/battle_view.h\": a front-end header includes nothing of the game"
+    "frontend          -> engine 1, game/state 1 SHUT, game/shared 2 SHUT, game/battle 1 SHUT, game 1 SHUT\n"
+    "4 offence(s) against the floors, 0 loop(s)"
+  HIDES "overlay.cpp:1:" "src/app/")
 
 floor_case("a game folder reaching the game's top, and folders with no place" EXPECT fail
   FILES

@@ -5,15 +5,30 @@ import { serve } from '../../web/serve.mjs';
 
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-// `args`: more chromium switches for one play.
-export async function open(dir, args = []) {
-  const server = await serve(dir, 0);
-  const base = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await chromium.launch({
+// Debian's chromium, headless; `args`: more chromium switches for one play.
+export function launch(args = []) {
+  return chromium.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox', ...args],
   });
+}
+
+// A browser profile of its own in `profile` (what a player's browser is, unlike the private contexts of
+// newContext: installing a page needs one), with `device`'s screen.
+export function launchProfile(profile, device, args = []) {
+  return chromium.launchPersistentContext(profile, {
+    ...device,
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox', ...args],
+  });
+}
+
+export async function open(dir, args = []) {
+  const server = await serve(dir, 0);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await launch(args);
   const close = async () => {
     await browser.close();
     server.close();

@@ -1,8 +1,9 @@
 // The game's page played as a player on a phone would, by touch: the first start's daily bonus closed, two
 // steps of the tutorial, the tutorial skipped, a run started, an enemy tapped until it dies, a rewarded ad
 // shown and closed early; then the page is
-// reloaded and the money is what it was. Hidden, the game pauses; the back key ends the app, which starts
-// again; turned to landscape, the page lays the game out at the new shape.
+// reloaded and the money is what it was. A cancelled touch presses nothing. Hidden, the game pauses; the back
+// key and the back gesture end the app, and a tap starts it again; turned to landscape, the page lays the
+// game out at the new shape.
 // The page's Module.lanehold answers where a control or an enemy is on the screen (where) and what the
 // state holds (query), as a script's press, touch and expect do; the touches themselves are the browser's.
 // node tests/web/game.mjs BUILD_WEB_DIR [SCREENSHOT.png]; exits 0 when the play holds, 1 otherwise. Prints
@@ -39,6 +40,16 @@ try {
 
   // The canvas is the page's size times its devicePixelRatio.
   check((await query(page, 'platform.screen.width')) === 390 * 3, 'the screen is not the canvas at 3 pixels per CSS pixel');
+  // A cancelled touch (the browser took the finger: a system gesture, a call) presses nothing: the daily
+  // bonus stays open under a finger that went down on its close and was cancelled.
+  const bonus = 'objects["Canvas/DailyBonusWindow/Window"].activeInHierarchy';
+  await waitFor(page, bonus, true);
+  const close = await where(page, 'Canvas/DailyBonusWindow/Window/Panel/Close');
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: close.x, y: close.y, id: 1 }] });
+  await page.waitForTimeout(60);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+  await page.waitForTimeout(200);
+  check(await query(page, bonus), 'a cancelled touch on the daily bonus\'s close closed it');
   await playToBattle(cdp, page, async () => {
     if (shot) await page.screenshot({ path: shot.replace(/\.png$/, '-menu.png'), scale: 'css' });
   });
@@ -97,12 +108,26 @@ try {
   check((await query(page, 'frame')) === pausedAt, 'the hidden page went on playing');
   await setHidden(false);
   check(await until(async () => (await query(page, 'frame')) > pausedAt), 'the page shown again stayed paused');
-  // The back key ends the app, as on a phone; a page cannot close, so the app starts again on the menu.
-  const before = await query(page, 'frame');
-  await page.keyboard.press('Escape');
-  check(await until(async () => (await query(page, 'frame')) < before), 'the back key did not end the app');
-  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
-  check((await query(page, 'single.Wallet._money')) === money, 'the app started again without its money');
+  // The back key ends the app, as on a phone: its quit's writes reach the browser's storage and, since a
+  // page cannot close its tab, a plain screen offers to play again; its tap starts the app on the menu.
+  const ended = () => page.evaluate(() => getComputedStyle(document.getElementById('lanehold-ended')).display !== 'none');
+  const backThenPlayAgain = async (how, back) => {
+    await back();
+    if (!check(await until(ended), `${how} did not end the app`)) return;
+    check((await page.evaluate(() => Module.lanehold.query('frame').error)) === 'the app is not running',
+          `after ${how} the app still runs`);
+    await page.waitForFunction(() => Module.lanehold.synced >= Module.lanehold.requested);
+    await tap(cdp, page, { x: 195, y: 422 });
+    check(await until(async () => !(await ended())), `the tap after ${how} did not start the game again`);
+    await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
+    check((await query(page, 'single.Wallet._money')) === money, `the app started again after ${how} without its money`);
+  };
+  check((await page.evaluate(() => document.getElementById('lanehold-ended').textContent)) === 'Tap to play again',
+        'the screen after the app quits does not say "Tap to play again"');
+  await backThenPlayAgain('the back key', () => page.keyboard.press('Escape'));
+  // The phone's back gesture goes back in the history: the page's own entry takes it, and the page stays.
+  await backThenPlayAgain('the back gesture', () => page.goBack({ waitUntil: 'commit' }).catch(() => null));
+  check(page.url().endsWith('index.html'), `the back gesture left the page for ${page.url()}`);
 
   // Landscape: the screen follows the canvas, and the menu is laid out again for it.
   await page.setViewportSize({ width: 844, height: 390 });

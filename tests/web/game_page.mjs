@@ -47,6 +47,17 @@ export async function press(cdp, page, path) {
   await tap(cdp, page, await where(page, path));
 }
 
+// The tutorial on screen: two of its steps, then skipped, until the menu shows.
+export async function skipTutorial(cdp, page) {
+  await waitFor(page, 'objects["Canvas/TutorialScreen"].activeInHierarchy', true);
+  await press(cdp, page, 'Canvas/TutorialScreen/Next');
+  await waitFor(page, 'single.Tutorial._counter', 1);
+  await press(cdp, page, 'Canvas/TutorialScreen/Next');
+  await waitFor(page, 'single.Tutorial._counter', 2);
+  await press(cdp, page, 'Canvas/TutorialScreen/Skip');
+  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
+}
+
 // From a fresh install to the battle as a player gets there: the daily bonus closed, two steps of the
 // tutorial, the tutorial skipped, START on the menu. Calls `onMenu` with the menu on screen.
 export async function playToBattle(cdp, page, onMenu) {
@@ -54,12 +65,7 @@ export async function playToBattle(cdp, page, onMenu) {
   await waitFor(page, 'objects["Canvas/DailyBonusWindow/Window"].activeInHierarchy', true);
   await press(cdp, page, 'Canvas/DailyBonusWindow/Window/Panel/Close');
   await waitFor(page, 'objects["Canvas/DailyBonusWindow/Window"].activeInHierarchy', false);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 1);
-  await press(cdp, page, 'Canvas/TutorialScreen/Next');
-  await waitFor(page, 'single.Tutorial._counter', 2);
-  await press(cdp, page, 'Canvas/TutorialScreen/Skip');
-  await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', true);
+  await skipTutorial(cdp, page);
   if (onMenu) await onMenu();
   await press(cdp, page, 'Canvas/MenuScreen/StartButton');
   await waitFor(page, 'objects["Canvas/MenuScreen"].activeInHierarchy', false);

@@ -2,9 +2,11 @@
 # Kills the game in the middle of tools/crash/crash.play and checks the save it leaves behind.
 #   crash-harness.sh LANEHOLD SAVECHECK WORKDIR [--every-write] [--random N] [--seed S]
 # --every-write kills the play at its 1st, 2nd, ... store write (LANEHOLD_KILL_AT_WRITE) until a run ends
-# by itself; --random N sends SIGKILL at N random moments of the play. After each kill the save must pass
-# lanehold-savecheck, and again after the next launch has started the scene from it and quit.
-# Prints one line per half-done save found and a summary; exits 1 if any was found.
+# by itself, and then plays it once more for each of those writes with that one write's commit refused as
+# on a full disk (LANEHOLD_FAIL_AT_WRITE); --random N sends SIGKILL at N random moments of the play. After
+# each kill the save must pass lanehold-savecheck, and again after the next launch has started the scene
+# from it and quit. A play with a refused commit must end as it does without one, with the same save.
+# Prints one line per half-done or differing save found and a summary; exits 1 if any was found.
 set -u
 lanehold=$1 savecheck=$2 work=$3
 shift 3
@@ -27,7 +29,7 @@ start_money=$(sed -n 's/^store set _money \([0-9]*\)$/\1/p' "$setup")
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 mkdir -p "$work"
 data=$work/data
-kills=0 found=0 not_killed=0
+kills=0 failures=0 found=0 not_killed=0
 
 # One killed run's save: checked as left, then after a launch that starts from it.
 check() {
@@ -56,6 +58,7 @@ if ! "$lanehold" run --script "$play" --data-dir "$data" >"$work/reference.log" 
   echo "crash-harness: the play fails without a kill:"; cat "$work/reference.log"; exit 1
 fi
 play_ns=$(( $(date +%s%N) - t0 ))
+"$savecheck" --dump "$data" >"$work/reference.save" || { echo "crash-harness: cannot read the play's save"; exit 1; }
 check "the uninterrupted play"
 
 writes=0
@@ -74,6 +77,23 @@ if [ "$every" = 1 ]; then
     n=$((n + 1))
   done
   writes=$((n - 1))
+
+  # One refused commit at each write position: its writes are held and land with the next commit.
+  for ((n = 1; n <= writes; n++)); do
+    fresh
+    if ! LANEHOLD_FAIL_AT_WRITE=$n "$lanehold" run --script "$play" --data-dir "$data" >"$work/failed.log" 2>&1; then
+      echo "PLAY FAILED after a refused write $n:"; cat "$work/failed.log"; found=$((found + 1)); continue
+    fi
+    if ! grep -q "could not write" "$work/failed.log"; then
+      echo "NO FAILURE at write $n: the refused commit was not reported"; found=$((found + 1)); continue
+    fi
+    "$savecheck" --dump "$data" >"$work/failed.save"
+    if ! cmp -s "$work/reference.save" "$work/failed.save"; then
+      echo "LOST after a refused write $n:"; diff "$work/reference.save" "$work/failed.save"
+      found=$((found + 1)); cp -r "$data" "$work/found-$found"
+    fi
+    failures=$((failures + 1))
+  done
 fi
 
 RANDOM=$seed
@@ -90,5 +110,5 @@ for ((i = 0; i < random; i++)); do
   [ -e "$data/save.db" ] && check "a random kill at ${at_us} us"
 done
 
-echo "crash-harness: $kills kills ($writes write positions, $random random of which $not_killed came after the end), play of $((play_ns / 1000000)) ms, half-done saves: $found"
+echo "crash-harness: $kills kills ($writes write positions, $random random of which $not_killed came after the end), $failures refused writes, play of $((play_ns / 1000000)) ms, half-done or differing saves: $found"
 [ "$found" = 0 ]

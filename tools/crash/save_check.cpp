@@ -7,6 +7,8 @@
 //   - no half hand-over: "_waveLevelContinue" and "_nextLevelCounter" exist together or not at all.
 // Usage: lanehold-savecheck DATA_DIR SCENE_FILE START_MONEY. Prints "ok" or one line per broken rule;
 // exit 0 when every rule holds, 1 when one is broken, 2 on bad usage.
+// lanehold-savecheck --dump DATA_DIR prints every entry, one "key type value" line each in key order, so two
+// saves can be compared; exit 1 if the save cannot be read.
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -54,9 +56,34 @@ std::vector<Line> squadLines(const nlohmann::json& scene) {
 
 }  // namespace
 
+static int dumpSave(const std::string& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::printf("cannot open %s: %s\n", file.c_str(), sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return 1;
+    }
+    sqlite3_stmt* st = nullptr;
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT key, type, quote(value) FROM entries ORDER BY key", -1, &st, nullptr);
+    while (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        for (int col = 0; col < 3; ++col) {
+            const unsigned char* t = sqlite3_column_text(st, col);
+            std::printf("%s%s", col ? " " : "", t ? reinterpret_cast<const char*>(t) : "");
+        }
+        std::printf("\n");
+    }
+    const bool ok = rc == SQLITE_OK;
+    if (!ok) std::printf("cannot read %s: %s\n", file.c_str(), sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--dump") return dumpSave(std::string(argv[2]) + "/save.db");
     if (argc != 4) {
-        std::fprintf(stderr, "usage: lanehold-savecheck DATA_DIR SCENE_FILE START_MONEY\n");
+        std::fprintf(stderr, "usage: lanehold-savecheck DATA_DIR SCENE_FILE START_MONEY | --dump DATA_DIR\n");
         return 2;
     }
     const std::string file = std::string(argv[1]) + "/save.db";

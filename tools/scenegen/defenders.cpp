@@ -117,8 +117,9 @@ json ButtonWidget(const std::string& name, json rect, const std::string& caption
     AddChild(o, Label("Caption", Rect({0.5, 0.5, 0}, 0, captionY, 360, 60), caption, 40));
     return o;
 }
-// A button that costs: the caption above, the price below it beside its currency's icon. The controllers
-// tint the icon and the price white, dimmed while the price cannot be paid, so the plate keeps its colour.
+// A button that costs: the caption above, the price below it beside its currency's icon. Its controller
+// dims the plate, the icon and the price while the price cannot be paid (only their alpha: the plate stays
+// green).
 json PriceButton(const std::string& name, json rect, const std::string& caption, const Colour& colour,
                  json binding, const std::string& priceName, const std::string& price,
                  const std::string& currency) {
@@ -273,7 +274,7 @@ json squadLine(int line, const Battlefield& f) {
                       {"_warriorLevel", statsTable()},
                       {"details", researchTable()},
                       {"_warriors", std::move(warriors)},
-                      {"_buttonCostImages", json::array({ui + "/Idle/Upgrade/Coin"})}});
+                      {"_buttonCostImages", json::array({ui + "/Idle/Upgrade", ui + "/Idle/Upgrade/Coin"})}});
     for (int g = 0; g < kGroups; ++g) {
         json group = Object("Group" + std::to_string(g));
         for (int k = 0; k < kUnitsPerGroup; ++k) AddChild(group, warriorUnit(line, g, k, f));
@@ -328,7 +329,7 @@ json addWarriors() {
                       {"warriorsDisplayLevel", ui + "/SquadLevel"},
                       {"_squadContainsDIsplayText", ui + "/SquadSize"},
                       {"adsButton", ui + "/AdsUnit"},
-                      {"_buttonCostImages", json::array({ui + "/BuyUnit/Coin"})},
+                      {"_buttonCostImages", json::array({ui + "/BuyUnit", ui + "/BuyUnit/Coin"})},
                       {"_buttonCostText", ui + "/BuyUnit/Cost"}});
     return o;
 }
@@ -471,7 +472,8 @@ json artillery() {
                       {"towersObject", std::move(towersList)},
                       {"towersSprites", std::move(markersList)},
                       {"button", kUi + "/TowersButton"},
-                      {"_buttonCostImages", json::array({kUi + "/TowersPanel/BuyTower/Coin"})},
+                      {"_buttonCostImages",
+                       json::array({kUi + "/TowersPanel/BuyTower", kUi + "/TowersPanel/BuyTower/Coin"})},
                       {"_buttonCostText", kUi + "/TowersPanel/BuyTower/Cost"}});
     AddComponent(
         o, "Artillery",

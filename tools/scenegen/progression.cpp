@@ -194,7 +194,7 @@ json upgradeController(const UpgradeRule& u, int id) {
                       {"timerDisplayText", ui + "/Research/Timer"},
                       {"researchProgressDisplay", ui + "/Research/Progress"},
                       {"ActiveElemeny", u.target},
-                      {"_buttonCostImages", PathList({ui + "/Idle/Buy/Coin"})}});
+                      {"_buttonCostImages", PathList({ui + "/Idle/Buy", ui + "/Idle/Buy/Coin"})}});
     return o;
 }
 
@@ -221,7 +221,7 @@ json tapDamageOffer() {
                       {"priceStep", tapTable().whole(0, "price_step_money")},
                       {"priceDisplayText", ui + "/Buy/Price"},
                       {"damageDisplayText", ui + "/Damage"},
-                      {"_buttonCostImages", PathList({ui + "/Buy/Coin"})}});
+                      {"_buttonCostImages", PathList({ui + "/Buy", ui + "/Buy/Coin"})}});
     return o;
 }
 
@@ -343,7 +343,14 @@ void addOffers(json& objects) {
 
 json exchangeController() {
     json items = json::array();
-    for (const Offer& o : offers()) items.push_back(json{{"Price", o.gems}, {"GetGold", o.money}});
+    const std::vector<Offer> kOffers = offers();
+    for (size_t i = 0; i < kOffers.size(); ++i) {
+        const std::string row = kExchangeShop + "/Offer" + std::to_string(i);
+        items.push_back(json{{"Price", kOffers[i].gems},
+                             {"GetGold", kOffers[i].money},
+                             {"_buttonCostImages", PathList({row + "/Trade", row + "/Gem"})},
+                             {"_buttonCostText", row + "/Gems"}});
+    }
     json o = Object("Exchange");
     AddComponent(o, "Exchange", json{{"exItem", std::move(items)}});
     return o;

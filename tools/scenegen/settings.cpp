@@ -85,8 +85,8 @@ json SettingsWindow() {
     return window;
 }
 
-// Across the top of every screen, over the middle of the field, for a few seconds when the save is held
-// elsewhere; taps go through it.
+// Across the top of every screen, over the middle of the field, when the save is held elsewhere, was
+// moved aside or cannot be written (SaveNotice sets the words for the last two); taps go through it.
 json SaveBanner() {
     json banner = Widget("SaveBanner", json{{"anchorMin", Flat(0, 0)},
                                             {"anchorMax", Flat(1, 0)},

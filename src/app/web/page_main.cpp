@@ -4,8 +4,9 @@
 // tests: query(PATH) reads the live state as a script's `expect` does, where(WHAT) the point a finger must
 // land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
 // on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a
-// class N times, for measuring. downloadRecording() offers the session so far as a recording (lanehold.lhr),
-// which `lanehold run --replay` plays on the desktop to the state the page was in.
+// class N times, for measuring; back() is the back key, playAgain() the tap after the app quit.
+// downloadRecording() offers the session so far as a recording (lanehold.lhr), which `lanehold run --replay`
+// plays on the desktop to the state the page was in.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -79,6 +80,10 @@ void PersistWrites(Page& p) {
 void Frame(void* arg) {
     Page& p = *static_cast<Page*>(arg);
     const double now = emscripten_get_now();
+    if (!p.app->running()) {
+        p.lastMs = now;
+        return;
+    }
     // A tab in the background gets no frames: its return is not played as one long frame.
     const int ticks = p.steps.next(std::max(0.0, (now - p.lastMs) / 1000.0));
     p.lastMs = now;
@@ -88,13 +93,17 @@ void Frame(void* arg) {
     p.app->frame(ReplayStep(ticks));
     const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
-        // A page cannot close itself: an app that quits (the back key) starts again at once, as a phone's
-        // would when the player opens it next. Its quit's writes are copied out first.
-        p.recorder.relaunch();
+        // A page cannot close its tab: the app that quits (the back key, the phone's back gesture) ends its
+        // run, its quit's writes (the checkpoint) are copied out, and the page says "tap to play again";
+        // that tap launches the app again (lanehold_play_again), as opening it on a phone would.
+        p.recorder.appQuit();
         p.app->quit();
         p.fe->setWorld(nullptr);
-        EM_ASM(Module.lanehold.persist());
-        p.app->launch();
+        EM_ASM({
+            Module.lanehold.persist();
+            Module.lanehold.ended();
+        });
+        return;
     }
     PersistWrites(p);
     World* world = p.app->world();
@@ -163,6 +172,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_where(const char* what) {
     if (!at) return Refuse(error);
     const double css = page->fe->pixelsPerCss();
     return Answer(nlohmann::ordered_json{{"x", at->x / css}, {"y", at->y / css}});
+}
+
+// The phone's back gesture (the page's history going back) is the game's back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_back() {
+    using namespace lh;
+    if (!page || !page->app->running()) return;
+    page->fe->key("GoBack", true, false);
+    page->fe->key("GoBack", false, false);
+}
+
+// After the app quit: a new app run, as when the player opens the game again.
+extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_play_again() {
+    using namespace lh;
+    if (!page || page->app->running()) return;
+    page->recorder.beginFrame();
+    page->recorder.appLaunch();
+    page->app->launch();
+    page->fe->setWorld(page->app->world());
+    page->fe->view().redraw();
 }
 
 // The recording of the session so far, ending in the state the page is in now ("" when none is made).

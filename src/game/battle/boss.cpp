@@ -136,6 +136,10 @@ void Boss::setBox(bool on) const {
     if (BoxVolume* box = _boxCollider.get()) box->SetEnabled(on);
 }
 
+void Boss::showIn(BattleView& view) const {
+    view.addBody(gameObject(), _health, fullHealth, true, false, !isdead);
+}
+
 void Boss::Describe(Visitor& v) {
     describeBody(v);
     v.field("coinPickup", coinPickup);

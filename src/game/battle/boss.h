@@ -4,11 +4,12 @@
 #pragma once
 
 #include "game/battle/melee.h"
+#include "game/shared/battle_view.h"
 #include "platform/physics/volume.h"
 
 namespace lh {
 
-class Boss : public MeleeBody {
+class Boss : public MeleeBody, public InBattleView {
     LH_COMPONENT(Boss)
 public:
     // Scene settings besides the body's.
@@ -29,6 +30,8 @@ public:
     void CheckerAgro();
     void DestinationGo();
 
+    // Its row in the battle view; the slow does not frost a boss.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
 
 private:

@@ -165,6 +165,10 @@ NavMeshAgent* Enemy::agent() const {
     return ownAgent_.agent;
 }
 
+void Enemy::showIn(BattleView& view) const {
+    view.addBody(gameObject(), _health, fullHealth, false, !isdead, !isdead);
+}
+
 void Enemy::Describe(Visitor& v) {
     describeBody(v);
     v.field("_agent", _agent);

@@ -6,11 +6,12 @@
 #pragma once
 
 #include "game/battle/melee.h"
+#include "game/shared/battle_view.h"
 #include "platform/particles/particle_effect.h"
 
 namespace lh {
 
-class Enemy : public MeleeBody {
+class Enemy : public MeleeBody, public InBattleView {
     LH_COMPONENT(Enemy)
 public:
     // Scene settings besides the body's. The animation controller sits on the body object, which is removed
@@ -31,6 +32,8 @@ public:
     void StopDistance();
     void CheckerAgro();
 
+    // Its row in the battle view: frosted while the slow runs and it lives.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
 
 private:

@@ -55,6 +55,10 @@ void MainBuild::UpdateHealthState() {
     if (Text* label = _healthDisplayText.get()) label->text = std::to_string(health) + "/20";
 }
 
+void MainBuild::showIn(BattleView& view) const {
+    view.bases.push_back(gameObject().id());
+}
+
 void MainBuild::Describe(Visitor& v) {
     v.field("health", health);
     v.field("_healthDisplayText", _healthDisplayText);

@@ -5,11 +5,12 @@
 
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
+#include "game/shared/battle_view.h"
 #include "platform/ui/widgets.h"
 
 namespace lh {
 
-class MainBuild : public Component {
+class MainBuild : public Component, public InBattleView {
     LH_COMPONENT(MainBuild)
 public:
     static constexpr int kFullHealth = 20;  // what the display treats as full
@@ -28,6 +29,8 @@ public:
     // `other` is the object of the attacker that reached the base; it is destroyed by the last blow.
     void TakeDamage(int value, GameObject* other);
     void UpdateHealthState();
+    // The base's object in the battle view, for the shake of a hit.
+    void showIn(BattleView& view) const override;
 
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v) { v.field("Isdead", Isdead); }

@@ -42,13 +42,6 @@ void Spawn::OnStart() {
         if (saved > 0) _nextLevelCounter = saved;
         prefs.deleteKey(keys::kNextLevelCounter);
     }
-    // Before the templates are wired and before isStop is cleared: a continue after a defeat therefore
-    // spawns nothing on the routine's first pass, and the first enemy comes one interval later.
-    if (prefs.hasKey(keys::kWaveLevelContinue)) {
-        if (RunStarter* menu = _menuUI.get()) menu->StartGame();
-        prefs.deleteKey(keys::kWaveLevelContinue);
-    }
-
     const int level = currentLevel();
     _enemyItem.clear();
     for (const Ref<GameObject>& templ : Enemys) {
@@ -67,6 +60,14 @@ void Spawn::OnStart() {
             b->_wallet = _wallet.get();
             b->level = level;
         }
+    }
+    // After the templates are wired, so that even a first pass that clones at once (a continue whose app
+    // ended before its reload starts with isStop clear) clones a wired group; before isStop is cleared,
+    // so that a continue after a defeat spawns nothing on that pass and its first enemy comes one interval
+    // later.
+    if (prefs.hasKey(keys::kWaveLevelContinue)) {
+        if (RunStarter* menu = _menuUI.get()) menu->StartGame();
+        prefs.deleteKey(keys::kWaveLevelContinue);
     }
     isStop = false;
     UpdateProgressInfo();
@@ -250,6 +251,10 @@ std::string Spawn::ValidateScene(const Spawn& s) {
     for (size_t i = 0; i < s.Boss.size(); ++i)
         if (s.Boss[i].isNull()) return "Boss/" + std::to_string(i) + " names no template";
     return "";
+}
+
+void Spawn::showIn(BattleView& view) const {
+    if (isSlowly) view.slowing = true;
 }
 
 void Spawn::Describe(Visitor& v) {

@@ -11,6 +11,7 @@
 #include "game/battle/battle_partners.h"
 #include "game/battle/enemy.h"
 #include "game/battle/spawn_tuning.h"
+#include "game/shared/battle_view.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
 #include "platform/animation/animator.h"
@@ -19,7 +20,7 @@
 
 namespace lh {
 
-class Spawn : public Component {
+class Spawn : public Component, public InBattleView {
     LH_COMPONENT(Spawn)
 public:
     // Scene settings.
@@ -68,6 +69,8 @@ public:
     void StartTutorialWave();
     // Starts the endless wave routine; while it runs, further calls do nothing.
     void StartWaveGame();
+    // The wave routine has begun (it runs on until the scene ends).
+    bool waveRunning() const { return waveRunning_; }
 
     Routine SpawnEnemy();
     Routine TutorialSpawnEnemy();
@@ -80,6 +83,8 @@ public:
 
     // At least two spawn points, at least one enemy template, and no empty entries in those lists.
     static std::string ValidateScene(const Spawn& s);
+    // Whether the slow runs on the field, for the battle view.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v);
     static void ResetStatics();

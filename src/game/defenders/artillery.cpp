@@ -66,7 +66,8 @@ void AddTowers::Describe(Visitor& v) {
     v.field("towersSprites", towersSprites,
             {.minSize = kTowerCount, .note = "one empty-place marker per tower"});
     v.field("button", button);
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.field("_buttonCostText", _buttonCostText);
     v.field("isActive", isActive, {.hidden = true});
     v.field("_wallet", _wallet, {.hidden = true});
@@ -106,9 +107,9 @@ void Artillery::Describe(Visitor& v) {
 // ================================================================ ArtilleryAttackTImer
 
 void ArtilleryAttackTImer::OnCreate() {
-    Store& s = Prefs();
-    attackTimer =
-        s.hasKey(keys::kArtilleryAttackTimer) ? s.getFloat(keys::kArtilleryAttackTimer) : kDefaultInterval;
+    // The interval reaches one step below its floor at most, and never grows past where it starts.
+    attackTimer = SavedSeconds(keys::kArtilleryAttackTimer, kDefaultInterval, kIntervalFloor - kIntervalStep,
+                               kDefaultInterval);
     apply();
 }
 

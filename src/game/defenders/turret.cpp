@@ -22,7 +22,9 @@ void Turret::OnCreate() {
     Store& s = Prefs();
     if (s.hasKey(keys::kTurretDamage)) {
         _turretDamage = SavedStrength(keys::kTurretDamage, kDefaultDamage);
-        _attackTimer = s.getFloat(keys::kTurretAttackTimer);
+        // The interval reaches one step below its floor at most, and never grows past where it starts.
+        _attackTimer = SavedSeconds(keys::kTurretAttackTimer, kDefaultAttackTimer,
+                                    kAttackTimerFloor - kAttackTimerStep, kDefaultAttackTimer);
     } else {
         _turretDamage = kDefaultDamage;
         _attackTimer = kDefaultAttackTimer;

@@ -244,7 +244,8 @@ void WarriorsCoreUpgrade::Describe(Visitor& v) {
     v.field("_windowsUI", _windowsUI, {.hidden = true});
     v.field("isActive", isActive, {.hidden = true});
     v.field("_saveCurrentTimer", _saveCurrentTimer, {.hidden = true});
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.op("Upgrade", &WarriorsCoreUpgrade::Upgrade);
     v.op("AdsUpgrade", &WarriorsCoreUpgrade::AdsUpgrade);
     v.op("GemUpgradeProcess", &WarriorsCoreUpgrade::GemUpgradeProcess);
@@ -338,7 +339,8 @@ void AddWarriors::Describe(Visitor& v) {
     v.field("warriorsDisplayLevel", warriorsDisplayLevel);
     v.field("_squadContainsDIsplayText", _squadContainsDIsplayText);
     v.field("adsButton", adsButton);
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.field("_buttonCostText", _buttonCostText);
     v.field("lineCounter", lineCounter, {.hidden = true});
     v.field("isActive", isActive, {.hidden = true});

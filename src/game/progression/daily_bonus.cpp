@@ -127,6 +127,8 @@ void DailyBonus::Describe(Visitor& v) {
 
 void Exchange::OnStart() {
     _wallet = FindWallet();
+    if (Wallet* w = _wallet.get()) w->GemsChange.AddListener([this](int) { CheckButtonState(); }, this);
+    CheckButtonState();
 }
 
 void Exchange::ExchangeGems(int id) {
@@ -137,6 +139,12 @@ void Exchange::ExchangeGems(int id) {
     Store::Transaction guard(Prefs());
     w->SetGems(-offer.Price);
     w->SetMoney(offer.GetGold);
+}
+
+void Exchange::CheckButtonState() {
+    const Wallet* w = _wallet.get();
+    for (const ExchangeItem& offer : exItem)
+        ColourPrice(offer._buttonCostImages, offer._buttonCostText.get(), w && w->GetGems() >= offer.Price);
 }
 
 std::string Exchange::ValidateScene(const Exchange& e) {
@@ -150,6 +158,7 @@ void Exchange::Describe(Visitor& v) {
     v.field("exItem", exItem);
     v.field("_wallet", _wallet, {.hidden = true});
     v.op("ExchangeGems", &Exchange::ExchangeGems);
+    v.op("CheckButtonState", &Exchange::CheckButtonState);
 }
 
 }  // namespace lh

@@ -57,10 +57,16 @@ private:
 struct ExchangeItem {
     int Price = 0;    // gems the offer costs
     int GetGold = 0;  // money it pays
+    // The offer's trade button and gem picture, and its price label: dimmed while the gems do not cover
+    // the price, as every buy button is.
+    std::vector<Ref<Image>> _buttonCostImages;
+    Ref<Text> _buttonCostText;
 
     void Describe(Visitor& v) {
         v.field("Price", Price);
         v.field("GetGold", GetGold);
+        v.field("_buttonCostImages", _buttonCostImages);
+        v.field("_buttonCostText", _buttonCostText);
     }
 };
 
@@ -74,6 +80,8 @@ public:
     // Gems first, then money, in one change: the gem change event comes before the money change event.
     // Too few gems, or an index with no offer, does nothing.
     void ExchangeGems(int id);
+    // Dims each offer the gems do not cover; on every gem change.
+    void CheckButtonState();
 
     static std::string ValidateScene(const Exchange& e);
     void Describe(Visitor& v) override;

@@ -179,7 +179,8 @@ void UpgradeDetails::Describe(Visitor& v) {
     v.field("timerDisplayText", timerDisplayText);
     v.field("researchProgressDisplay", researchProgressDisplay);
     v.field("ActiveElemeny", ActiveElemeny);
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.field("timer", timer, {.hidden = true});
     v.field("tempTimer", tempTimer, {.hidden = true});
     v.field("_isprocess", _isprocess, {.hidden = true});
@@ -252,7 +253,8 @@ void TapDamageOffer::Describe(Visitor& v) {
     v.field("priceStep", priceStep);
     v.field("priceDisplayText", priceDisplayText);
     v.field("damageDisplayText", damageDisplayText);
-    v.field("_buttonCostImages", _buttonCostImages);
+    v.field("_buttonCostImages", _buttonCostImages,
+            {.minSize = 2, .note = "the buy button's plate and its currency's picture"});
     v.field("_wallet", _wallet, {.hidden = true});
     v.op("Buy", &TapDamageOffer::Buy);
 }

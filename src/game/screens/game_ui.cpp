@@ -12,6 +12,7 @@
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
 #include "platform/audio/audio.h"
+#include "platform/particles/particle_simulator.h"
 #include "platform/screen/screen.h"
 
 namespace lh {
@@ -38,6 +39,7 @@ void GameUI::OnCreate() {
 }
 
 void GameUI::OnStart() {
+    static_cast<Ref<Spawn>&>(spawn_) = world().FindObjectOfType<Spawn>(true);
     Store& prefs = Prefs();
     if (!prefs.hasKey(keys::kFirstStart) && prefs.hasKey(keys::kTutorialUI)) {
         if (Wallet* w = _wallet.get()) {
@@ -80,6 +82,15 @@ void GameUI::OnStart() {
 void GameUI::OnUpdate() {
     showKills();
     _gameTimer += world().time().deltaTime;
+    restSprays();
+}
+
+void GameUI::restSprays() {
+    const GameObject* window = DeadWindow.get();
+    const Spawn* spawn = spawn_.get();
+    const bool battle = ClassValues::IsGame || (spawn && spawn->waveRunning());
+    const bool covered = !battle || (window && window->activeInHierarchy());
+    if (ParticleSimulator* p = world().service<ParticleSimulator>()) p->setFieldCovered(covered);
 }
 
 // The label is written every frame in effect: it is left alone only while it still holds the text this
@@ -96,6 +107,7 @@ void GameUI::showKills() {
 }
 
 void GameUI::OnDisable() {
+    if (ParticleSimulator* p = world().service<ParticleSimulator>()) p->setFieldCovered(false);
     if (PlayerData* p = _playerData.get()) p->LevelChange.RemoveAllListeners();
     if (Wallet* w = _wallet.get()) {
         w->MoneyChange.RemoveAllListeners();
@@ -184,6 +196,11 @@ void GameUI::ShowCurrency() {
     const Wallet* w = _wallet.get();
     SetText(_gemsDisplayText, std::to_string(w ? w->GetGems() : 0));
     SetText(_moneyDisplayText, std::to_string(w ? w->GetMoney() : 0));
+}
+
+void GameUI::showIn(BattleView& view) const {
+    if (const Text* money = _moneyDisplayText.get())
+        view.anchors.push_back({HudRole::MoneyCounter, money->gameObject().id()});
 }
 
 void GameUI::Describe(Visitor& v) {

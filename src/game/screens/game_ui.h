@@ -9,6 +9,7 @@
 
 #include "engine/world.h"
 #include "game/battle/battle_partners.h"
+#include "game/shared/battle_view.h"
 #include "game/shared/class_values.h"
 #include "game/state/player_data.h"
 #include "game/state/wallet.h"
@@ -17,8 +18,9 @@
 namespace lh {
 
 class AppMetEvents;
+class Spawn;
 
-class GameUI : public Component, public DefeatScreen {
+class GameUI : public Component, public DefeatScreen, public InBattleView {
     LH_COMPONENT(GameUI)
 public:
     static constexpr int kStartMoney = 2000;
@@ -71,6 +73,8 @@ public:
     // width class, at the screen's aspect. Empty for a degenerate screen.
     static glm::ivec2 RenderResolutionFor(int width, int height);
 
+    // The money counter in the battle view, where a paid kill's coin flies.
+    void showIn(BattleView& view) const override;
     void Describe(Visitor& v) override;
     static void DescribeStatics(Visitor& v);
     static void ResetStatics();
@@ -79,6 +83,8 @@ private:
     void SetResolution();
     void ShowCurrency();
     void showKills();
+    // The field is covered (the menu before a run, the defeat window): sprays no volume is near rest.
+    void restSprays();
 
     // What the kills label was last given; a copy starts with nothing shown.
     struct ShownKills {
@@ -87,6 +93,7 @@ private:
         std::string text;
     };
     NotCopied<ShownKills> kills_;
+    NotCopied<Ref<Spawn>> spawn_;  // the scene's spawner, found at start: its waves mean a battle is on
 };
 
 }  // namespace lh

@@ -9,6 +9,7 @@
 #include "game/shared/widgets.h"
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
+#include "game/state/saved_values.h"
 #include "game/state/wallet.h"
 
 namespace lh {
@@ -56,7 +57,9 @@ void ResearchClock::Reset() {
 }
 
 std::string ResearchTimerText(float seconds) {
-    const double t = seconds;
+    // Whatever a save held, the whole hours fit the text: no time shown is negative or beyond 10^12 s.
+    constexpr double kMostShown = 1e12;
+    const double t = std::isnan(seconds) ? 0.0 : std::clamp(static_cast<double>(seconds), 0.0, kMostShown);
     const long long hours = static_cast<long long>(std::trunc(t / 3600.0));
     const long long minutes =
         static_cast<long long>(std::trunc(t / 60.0 - static_cast<double>(hours) * 60.0));
@@ -79,8 +82,11 @@ void ResearchOwner::TakeTimeAway(double seconds) {
 bool Research::Restore(float fullLength) {
     Store& s = Prefs();
     const bool found = storedRunning(s);
+    // Neither the remaining time nor the length on file can be longer than the research that runs: the
+    // table's time for the level, or a free research's.
+    const float longest = std::max(fullLength, kAdsResearchTime);
     if (found) {
-        f_.timer = s.getFloat(key(keys_.timer));
+        f_.timer = SavedSeconds(key(keys_.timer), 0.0f, 0.0f, longest);
         const double away = ResearchClock::SecondsAway();
         if (away < static_cast<double>(fullLength)) {
             f_.timer = static_cast<float>(static_cast<double>(f_.timer) - away);
@@ -94,7 +100,7 @@ bool Research::Restore(float fullLength) {
         }
     }
     f_.running = storedRunning(s) ? 1 : 0;
-    f_.length = s.getFloat(key(keys_.length));
+    f_.length = SavedSeconds(key(keys_.length), 0.0f, 0.0f, longest);
     // The bar measures against the research that runs: a free one is 5 s long, not the table's time.
     const float length = f_.length > 0.0f ? f_.length : fullLength;
     f_.elapsed = f_.running == 1 ? length - f_.timer : 0.0f;

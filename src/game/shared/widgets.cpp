@@ -19,10 +19,10 @@ glm::vec4 PriceColour(bool affordable) {
 }
 
 void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable) {
-    const glm::vec4 c = PriceColour(affordable);
+    const float alpha = PriceColour(affordable).a;
     for (const Ref<Image>& img : images)
-        if (Image* i = img.get()) i->color = c;
-    if (label) label->color = c;
+        if (Image* i = img.get()) i->color.a = alpha;
+    if (label) label->color.a = alpha;
 }
 
 }  // namespace lh

@@ -16,6 +16,8 @@ void SetText(const Ref<Text>& label, const std::string& text);
 
 // White, with alpha 80 of 255 when the price cannot be paid.
 glm::vec4 PriceColour(bool affordable);
+// A buy button's price art (the button's own image, the currency's picture) and its price label, at
+// PriceColour's alpha. Only the alpha changes: a green button stays green, dimmed.
 void ColourPrice(const std::vector<Ref<Image>>& images, Text* label, bool affordable);
 
 }  // namespace lh

@@ -2,7 +2,6 @@
 
 #include "game/state/prefs.h"
 #include "game/state/saved_keys.h"
-#include "game/state/saved_values.h"
 
 namespace lh {
 
@@ -13,8 +12,10 @@ void Wallet::OnCreate() {
         world().Destroy(gameObject());
     } else {
         _instance = this;
-        _gems = SavedCount(keys::kGems);
-        _money = SavedCount(keys::kMoney);
+        // Balances read back as stored, below 0 too: a charge beyond the balance leaves a negative total,
+        // and a relaunch must show the same one.
+        _gems = Prefs().getInt(keys::kGems);
+        _money = Prefs().getInt(keys::kMoney);
     }
     world().DontDestroyOnLoad(gameObject());
 }

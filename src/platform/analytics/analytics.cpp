@@ -1,8 +1,10 @@
 #include "platform/analytics/analytics.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/clock/clock.h"
+#include "platform/files/regular_file.h"
 #include "platform/json_text.h"
 #include "platform/log/log.h"
 
@@ -78,9 +80,12 @@ void Analytics::onPhase(Phase phase, World&) {
     if (phase == Phase::EndOfFrame) flush();
 }
 
-std::vector<nlohmann::ordered_json> ReadAnalyticsFile(const std::filesystem::path& file, int* skipped) {
+std::vector<nlohmann::ordered_json> ReadAnalyticsFile(const std::filesystem::path& file, int* skipped,
+                                                      std::string* error) {
     std::vector<nlohmann::ordered_json> out;
-    std::ifstream in(file);
+    FileText text = ReadRegularFile(file, kAnalyticsMaxFileBytes);
+    if (error) *error = text.error;
+    std::istringstream in(text.text);
     std::string line;
     int bad = 0;
     while (std::getline(in, line)) {

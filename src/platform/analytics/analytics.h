@@ -71,8 +71,10 @@ private:
     bool reportedFailure_ = false;
 };
 
-// Reads analytics.jsonl; lines that are not events are skipped and counted in `skipped`.
+// Reads analytics.jsonl; lines that are not events are skipped and counted in `skipped`. A file that is
+// not a regular file, or beyond kAnalyticsMaxFileBytes, gives no events and says why in `error`.
+inline constexpr size_t kAnalyticsMaxFileBytes = size_t{1} << 30;
 std::vector<nlohmann::ordered_json> ReadAnalyticsFile(const std::filesystem::path& file,
-                                                      int* skipped = nullptr);
+                                                      int* skipped = nullptr, std::string* error = nullptr);
 
 }  // namespace lh

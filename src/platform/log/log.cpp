@@ -1,6 +1,12 @@
 #include "platform/log/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace lh {
@@ -86,17 +92,59 @@ Log::~Log() {
     closeFile();
 }
 
+namespace {
+
+// Appends to the log file of the folder: a regular file of ours only. A link is not followed (it would
+// append our lines to wherever it points), a named pipe does not hang the open, and a new file is the
+// user's alone. Null, with the reason, when the file cannot be used.
+std::FILE* openLogFile(const std::filesystem::path& path, std::string& why) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+               S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        why = errno == ELOOP ? "it is a link" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    std::FILE* f = ::fdopen(fd, "a");
+    if (!f) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+}  // namespace
+
 bool Log::openFile(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    std::filesystem::path path = dataDir / "lanehold.log";
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    std::lock_guard lock(mutex_);
-    if (file_) std::fclose(file_);
-    file_ = f;
+    std::filesystem::path path = dataDir / kFileName;
+    std::string why;
+    std::FILE* f = openLogFile(path, why);
+    {
+        std::lock_guard lock(mutex_);
+        if (file_) std::fclose(file_);
+        file_ = f;
+    }
     if (!f) {
-        std::fprintf(stderr, "[warn] cannot open log file %s; logging to stderr only\n", path.c_str());
+        std::fprintf(stderr, "[warn] cannot open log file %s (%s); logging to stderr only\n", path.c_str(),
+                     OneLine(why).c_str());
         return false;
+    }
+    // The folder holds the save and this log: others should not be able to look in.
+    struct stat folder {};
+    if (::stat(dataDir.empty() ? "." : dataDir.c_str(), &folder) == 0 && (folder.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(folder.st_mode & 07777));
+        warn("the data folder " + dataDir.string() + " can be opened by other users (mode " + mode +
+             "); it holds the save and this log: chmod 700 it to keep them private");
     }
     return true;
 }

@@ -28,6 +28,7 @@ struct LogLine {
 class Log {
 public:
     static constexpr size_t kMaxTextBytes = 400;
+    static constexpr const char* kFileName = "lanehold.log";
 
     Log() = default;
     // Also appends to <dataDir>/lanehold.log; a file that cannot be opened costs one stderr line, not the
@@ -37,7 +38,10 @@ public:
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
 
-    // Starts (or moves) appending to <dataDir>/lanehold.log; returns false if the file cannot be opened.
+    // Starts (or moves) appending to <dataDir>/lanehold.log; returns false if the file cannot be opened
+    // (one stderr line). Only a regular file is appended to: a link or a named pipe in its place is
+    // refused. A new file is created readable by the user only, and a data folder that others can open
+    // is said once in the log.
     bool openFile(const std::filesystem::path& dataDir);
     void closeFile();
 

@@ -14,6 +14,8 @@
 
 #include "platform/navigation/nav_components.h"
 #include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/volume.h"
 
 namespace lh {
 
@@ -360,7 +362,19 @@ void Navigation::writeTransform(int index) {
     const AgentHot& a = hot_[index];
     Transform& t = *cold_[index].transform;
     t.setPosition(a.pos);
-    if (a.flags & kTurned) t.setRotation(yawTo(a.facing));
+    const bool turned = a.flags & kTurned;
+    glm::quat turn;
+    if (turned) {
+        turn = yawTo(a.facing);
+        t.setRotation(turn);
+    }
+    AgentCold& c = cold_[index];
+    if (!c.volume) return;
+    if (c.physics && c.physics->carry(c.slot, *c.volume, turned)) return;
+    // First tell, or the volume was registered again since: look its slot up.
+    c.physics = c.volume->physicsService();
+    c.slot = c.volume->physicsSlot();
+    if (c.physics) c.physics->carry(c.slot, *c.volume, turned);
 }
 
 void Navigation::update(float dt) {

@@ -11,6 +11,7 @@
 #include "DetourNavMeshQuery.h"
 #include "platform/log/log.h"
 #include "platform/navigation/nav_components.h"
+#include "platform/physics/volume.h"
 
 namespace lh {
 
@@ -218,7 +219,12 @@ int Navigation::addAgent(NavMeshAgent& agent) {
     h.facing = fl > 1e-6f ? f / fl : glm::vec2(0.0f, 1.0f);
     h.flags = kUnplaced | (agent.stopped_ ? kStopped : 0);
     hot_.push_back(h);
-    cold_.push_back(AgentCold{&agent, &agent.transform(), agent.destination_});
+    AgentCold cold;
+    cold.owner = &agent;
+    cold.transform = &agent.transform();
+    cold.volume = agent.gameObject().GetComponent<Volume>();
+    cold.destination = agent.destination_;
+    cold_.push_back(cold);
     paths_.resize(hot_.size() * kMaxCorners);
     agent.nav_ = this;
     agent.index_ = index;

@@ -20,6 +20,8 @@ namespace lh {
 
 class NavMeshAgent;
 class Transform;
+class Physics;
+class Volume;
 
 class Navigation : public System {
 public:
@@ -95,6 +97,12 @@ private:
     struct AgentCold {
         NavMeshAgent* owner = nullptr;
         Transform* transform = nullptr;
+        // The object's hit volume, told of every move written (it lives and dies with the object, which
+        // takes the agent with it); null when it has none. Further volumes on the object are found by
+        // physics' own look.
+        Volume* volume = nullptr;
+        Physics* physics = nullptr;  // the service and slot `volume` had when last looked at
+        uint32_t slot = 0;
         glm::vec3 destination{0.0f};  // the target of the last plan whenever the agent has a path
         glm::vec3 plannedFrom{0.0f};  // where the agent stood for the last plan
     };

@@ -225,6 +225,13 @@ void ParticleEffect::simulate(float dt, const Physics* physics, std::vector<Part
 // Every particle ends its step within (|v| + |fall| dt) dt of where it starts, so the step's moves all lie in
 // the box of the starts grown by the longest move; a volume away from that box (with the hit radius and a
 // margin for rounding around it) can be neither crossed nor touched this step.
+bool ParticleEffect::mayRest(float dt, const Physics* physics) {
+    if (!collision || !physics || rt_.particles.empty()) return true;
+    if (!rt_.bounded) measureBounds();
+    const float fall = std::isfinite(gravity) ? gravity : 0.0f;
+    return !mayHit(*physics, dt, fall, static_cast<uint32_t>(collisionLayers), gameObject().id());
+}
+
 bool ParticleEffect::mayHit(const Physics& physics, float dt, float fall, uint32_t mask,
                             ObjectId self) const {
     const glm::vec3 lo = rt_.bounds.lo, hi = rt_.bounds.hi;

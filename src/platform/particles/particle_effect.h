@@ -90,6 +90,9 @@ public:
 private:
     friend class ParticleSimulator;
     void emit(int count);
+    // True when no particle of the effect can hit anything in a step of `dt`: it does not collide, or no
+    // volume of its layers is near its particles' box. Measures the box first if it is not kept.
+    bool mayRest(float dt, const Physics* physics);
     // False when no volume the effect's particles hit is near enough to be hit in this step.
     bool mayHit(const Physics& physics, float dt, float fall, uint32_t mask, ObjectId self) const;
     // The box of the live particles, exactly.

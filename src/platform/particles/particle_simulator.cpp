@@ -89,7 +89,14 @@ void ParticleSimulator::step(World& world) {
     const float dt = world.time().deltaTime;
     const Physics* physics = world.service<Physics>();
     // Simulation calls no game code, so the list cannot change under the walk.
-    for (ParticleEffect* e : awake_) e->simulate(dt, physics, hits_);
+    resting_ = 0;
+    for (ParticleEffect* e : awake_) {
+        if (fieldCovered_ && e->mayRest(dt, physics)) {
+            ++resting_;
+            continue;
+        }
+        e->simulate(dt, physics, hits_);
+    }
     // An effect goes to sleep only after a step that ran, which is the one that marks it stopped.
     if (dt > 0.0f && std::isfinite(dt)) {
         std::erase_if(awake_, [](ParticleEffect* e) {

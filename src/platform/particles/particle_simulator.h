@@ -37,6 +37,14 @@ public:
     // Puts a joined effect among those stepped; Play() calls it. Nothing happens for one already awake.
     void wake(ParticleEffect& e);
     size_t awakeEffects() const { return awake_.size(); }
+    // While the field is covered (a full-screen panel over it: the menu, the defeat window) no spray is
+    // drawn, so an awake effect whose particles no volume of its layers is near rests: it is not stepped,
+    // keeps its particles as they stand and takes up again where it stopped once the field shows or a
+    // volume comes near. The game's screens set it as they cover and uncover the field.
+    void setFieldCovered(bool covered) { fieldCovered_ = covered; }
+    bool fieldCovered() const { return fieldCovered_; }
+    // Effects that rested in the last step.
+    size_t restingEffects() const { return resting_; }
     // Switched-on effects in the order they joined, for the renderer.
     const std::vector<ParticleEffect*>& effects() const { return effects_; }
     size_t liveParticles() const;
@@ -53,6 +61,8 @@ private:
     std::vector<ParticleHit> hits_;
     std::vector<ParticleHit> delivering_;
     World* adopted_ = nullptr;
+    bool fieldCovered_ = false;
+    size_t resting_ = 0;
 };
 
 }  // namespace lh

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LH_PHYSICS_SSE 1
+#else
+#define LH_PHYSICS_SSE 0
+#endif
+
 namespace lh {
 
 namespace {
@@ -25,8 +32,13 @@ uint32_t keySecond(uint64_t k) {
     return static_cast<uint32_t>(k);
 }
 
+// x - x is 0 for every finite x and NaN for infinities and NaN, so one compare tests all three.
 bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    return (v.x - v.x) + (v.y - v.y) + (v.z - v.z) == 0.0f;
+}
+
+bool same(const glm::quat& a, const glm::quat& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
 
 bool boundsTouch(const WorldShape& a, const WorldShape& b) {
@@ -125,10 +137,13 @@ void Physics::addVolume(Volume& v) {
     } else {
         index = static_cast<uint32_t>(proxies_.size());
         proxies_.emplace_back();
+        carried_.emplace_back();
     }
     Proxy& p = proxies_[index];
     p = Proxy{};
     p.volume = &v;
+    carried_[index] = Carried{};
+    carried_[index].volume = &v;
     p.object = v.gameObject().id();
     v.link_.physics = this;
     v.link_.proxy = index;
@@ -147,6 +162,7 @@ void Physics::removeVolume(Volume& v) {
                        [index](uint64_t k) { return keyFirst(k) == index || keySecond(k) == index; }),
         pairs_.end());
     proxies_[index] = Proxy{};
+    carried_[index] = Carried{};
     free_.push_back(index);
     v.link_.physics = nullptr;
     --liveCount_;
@@ -155,9 +171,35 @@ void Physics::removeVolume(Volume& v) {
 
 // ---------------------------------------------------------------- the grid
 
+// floor(x / cell) in double, clamped; the floor taken from the cut toward zero (the limits are whole, so
+// clamping first gives the same cell).
 int32_t Physics::cellOf(float x) const {
-    double c = std::floor(static_cast<double>(x) * invCell_);
-    return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
+    double c = static_cast<double>(x) * invCell_;
+    c = c > -kCellLimit ? (c < kCellLimit ? c : kCellLimit) : -kCellLimit;
+    const int32_t cut = static_cast<int32_t>(c);
+    return cut - (c < static_cast<double>(cut));
+}
+
+// cellOf of the bounds' four edges, two at a time in double as cellOf does.
+void Physics::cellsOf(const glm::vec3& min, const glm::vec3& max, int32_t& cx0, int32_t& cz0, int32_t& cx1,
+                      int32_t& cz1) const {
+#if LH_PHYSICS_SSE
+    const __m128d inv = _mm_set1_pd(static_cast<double>(invCell_));
+    const __m128d lo = _mm_set1_pd(-kCellLimit), hi = _mm_set1_pd(kCellLimit);
+    auto two = [&](float a, float b, int32_t& ca, int32_t& cb) {
+        __m128d c = _mm_mul_pd(_mm_cvtps_pd(_mm_setr_ps(a, b, 0.0f, 0.0f)), inv);
+        c = _mm_min_pd(_mm_max_pd(c, lo), hi);  // a NaN goes to the low limit, as in cellOf
+        const __m128i cut = _mm_cvttpd_epi32(c);
+        const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(c, _mm_cvtepi32_pd(cut)));
+        const __m128i cells = _mm_add_epi32(cut, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+        ca = _mm_cvtsi128_si32(cells);
+        cb = _mm_cvtsi128_si32(_mm_shuffle_epi32(cells, 1));
+    };
+    two(min.x, min.z, cx0, cz0);
+    two(max.x, max.z, cx1, cz1);
+#else
+    cx0 = cellOf(min.x), cz0 = cellOf(min.z), cx1 = cellOf(max.x), cz1 = cellOf(max.z);
+#endif
 }
 
 uint32_t Physics::bucketOf(int32_t cx, int32_t cz) const {
@@ -175,6 +217,12 @@ void Physics::refresh(uint32_t index, bool force) {
     if (p.trigger != v.isTrigger || p.layerBit != layerBit) pairsStale_ = true;
     p.trigger = v.isTrigger;
     p.layerBit = layerBit;
+    if (p.carried && !force) {
+        if (refreshCarried(index, p, v)) return;
+        // Its shape followed the mover without the transform's stamps: only a whole new look is sure.
+        force = true;
+    }
+    carried_[index].told = carried_[index].toldTurn = false;
     const glm::vec3 extent = v.extentFields();
     // A NaN field never compares equal, so such a volume is recomputed every frame, as it always was.
     const Transform& t = obj.transform();
@@ -201,18 +249,93 @@ void Physics::refresh(uint32_t index, bool force) {
         GameObject* top = &obj;
         while (GameObject* up = top->parent()) top = up;
         p.root = top->id();
+        p.box = dynamic_cast<const BoxVolume*>(&v) != nullptr;
     }
+    // Kept as carried only with finite fields and scale, where the direct bounds below are the full ones.
+    p.carried =
+        carried_[index].mover && obj.isRoot() && finite(p.center) && finite(p.extent) && finite(t.localScale);
+    if (p.carried) {
+        Carried& c = carried_[index];
+        c.position = t.localPosition;
+        c.rotation = t.localRotation;
+        c.scale = t.localScale;
+    }
+    recell(index);
+}
+
+namespace {
+
+// A root box turned by (w, 0, y, 0) about the vertical: the center's offset and the bounds' half size, with
+// the products and sums that the rotation matrix, the world frame and BoxVolume::shapeIn make, less their
+// terms of zero. The bounds are the same bit for bit; the offset may differ only in the sign of a zero.
+void yawBox(const glm::quat& q, const glm::vec3& scale, const glm::vec3& center, const glm::vec3& size,
+            glm::vec3& offset, glm::vec3& extent) {
+    const float qyy = q.y * q.y, qwy = q.w * q.y;
+    const float c = 1.0f - 2.0f * qyy, s = 2.0f * qwy;
+    const float l00 = c * scale.x, l02 = -s * scale.x;  // the linear part's first column
+    const float l20 = s * scale.z, l22 = c * scale.z;   // and its third; the second is (0, scale.y, 0)
+    offset = glm::vec3(l00 * center.x + l20 * center.z, scale.y * center.y, l02 * center.x + l22 * center.z);
+    const glm::vec3 half = glm::abs(size) * 0.5f;
+    extent = glm::vec3(std::abs(l00) * half.x + std::abs(l20) * half.z, std::abs(scale.y) * half.y,
+                       std::abs(l02) * half.x + std::abs(l22) * half.z);
+}
+
+}  // namespace
+
+bool Physics::refreshCarried(uint32_t index, Proxy& p, const Volume& v) {
+    const GameObject& obj = v.gameObject();
+    if (!obj.isRoot()) return false;
+    const Transform& t = obj.transform();
+    Carried& c = carried_[index];
+    const glm::vec3 extent = p.box ? static_cast<const BoxVolume&>(v).size : v.extentFields();
+    if (!(v.center == p.center && extent == p.extent && t.localScale == c.scale)) return false;
+    const bool samePlace = t.localPosition == c.position, sameTurn = same(t.localRotation, c.rotation);
+    if (samePlace && sameTurn) {
+        c.told = c.toldTurn = false;
+        return true;
+    }
+    // Moved: after a tell the shape is made here from the local values; a move nobody told, the full refresh.
+    if (!c.told) return false;
+    if (!sameTurn) {
+        const glm::quat& q = t.localRotation;
+        const bool yaw = c.toldTurn && q.x == 0.0f && q.z == 0.0f && std::isfinite(q.w) && std::isfinite(q.y);
+        if (!yaw || !p.box) return false;
+        yawBox(q, c.scale, p.center, p.extent, p.offset, p.shape.halfExtent);
+        c.rotation = q;
+    }
+    WorldShape& s = p.shape;
+    s.center = t.localPosition + p.offset;
+    s.min = s.center - s.halfExtent;
+    s.max = s.center + s.halfExtent;
+    s.valid = finite(s.min) && finite(s.max);
+    c.position = t.localPosition;
+    c.told = c.toldTurn = false;
+    pairsStale_ = true;
+    recell(index);
+    return true;
+}
+
+bool Physics::carry(uint32_t proxy, const Volume& v, bool turned) {
+    if (proxy >= carried_.size() || carried_[proxy].volume != &v) return false;
+    Carried& c = carried_[proxy];
+    c.mover = true;
+    c.told = true;
+    c.toldTurn = c.toldTurn || turned;
+    return true;
+}
+
+void Physics::recell(uint32_t index) {
+    Proxy& p = proxies_[index];
     if (!p.shape.valid) {
         unplace(index);
         return;
     }
-    int32_t cx0 = cellOf(p.shape.min.x), cz0 = cellOf(p.shape.min.z);
-    int32_t cx1 = cellOf(p.shape.max.x), cz1 = cellOf(p.shape.max.z);
+    int32_t cx0, cz0, cx1, cz1;
+    cellsOf(p.shape.min, p.shape.max, cx0, cz0, cx1, cz1);
+    if (p.inGrid && !p.large && cx0 == p.cx0 && cz0 == p.cz0 && cx1 == p.cx1 && cz1 == p.cz1) return;
     int64_t cells = (int64_t{cx1} - cx0 + 1) * (int64_t{cz1} - cz0 + 1);
     bool large = cells > settings_.maxCellsPerVolume;
     if (p.inGrid && large && p.large) return;
-    if (p.inGrid && !large && !p.large && cx0 == p.cx0 && cz0 == p.cz0 && cx1 == p.cx1 && cz1 == p.cz1)
-        return;
     unplace(index);
     p.cx0 = cx0, p.cz0 = cz0, p.cx1 = cx1, p.cz1 = cz1;
     p.large = large;
@@ -388,6 +511,11 @@ void Physics::step(World& world) {
         lastEnters_ = 0;
     }
     deliver(world);
+}
+
+std::optional<WorldShape> Physics::shapeOf(const Volume& v) const {
+    if (v.link_.physics != this) return std::nullopt;
+    return proxies_[v.link_.proxy].shape;
 }
 
 PhysicsStats Physics::stats() const {

@@ -87,12 +87,19 @@ public:
     void OverlapSphere(const glm::vec3& center, float radius, std::vector<Volume*>& out,
                        uint32_t layerMask = kAllLayers) const;
 
+    // The shape a registered volume is tested with, as of the last step (or its registration).
+    std::optional<WorldShape> shapeOf(const Volume& v) const;
+
     PhysicsStats stats() const;
     const PhysicsSettings& settings() const { return settings_; }
 
     // Called by volumes as they switch on and off; adding twice is harmless.
     void addVolume(Volume& v);
     void removeVolume(Volume& v);
+    // Volume::carriedTo for `v` in slot `proxy`: noted for the next step. False (and nothing noted) when the
+    // slot does not hold `v`: the caller's slot is out of date. Only the pointer is compared, so a mover
+    // that keeps the slot tells physics without touching the volume.
+    bool carry(uint32_t proxy, const Volume& v, bool turned);
 
 private:
     struct Proxy {
@@ -106,12 +113,27 @@ private:
         glm::vec3 center{0.0f};
         glm::vec3 extent{0.0f};
         glm::vec3 offset{0.0f};  // the shape's center less the object's origin, as of the last full shape
+        bool carried = false;    // its Carried record holds
+        bool box = false;        // a BoxVolume: a turn about the vertical gets its bounds directly
         uint32_t layerBit = 1;
         bool trigger = false;
         bool inGrid = false;  // bucketed in the cells below, else in large_ (or nowhere if invalid)
         bool large = false;
         int32_t cx0 = 0, cz0 = 0, cx1 = 0, cz1 = 0;
         mutable uint32_t mark = 0;  // last query that saw it, so a volume in many cells is tested once
+    };
+    // A carried volume (its mover tells it when it moved) on a root object: the local values its shape was
+    // made from, compared directly with the transform's instead of a look up the chain. Beside the proxies,
+    // in the same slots, so the pair search does not wade through them.
+    // The mover's tells land here alone, so a tell touches one small record.
+    struct Carried {
+        const Volume* volume = nullptr;  // as in the proxy: what a tell's slot is checked against
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        bool mover = false;  // told at least once: kept as carried whenever it is a root
+        bool told = false;   // moved by its mover since the last step
+        bool toldTurn = false;
     };
     struct Enter {
         ObjectId a;  // the trigger's object
@@ -121,6 +143,11 @@ private:
     void adopt(World& world);
     // Recomputes a volume's shape and cells if it moved (or always, when `force`).
     void refresh(uint32_t index, bool force = false);
+    // refresh for a carried volume: unchanged, or moved (and turned about the vertical) after its mover's
+    // tell; false for anything else (the full refresh then runs).
+    bool refreshCarried(uint32_t index, Proxy& p, const Volume& v);
+    // The shape's cells after a change: re-bucketed if they moved.
+    void recell(uint32_t index);
     // Set by every change that can change the pairs: a shape recomputed, a layer or trigger flag changed, a
     // volume added or removed.
     bool pairsStale_ = true;
@@ -131,6 +158,8 @@ private:
     bool related(const Proxy& a, const Proxy& b) const;
     bool touching(const Proxy& a, const Proxy& b) const;
     int32_t cellOf(float x) const;
+    void cellsOf(const glm::vec3& min, const glm::vec3& max, int32_t& cx0, int32_t& cz0, int32_t& cx1,
+                 int32_t& cz1) const;
     uint32_t bucketOf(int32_t cx, int32_t cz) const;
     template <class Fn>
     void forEachNear(const glm::vec3& min, const glm::vec3& max, Fn fn) const;
@@ -144,6 +173,7 @@ private:
     float invCell_ = 0.25f;
     uint32_t bucketMask_ = 0;
     std::vector<Proxy> proxies_;
+    std::vector<Carried> carried_;  // same slots as proxies_
     std::vector<uint32_t> free_;
     std::vector<std::vector<uint32_t>> buckets_;
     std::vector<uint32_t> large_;

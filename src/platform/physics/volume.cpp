@@ -30,9 +30,8 @@ void Volume::OnDisable() {
     if (link_.physics) link_.physics->removeVolume(*this);
 }
 
-uint32_t Volume::layerBit() const {
-    int l = (layer >= 0 && layer < 32) ? layer : kLayerDefault;
-    return 1u << l;
+void Volume::carriedTo(bool turned) {
+    if (link_.physics) link_.physics->carry(link_.proxy, *this, turned);
 }
 
 void BoxVolume::Describe(Visitor& v) {

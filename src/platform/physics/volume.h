@@ -50,9 +50,20 @@ public:
     // shape can tell they changed.
     virtual glm::vec3 extentFields() const = 0;
     // The layer as a mask bit, with out-of-range layers mapped to the default one.
-    uint32_t layerBit() const;
+    uint32_t layerBit() const { return 1u << ((layer >= 0 && layer < 32) ? layer : kLayerDefault); }
     // Whether the Physics service currently tests this volume.
     bool registered() const { return link_.physics != nullptr; }
+    // What the object's mover (navigation) tells the volume right after it wrote the object's transform: it
+    // moved it, and turned it too when `turned`. For a root object the next physics step then takes the
+    // shape from the local values as they stand, compared with the ones its shape was made from, without a
+    // look up the transform chain; a turn about the vertical gets a box's bounds directly. Anything else (a
+    // parent, a new scale or fields, a turn it did not tell) goes through the full look as before, so a tell
+    // is only ever a shortcut. Queries see the move from that step on, as for any other move.
+    void carriedTo(bool turned);
+    // The service and slot that test this volume (null when none), for a mover that keeps them to tell the
+    // service directly, without touching the volume every frame (Physics::carry checks the slot).
+    Physics* physicsService() const { return link_.physics; }
+    uint32_t physicsSlot() const { return link_.proxy; }
 
 private:
     friend class Physics;

@@ -1,9 +1,12 @@
 #include "platform/store/sqlite_store.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -158,16 +161,31 @@ void bindValue(sqlite3_stmt* stmt, const StoreValue& value) {
     }
 }
 
-// 0 when the debug kill setting is off.
+// A debug write position from the environment; 0 when the setting is off or not a positive number.
+long writePosition(const char* name) {
+    const char* env = std::getenv(name);
+    if (!env || !*env) return 0L;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(env, &end, 10);
+    return (*end == '\0' && v > 0 && errno == 0) ? v : 0L;
+}
+
 long killAtWrite() {
-    static const long n = [] {
-        const char* env = std::getenv("LANEHOLD_KILL_AT_WRITE");
-        if (!env || !*env) return 0L;
-        char* end = nullptr;
-        long v = std::strtol(env, &end, 10);
-        return (*end == '\0' && v > 0) ? v : 0L;
-    }();
+    static const long n = writePosition("LANEHOLD_KILL_AT_WRITE");
     return n;
+}
+
+long failAtWrite() {
+    static const long n = writePosition("LANEHOLD_FAIL_AT_WRITE");
+    return n;
+}
+
+// Runs a prepared statement to its end and makes it ready for the next use.
+int stepOnce(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
 }
 
 }  // namespace
@@ -224,6 +242,13 @@ SqliteStore::OpenOutcome SqliteStore::openFile(const std::string& target, std::s
     if (!hasSqliteHeader(target)) {
         reason = "not a SQLite database";
         return OpenOutcome::Damaged;
+    }
+    // A new save is the user's alone; SQLite would create it readable by everyone, and gives its WAL the
+    // file's mode. An empty file is a new database to SQLite.
+    if (!fileThere) {
+        const int fd =
+            ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) ::close(fd);
     }
     const std::string folder = std::filesystem::path(target).parent_path().string();
     if (fileThere && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0 && errno == EROFS) {
@@ -515,15 +540,27 @@ bool SqliteStore::moveAside(std::string& movedTo) {
 
 void SqliteStore::close() {
     if (!db_) return;
-    if (batchOpen_) {
+    inBatch_ = false;
+    if (!held_.empty()) {
         writePoint();
-        finishWrite(sqlite3_step(commitStmt_), "commit", "");
-        sqlite3_reset(commitStmt_);
-        batchOpen_ = false;
+        commitHeld();
     }
-    batchWanted_ = false;
+    if (!held_.empty())
+        log_.error(std::string(kFileName) + ": " + std::to_string(held_.size()) +
+                   " writes the file refused are lost with this close");
+    held_.clear();
     reportRepeatedFailures();
     stopCheckpointer();
+    closeConnection();
+}
+
+void SqliteStore::abandon() {
+    if (!db_) return;
+    // The writes held in memory (an open transaction's, or a refused commit's) die with the process.
+    inBatch_ = false;
+    held_.clear();
+    stopCheckpointer(false);
+    setCheckpointOnClose(db_, false);
     closeConnection();
 }
 
@@ -535,6 +572,7 @@ bool SqliteStore::hasKey(std::string_view key) {
 
 std::optional<StoreValue> SqliteStore::get(std::string_view key) {
     if (!db_) return std::nullopt;
+    if (auto it = held_.find(key); it != held_.end()) return it->second;
     bindKey(getStmt_, 1, key);
     std::optional<StoreValue> value;
     if (sqlite3_step(getStmt_) == SQLITE_ROW) value = readValue(getStmt_, key, 0, 1);
@@ -543,90 +581,116 @@ std::optional<StoreValue> SqliteStore::get(std::string_view key) {
 }
 
 void SqliteStore::set(std::string_view key, StoreValue value) {
-    if (!db_) return;
-    writePoint();
-    beginPendingBatch();
-    bindKey(setStmt_, 1, key);
-    bindValue(setStmt_, value);
-    finishWrite(sqlite3_step(setStmt_), "write", key);
-    sqlite3_reset(setStmt_);
-    if (!batchOpen_) noteWrite();
+    hold(key, std::move(value));
 }
 
 void SqliteStore::deleteKey(std::string_view key) {
+    hold(key, std::nullopt);
+}
+
+void SqliteStore::hold(std::string_view key, std::optional<StoreValue> value) {
     if (!db_) return;
     writePoint();
-    beginPendingBatch();
-    bindKey(deleteStmt_, 1, key);
-    finishWrite(sqlite3_step(deleteStmt_), "delete", key);
-    sqlite3_reset(deleteStmt_);
-    if (!batchOpen_) noteWrite();
+    if (auto it = held_.find(key); it != held_.end()) {
+        it->second = std::move(value);
+    } else {
+        held_.emplace(std::string(key), std::move(value));
+    }
+    if (!inBatch_) commitHeld();
 }
 
 std::vector<StoreEntry> SqliteStore::entries() {
     std::vector<StoreEntry> out;
     if (!db_) return out;
+    auto held = held_.begin();
+    // Both lists are sorted by key: a merge, where a held write (or delete) replaces the file's row.
+    auto takeHeldUpTo = [&](const std::string* key) {
+        for (; held != held_.end() && (!key || held->first <= *key); ++held)
+            if (held->second) out.push_back(StoreEntry{held->first, *held->second});
+    };
     while (sqlite3_step(listStmt_) == SQLITE_ROW) {
         std::string key = columnText(listStmt_, 0);
+        const bool replaced = held_.count(key) > 0;
+        takeHeldUpTo(&key);
+        if (replaced) continue;
         if (std::optional<StoreValue> value = readValue(listStmt_, key, 1, 2)) {
             out.push_back(StoreEntry{std::move(key), std::move(*value)});
         }
     }
     sqlite3_reset(listStmt_);
+    takeHeldUpTo(nullptr);
     return out;
 }
 
 void SqliteStore::beginBatch() {
-    if (db_) batchWanted_ = true;
-}
-
-void SqliteStore::beginPendingBatch() {
-    if (!batchWanted_ || batchOpen_) return;
-    batchWanted_ = false;
-    int rc = sqlite3_step(beginStmt_);
-    sqlite3_reset(beginStmt_);
-    batchOpen_ = rc == SQLITE_DONE;
-    // Without the transaction the writes still land, one by one.
-    if (!batchOpen_) finishWrite(rc, "begin a transaction", "");
+    if (db_) inBatch_ = true;
 }
 
 void SqliteStore::commitBatch() {
-    batchWanted_ = false;
-    if (!db_ || !batchOpen_) return;
+    inBatch_ = false;
+    if (!db_ || held_.empty()) return;
     writePoint();
-    int rc = sqlite3_step(commitStmt_);
-    sqlite3_reset(commitStmt_);
-    finishWrite(rc, "commit", "");
-    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(db_)) execSql(db_, "ROLLBACK");
-    batchOpen_ = false;
+    commitHeld();
+}
+
+void SqliteStore::commitHeld() {
+    if (held_.empty()) return;
+    const bool failOnPurpose = failCommits_ > 0;
+    if (failOnPurpose) --failCommits_;
+    // One write on its own commits by itself; several, or one that is to fail, go in one transaction.
+    const bool together = held_.size() > 1 || failOnPurpose;
+    int rc = together ? stepOnce(beginStmt_) : SQLITE_DONE;
+    std::string_view failedKey;
+    for (auto it = held_.begin(); rc == SQLITE_DONE && it != held_.end(); ++it) {
+        sqlite3_stmt* stmt = it->second ? setStmt_ : deleteStmt_;
+        bindKey(stmt, 1, it->first);
+        if (it->second) bindValue(stmt, *it->second);
+        rc = stepOnce(stmt);
+        if (rc != SQLITE_DONE) failedKey = it->first;
+    }
+    if (rc == SQLITE_DONE && failOnPurpose) rc = SQLITE_FULL;
+    if (rc == SQLITE_DONE && together) rc = stepOnce(commitStmt_);
+    if (rc != SQLITE_DONE) {
+        const std::string cause = failOnPurpose ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) execSql(db_, "ROLLBACK");
+        reportFailure(rc, cause, failedKey);
+        return;
+    }
+    if (writeFailure_ != WriteFailure::None) {
+        log_.info(std::string(kFileName) +
+                  ": writes land again (held writes saved: " + std::to_string(held_.size()) + ")");
+        writeFailure_ = WriteFailure::None;
+    }
+    held_.clear();
     noteWrite();
 }
 
 void SqliteStore::writePoint() {
     static std::atomic<long> writes{0};
-    const long at = killAtWrite();
-    if (at > 0 && writes.fetch_add(1, std::memory_order_relaxed) + 1 == at) {
+    const long at = writes.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (at == killAtWrite()) {
         ::kill(::getpid(), SIGKILL);
         ::pause();
     }
+    if (at == failAtWrite()) failCommits_ = std::max(failCommits_, 1);
 }
 
-void SqliteStore::finishWrite(int rc, std::string_view what, std::string_view key) {
-    if (rc == SQLITE_DONE || rc == SQLITE_OK) return;
-    std::string cause = sqlite3_errmsg(db_);
-    int& seen = failures_[std::string(what) + " (" + cause + ")"];
+void SqliteStore::reportFailure(int rc, const std::string& cause, std::string_view key) {
+    writeFailure_ = (rc & 0xff) == SQLITE_FULL ? WriteFailure::DiskFull : WriteFailure::Other;
+    int& seen = failures_[cause];
     if (seen++ > 0) return;
-    std::string line = std::string(kFileName) + ": could not " + std::string(what);
+    std::string line = std::string(kFileName) + ": could not write";
     if (!key.empty()) line += " \"" + shortText(std::string(key)) + "\"";
-    line += " (" + cause + "); the same failure again is counted, not logged";
+    line += " (" + cause + "); " + std::to_string(held_.size()) +
+            " writes are held for the next commit; the same failure again is counted, not logged";
     log_.error(line);
 }
 
 void SqliteStore::reportRepeatedFailures() {
     for (const auto& [failure, count] : failures_) {
         if (count > 1)
-            log_.error(std::string(kFileName) + ": could not " + failure + " " + std::to_string(count) +
-                       " times in all");
+            log_.error(std::string(kFileName) + ": could not write (" + failure + ") " +
+                       std::to_string(count) + " times in all");
     }
     failures_.clear();
 }
@@ -657,7 +721,7 @@ void SqliteStore::startCheckpointer() {
     checkpointThread_ = std::thread([this] { checkpointLoop(); });
 }
 
-void SqliteStore::stopCheckpointer() {
+void SqliteStore::stopCheckpointer(bool foldWal) {
     if (checkpointThread_.joinable()) {
         {
             std::lock_guard lock(checkpointMutex_);
@@ -666,6 +730,7 @@ void SqliteStore::stopCheckpointer() {
         checkpointWake_.notify_one();
         checkpointThread_.join();
     }
+    if (checkpointDb_ && !foldWal) setCheckpointOnClose(checkpointDb_, false);
     if (checkpointDb_) sqlite3_close_v2(checkpointDb_);
     checkpointDb_ = nullptr;
 }

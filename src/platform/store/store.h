@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,6 +38,12 @@ public:
     virtual std::vector<StoreEntry> entries() = 0;
     // False when what is written lasts only as long as this app run (the save file could not be used).
     virtual bool persistent() const { return true; }
+    // Why the latest commit did not reach the save file. Its writes are held, reads see them, and the next
+    // commit carries them before anything later: the save never holds a later write without them.
+    enum class WriteFailure { None, DiskFull, Other };
+    virtual WriteFailure writeFailure() const { return WriteFailure::None; }
+    // Where a save file found damaged or not ours at open was moved; nullopt when none was.
+    virtual std::optional<std::filesystem::path> movedAside() const { return std::nullopt; }
 
     int32_t getInt(std::string_view key);
     float getFloat(std::string_view key);
