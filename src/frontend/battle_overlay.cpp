@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "frontend/icons.h"
 #include "game/shared/battle_view.h"
+#include "platform/audio/audio.h"
 #include "platform/camera/camera.h"
 #include "platform/ui/ui.h"
 
@@ -41,12 +42,48 @@ float pixelsPerUnit(const Camera& cam, const glm::vec3& at, glm::vec2 screen) {
     return a.inFront && b.inFront ? glm::distance(a.position, b.position) : 0.0f;
 }
 
-constexpr float kBarPerUnit = 1.7f;  // an enemy's bar is this many world units wide
-constexpr float kBarMinDp = 18.0f, kBarMaxDp = 40.0f;
+constexpr float kBarPerUnit = 1.2f;  // an enemy's bar is this many world units wide
+constexpr float kBarMinDp = 20.0f, kBarMaxDp = 44.0f;
+constexpr float kBarMinThicknessDp = 6.0f;
 constexpr float kBossBarScale = 2.0f;
-constexpr float kBarThickness = 0.15f;  // of its width
+constexpr float kBarThickness = 0.2f;  // of its width
+constexpr float kBarGapDp = 2.0f;      // between the bars of bodies that stand close
+constexpr int kBarMaxLift = 4;         // rows a bar climbs over the bars in front of it, at most
+
+// Damage numbers, in dp: never smaller than a phone's small print, never a headline.
+constexpr float kNumberMinDp = 14.0f, kNumberMaxDp = 24.0f;
+constexpr float kNumberPerUnit = 0.9f;  // of the pixels one world unit spans where the blow fell
+
+// The base in danger: below this share of its health its bar pulses and the alarm sounds once.
+constexpr float kDangerShare = 1.0f / 3.0f;
+constexpr float kDangerPulseHz = 2.0f;
+constexpr float kDangerGlowDp = 6.0f;
+const glm::vec4 kDangerGlow{1.0f, 0.15f, 0.1f, 1.0f};
+const char* const kAlarmClip = "alarm";
+
+bool overlaps(const glm::vec4& a, const glm::vec4& b) {
+    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
 
 }  // namespace
+
+void BattleOverlay::SpreadBars(std::vector<glm::vec4>& bars, float dp) {
+    const float gap = kBarGapDp * dp;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const float highest = bars[i].y - static_cast<float>(kBarMaxLift) * (bars[i].w + gap);
+        // Each time a bar before it stands in the way, the bar moves to just over that one.
+        for (size_t climbs = 0; climbs <= i; ++climbs) {
+            const glm::vec4 padded = bars[i] + glm::vec4(-gap, -gap, 2 * gap, 2 * gap);
+            const glm::vec4* blocker = nullptr;
+            for (size_t j = 0; j < i && !blocker; ++j)
+                if (overlaps(padded, bars[j])) blocker = &bars[j];
+            if (!blocker) break;
+            const float y = blocker->y - gap - bars[i].w;
+            if (y < highest) break;  // a crowd too thick: the bar stays near its body, over the others
+            bars[i].y = y;
+        }
+    }
+}
 
 BattleOverlay::BattleOverlay() : view_(std::make_unique<BattleView>()) {}
 BattleOverlay::~BattleOverlay() = default;
@@ -57,6 +94,7 @@ void BattleOverlay::reset() {
     bars_.clear();
     now_ = 0.0;
     lastBaseHit_ = -1.0;
+    alarmed_ = false;
 }
 
 float BattleOverlay::baseHit() const {
@@ -101,6 +139,24 @@ void BattleOverlay::update(World& world, BattleFeed* feed) {
         if (shown > 0.0f || hurt) next[key] = shown;
     });
     bars_.swap(next);
+
+    // The alarm sounds once as the base falls into danger, and again only after it climbed out of it.
+    if (!inDanger()) {
+        alarmed_ = false;
+    } else if (!alarmed_) {
+        alarmed_ = true;
+        for (ObjectId id : view_->bases)
+            if (GameObject* base = world.get(id))
+                if (auto* source = base->GetComponent<AudioSource>()) {
+                    source->PlayOneShot(kAlarmClip);
+                    ++alarms_;
+                    break;
+                }
+    }
+}
+
+bool BattleOverlay::inDanger() const {
+    return !view_->bases.empty() && view_->baseHealth > 0.0f && view_->baseHealth < kDangerShare;
 }
 
 BattleLooks BattleOverlay::looks(const World&) const {
@@ -124,7 +180,7 @@ glm::vec4 BattleOverlay::BarRect(glm::vec3 head, bool boss, glm::vec2 screen, fl
         return glm::vec4(0.0f);
     float w = std::clamp(pixelsPerUnit(*cam, head, screen) * kBarPerUnit, kBarMinDp * dp, kBarMaxDp * dp);
     if (boss) w *= kBossBarScale;
-    float h = std::max(w * kBarThickness, 3.0f * dp);
+    float h = std::max(w * kBarThickness, kBarMinThicknessDp * dp);
     return glm::vec4(at.position.x - w * 0.5f, at.position.y - h, w, h);
 }
 
@@ -139,29 +195,61 @@ void BattleOverlay::draw(World& world, Canvas2D& canvas, const FontAtlas& font, 
                out.y < screen.y + 50.0f;
     };
 
-    // Health bars: green to red as health goes, a boss's wider and in its own colour.
+    // The base in danger: a red glow pulses around its health bar, under it.
+    if (inDanger())
+        if (const HudAnchor* bar = view_->anchor(HudRole::BaseHealth))
+            if (GameObject* o = world.get(bar->object))
+                if (Ui* service = world.service<Ui>())
+                    if (auto r = service->screenRectOf(*o)) {
+                        float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(now_) * 2.0f * 3.14159f *
+                                                             kDangerPulseHz);
+                        float grow = kDangerGlowDp * dp * (0.6f + 0.4f * pulse);
+                        canvas.fillRoundRect(*r + glm::vec4(-grow, -grow, 2 * grow, 2 * grow),
+                                             r->w * 0.5f + grow,
+                                             kDangerGlow * glm::vec4(1, 1, 1, 0.45f + 0.5f * pulse));
+                    }
+
+    // Health bars: green to red as health goes, a boss's wider and in its own colour. Bars of bodies that
+    // stand close climb over one another, the nearest body's bar staying on its head.
+    struct Shown {
+        const ViewBody* body;
+        float alpha;
+        float depth;
+    };
+    std::vector<Shown> shown;
     forEachBarred(*view_, [&](const ViewBody& body) {
         auto it = bars_.find(KeyOf(body.id));
         if (it == bars_.end() || it->second <= 0.0f) return;
-        glm::vec4 back = BarRect(body.top, body.boss, screen, dp);
-        if (!(back.z > 0.0f)) return;
-        float alpha = it->second;
-        float v = body.health;
+        shown.push_back({&body, it->second, cam->WorldToScreenPoint(body.position, screen).depth});
+    });
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.body->boss != b.body->boss ? a.body->boss : a.depth < b.depth;
+    });
+    std::vector<glm::vec4> rects;
+    rects.reserve(shown.size());
+    for (const Shown& s : shown) rects.push_back(BarRect(s.body->top, s.body->boss, screen, dp));
+    SpreadBars(rects, dp);
+    for (size_t i = shown.size(); i-- > 0;) {
+        const glm::vec4 back = rects[i];
+        if (!(back.z > 0.0f)) continue;
+        float alpha = shown[i].alpha;
+        float v = shown[i].body->health;
         float w = back.z, h = back.w;
         canvas.fillRoundRect(back + glm::vec4(-dp, -dp, 2 * dp, 2 * dp), h * 0.5f + dp,
                              kBarBack * glm::vec4(1, 1, 1, alpha));
-        glm::vec4 fill = body.boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
+        glm::vec4 fill = shown[i].body->boss ? kBossBar : glm::mix(kBarLow, kBarHigh, v);
         fill.a *= alpha;
         if (v > 0.0f)
             canvas.fillRoundRect(glm::vec4(back.x, back.y, w * v, h), std::min(h * 0.5f, w * v * 0.5f), fill);
-    });
+    }
 
     // Damage numbers rise and fade; a critical one starts large and settles.
     for (const Number& n : numbers_) {
         glm::vec2 at;
         if (!project(n.at, at)) continue;
         float t = std::clamp(static_cast<float>(now_ - n.born) / kNumberSeconds, 0.0f, 1.0f);
-        float base = std::clamp(pixelsPerUnit(*cam, n.at, screen) * 0.75f, 11.0f * dp, 20.0f * dp);
+        float base = std::clamp(pixelsPerUnit(*cam, n.at, screen) * kNumberPerUnit, kNumberMinDp * dp,
+                                kNumberMaxDp * dp);
         float px = base * (n.critical ? 1.6f + 0.8f * std::max(0.0f, 1.0f - t * 5.0f) : 1.0f);
         at += glm::vec2(n.drift * dp * 0.6f, -ease(t) * 34.0f * dp);
         float alpha = t < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (t - 0.6f) / 0.4f);

@@ -1,6 +1,7 @@
 // What the window adds over the battle so that a fight reads at a glance, none of it a rule of the game:
 // health bars over hurt enemies and bosses, floating damage numbers (criticals larger and hotter), a coin
-// that pops from a paid kill and flies to the money counter, and the base's shake and flash when it is hit.
+// that pops from a paid kill and flies to the money counter, the base's shake and flash when it is hit, and
+// its health bar's pulse and one alarm when it falls below a third.
 // It reads the game's BattleFeed (installed by the window as the run's service) and the BattleView it fills
 // each frame from the world; its shapes go into the UI pass under the HUD, so they cost no draw call of their
 // own.
@@ -56,6 +57,9 @@ public:
     // unseen.
     static glm::vec4 BarRect(glm::vec3 top, bool boss, glm::vec2 screen, float dp);
     static glm::vec4 BarRect(const GameObject& body, bool boss, glm::vec2 screen, float dp);
+    // Moves bars up, each in turn, off the bars before it (a few rows at most), so that bodies standing
+    // close keep bars of their own: put the bar that must stay on its body first.
+    static void SpreadBars(std::vector<glm::vec4>& bars, float dp);
     // A new run: nothing carries over.
     void reset();
 
@@ -73,6 +77,10 @@ public:
     const std::vector<Number>& numbers() const { return numbers_; }
     const std::vector<Coin>& coins() const { return coins_; }
     float baseHit() const;
+    // The base has less than a third of its health left: its bar pulses.
+    bool inDanger() const;
+    // How often the alarm sounded (once each time the base fell into danger).
+    int alarms() const { return alarms_; }
 
 private:
     std::unique_ptr<BattleView> view_;  // the world as of the last update
@@ -83,6 +91,8 @@ private:
     double now_ = 0.0;
     double lastBaseHit_ = -1.0;
     uint32_t spread_ = 0;
+    bool alarmed_ = false;
+    int alarms_ = 0;
 };
 
 }  // namespace lh

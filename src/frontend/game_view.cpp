@@ -76,7 +76,10 @@ void GameView::close() {
 }
 
 float GameView::DpOf(glm::ivec2 drawable) {
-    return Screen::kDefaultDp * static_cast<float>(std::min(drawable.x, drawable.y)) / Screen::kDefaultWidth;
+    const float shortSide = static_cast<float>(std::min(drawable.x, drawable.y));
+    const float longSide = static_cast<float>(std::max(drawable.x, drawable.y));
+    return Screen::kDefaultDp *
+           std::min(shortSide / Screen::kDefaultWidth, longSide / Screen::kDefaultHeight);
 }
 
 void GameView::syncScreen(World* world) const {

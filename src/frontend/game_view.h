@@ -61,8 +61,9 @@ public:
     // The drawable's size in pixels, as the front end last said; every frame is drawn at it.
     void setDrawable(glm::ivec2 size) { drawable_ = glm::max(size, glm::ivec2(1)); }
     glm::ivec2 drawable() const { return drawable_; }
-    // Pixels per dp: the layouts are drawn for the headless phone (its density at its width), scaled by the
-    // drawable's short side, so that a phone turned to landscape keeps its density.
+    // Pixels per dp: the layouts are drawn for the headless phone (its density at its size), scaled as the
+    // whole layout is to fit the drawable (short side to short side, long to long), so that a phone turned
+    // to landscape keeps its density and a squarer screen's dp shrinks with its layout.
     float dp() const { return DpOf(drawable_); }
     static float DpOf(glm::ivec2 drawable);
     // Tells the world's Screen the drawable's size and density.

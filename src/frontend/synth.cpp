@@ -73,6 +73,21 @@ std::vector<float> hit(float seconds, bool crit) {
     return out;
 }
 
+// Two rising wails, harsh enough to cut through a busy fight: the base is about to fall.
+std::vector<float> alarm(float seconds) {
+    auto out = buffer(seconds);
+    const float half = seconds / 2;
+    float phase = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        float t = at(i);
+        float u = std::fmod(t, half) / half;
+        phase += (620.0f + 420.0f * u) / kRate;
+        float fade = std::min({1.0f, u * 40.0f, (1.0f - u) * 25.0f});
+        out[i] = (0.55f * square(phase) + 0.45f * triangle(phase * 2.0f)) * fade;
+    }
+    return out;
+}
+
 std::vector<float> shot(float seconds) {
     auto out = buffer(seconds);
     Noise n;
@@ -168,8 +183,9 @@ std::string lower(std::string_view s) {
 }  // namespace
 
 const std::vector<std::string>& SynthClipNames() {
-    static const std::vector<std::string> kNames = {"hit",   "crit",  "shot", "swing",  "explosion", "coin",
-                                                    "click", "spell", "heal", "reward", "defeat",    "music"};
+    static const std::vector<std::string> kNames = {"hit",    "crit",  "shot",  "swing", "explosion",
+                                                    "coin",   "click", "spell", "heal",  "reward",
+                                                    "defeat", "alarm", "music"};
     return kNames;
 }
 
@@ -179,18 +195,19 @@ std::string ResolveSynthClip(std::string_view clipName) {
         if (l == n) return n;
     // First match wins, so the more particular words come first ("fire rain" is a spell, "fire" a shot).
     static const std::pair<const char*, const char*> kWords[] = {
-        {"music", "music"},     {"theme", "music"},    {"bgm", "music"},      {"soundtrack", "music"},
-        {"explo", "explosion"}, {"bomb", "explosion"}, {"boom", "explosion"}, {"blast", "explosion"},
-        {"crit", "crit"},       {"coin", "coin"},      {"money", "coin"},     {"gold", "coin"},
-        {"cash", "coin"},       {"pickup", "coin"},    {"heal", "heal"},      {"rain", "spell"},
-        {"spell", "spell"},     {"magic", "spell"},    {"slow", "spell"},     {"reward", "reward"},
-        {"bonus", "reward"},    {"daily", "reward"},   {"gift", "reward"},    {"victory", "reward"},
-        {"levelup", "reward"},  {"defeat", "defeat"},  {"lose", "defeat"},    {"gameover", "defeat"},
-        {"shot", "shot"},       {"shoot", "shot"},     {"gun", "shot"},       {"fire", "shot"},
-        {"arrow", "shot"},      {"bow", "shot"},       {"mortar", "shot"},    {"cannon", "shot"},
-        {"swing", "swing"},     {"sword", "swing"},    {"slash", "swing"},    {"attack", "swing"},
-        {"hit", "hit"},         {"damage", "hit"},     {"hurt", "hit"},       {"punch", "hit"},
-        {"click", "click"},     {"button", "click"},   {"tap", "click"},      {"menu", "click"},
+        {"music", "music"},     {"theme", "music"},    {"bgm", "music"},       {"soundtrack", "music"},
+        {"explo", "explosion"}, {"bomb", "explosion"}, {"boom", "explosion"},  {"blast", "explosion"},
+        {"crit", "crit"},       {"coin", "coin"},      {"money", "coin"},      {"gold", "coin"},
+        {"cash", "coin"},       {"pickup", "coin"},    {"heal", "heal"},       {"rain", "spell"},
+        {"spell", "spell"},     {"magic", "spell"},    {"slow", "spell"},      {"reward", "reward"},
+        {"bonus", "reward"},    {"daily", "reward"},   {"gift", "reward"},     {"victory", "reward"},
+        {"levelup", "reward"},  {"alarm", "alarm"},    {"danger", "alarm"},    {"warning", "alarm"},
+        {"defeat", "defeat"},   {"lose", "defeat"},    {"gameover", "defeat"}, {"shot", "shot"},
+        {"shoot", "shot"},      {"gun", "shot"},       {"fire", "shot"},       {"arrow", "shot"},
+        {"bow", "shot"},        {"mortar", "shot"},    {"cannon", "shot"},     {"swing", "swing"},
+        {"sword", "swing"},     {"slash", "swing"},    {"attack", "swing"},    {"hit", "hit"},
+        {"damage", "hit"},      {"hurt", "hit"},       {"punch", "hit"},       {"click", "click"},
+        {"button", "click"},    {"tap", "click"},      {"menu", "click"},
     };
     for (auto [word, clip] : kWords)
         if (l.find(word) != std::string::npos) return clip;
@@ -212,6 +229,7 @@ float clipSeconds(std::string_view name) {
     if (name == "heal") return 0.7f;
     if (name == "reward") return 0.75f;
     if (name == "defeat") return 1.3f;
+    if (name == "alarm") return 0.9f;
     if (name == "music") return kMusicBeat * 4 * kMusicBars;
     return 0.0f;
 }
@@ -249,6 +267,8 @@ std::vector<float> SynthesizeClip(std::string_view name) {
     else if (name == "defeat")
         s = notes({{0.0f, 392.0f}, {0.25f, 329.63f}, {0.5f, 261.63f}, {0.75f, 196.0f}}, len, 0.5f, true,
                   0.25f);
+    else if (name == "alarm")
+        s = alarm(len);
     else if (name == "music")
         s = music(len);
     if (!s.empty()) normalise(s, name == "music" ? 0.5f : 0.8f);

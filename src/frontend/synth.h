@@ -1,6 +1,7 @@
 // The game's sounds, synthesised when first played by a small procedural synth (oscillators, noise,
 // envelopes), so the game needs no sound files: hits, shots, swings, explosions, coins, UI clicks, spells,
-// rewards, defeat and a music loop. Clip names of the scene map onto these by name or by a word they contain
+// rewards, defeat, the base-in-danger alarm and a music loop. Clip names of the scene map onto these by name
+// or by a word they contain
 // ("EnemyHit" -> hit).
 #pragma once
 
@@ -14,7 +15,7 @@ namespace lh {
 constexpr int kSynthRate = 44100;
 
 // The synthesised clips, by their own names: "hit", "crit", "shot", "swing", "explosion", "coin", "click",
-// "spell", "heal", "reward", "defeat", "music".
+// "spell", "heal", "reward", "defeat", "alarm", "music".
 const std::vector<std::string>& SynthClipNames();
 
 // The synth clip a scene clip name plays: the name itself, else the first clip whose keywords the name

@@ -9,7 +9,7 @@ col() { awk -F, -v c="$1" -v s="$2" -v m="$3" '$1 == s && $2 == m { print $c }' 
 
 # The state after ten minutes of the greedy bot on seed 3. A change to the game's rules or to the scene moves
 # it on purpose: re-pin with `lanehold sim --seed 3 --minutes 10 --hash --no-ads`, once the change is meant.
-pinned=aa282d31013cc2c7
+pinned=b5761cf85cd403e2
 "$lanehold" sim --bot greedy --seed 3 --minutes 10 --hash --no-ads >"$work/alone.out" 2>"$work/alone.err" \
   || fail "the greedy run failed: $(cat "$work/alone.err")"
 grep -qx "hash seed 3: $pinned" "$work/alone.out" || fail "seed 3 no longer plays as pinned: $(grep hash "$work/alone.out")"
@@ -53,14 +53,14 @@ grep -qxF "$ads_hash" "$work/ads-workers.out" || fail "seed 3 with ads plays dif
 grep -q '"video_ads_watch"' "$work/ads/seed-3/analytics.jsonl" || fail "the greedy bot watched no ad"
 [ -s "$work/noads/seed-1/analytics.jsonl" ] || fail "the run without ads reported no analytics at all"
 grep -q '"video_ads_watch"' "$work/noads/seed-1/analytics.jsonl" && fail "the greedy bot watched an ad with --no-ads"
-# With ads the greedy bot still falls now and then (seed 13 first at about 27 minutes, level 28): it watches
+# With ads the greedy bot still falls now and then (seed 13 first at about 29 minutes, level 29): it watches
 # CONTINUE, and the run goes on at the level it fell at rather than starting again.
-"$lanehold" sim --bot greedy --seed 13 --minutes 28 --csv "$work/continue.csv" --data-dir "$work/continue" --keep-data \
+"$lanehold" sim --bot greedy --seed 13 --minutes 30 --csv "$work/continue.csv" --data-dir "$work/continue" --keep-data \
   >/dev/null 2>&1 || fail "the long run with ads failed"
 grep -q '"placement":"get_continueGame","result":"watched"' "$work/continue/seed-13/analytics.jsonl" \
   || fail "the greedy bot watched no continue with ads"
-[ "$(col 11 13 28 "$work/continue.csv")" = 0 ] || fail "the run with ads was lost and started again"
-[ "$(col 3 13 28 "$work/continue.csv")" -ge 25 ] || fail "the continued run did not go on at its level"
+[ "$(col 11 13 30 "$work/continue.csv")" = 0 ] || fail "the run with ads was lost and started again"
+[ "$(col 3 13 30 "$work/continue.csv")" -ge 25 ] || fail "the continued run did not go on at its level"
 "$lanehold" sim --minutes 1 --keep-data >/dev/null 2>"$work/keep.err" && fail "--keep-data without --data-dir was played"
 grep -qF -- "--keep-data needs --data-dir" "$work/keep.err" || fail "no reason for the refused --keep-data: $(cat "$work/keep.err")"
 

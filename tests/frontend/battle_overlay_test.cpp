@@ -123,6 +123,7 @@ TEST_F(BattleOverlayTest, AHurtEnemyShowsABarFromGreenToRedAndItsDamage) {
     }
     draw();
     glm::vec4 bar = barOf(e);
+    EXPECT_GE(bar.w, 6.0f * fe->dp()) << "a bar reads on a phone";
     Rgba healthy = barFill(bar, 0.1f, 0.6f);
     EXPECT_GT(healthy.g, healthy.r + 60) << "a bar four fifths full is green";
     ASSERT_EQ(fe->battle().numbers().size(), 1u);
@@ -279,3 +280,86 @@ TEST_F(BattleOverlayTest, ANewKindOfBodyGetsItsBarAndFrostFromItsRowAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bars of bodies that stand close climb over the bars before them and never cover one another; the first
+// stays on its body, and a bar with room keeps its place.
+TEST(BattleOverlayBars, StackedBodiesKeepBarsOfTheirOwn) {
+    const float dp = 1.25f;
+    const glm::vec4 bar(100, 200, 40, 8);
+    struct Case {
+        const char* what;
+        std::vector<glm::vec4> bars;
+    };
+    const std::vector<Case> cases = {
+        {"a lone bar", {bar}},
+        {"bars apart", {bar, bar + glm::vec4(80, 0, 0, 0)}},
+        {"a stack of four", {bar, bar, bar, bar}},
+        {"a crowd in ranks",
+         {bar, bar + glm::vec4(10, 2, 0, 0), bar + glm::vec4(-12, -3, 0, 0), bar + glm::vec4(5, 4, 0, 0),
+          bar + glm::vec4(30, 0, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<glm::vec4> spread = c.bars;
+        BattleOverlay::SpreadBars(spread, dp);
+        ASSERT_EQ(spread.size(), c.bars.size());
+        EXPECT_EQ(spread[0], c.bars[0]);
+        for (size_t i = 0; i < spread.size(); ++i) {
+            EXPECT_EQ(spread[i].x, c.bars[i].x) << "bars climb straight up";
+            EXPECT_LE(spread[i].y, c.bars[i].y);
+            EXPECT_GE(spread[i].y, c.bars[i].y - 5 * (bar.w + 2 * dp)) << "and not far from their bodies";
+            for (size_t j = 0; j < i; ++j) {
+                const glm::vec4 a = spread[i], b = spread[j];
+                const bool apart =
+                    a.x >= b.x + b.z || b.x >= a.x + a.z || a.y >= b.y + b.w || b.y >= a.y + a.w;
+                EXPECT_TRUE(apart) << "bar " << i << " covers bar " << j;
+            }
+        }
+        if (std::string(c.what) == "bars apart") EXPECT_EQ(spread[1], c.bars[1]);
+    }
+}
+
+}  // namespace
+
+// Below a third of its health the base's bar glows red, pulsing, and the alarm sounds once; it sounds
+// again only after the base climbed out of danger and fell back into it.
+TEST_F(BattleOverlayTest, TheBaseInDangerPulsesItsBarAndSoundsTheAlarmOnce) {
+    MainBuild& base = single<MainBuild>();
+    RecordingAudioBackend* sound = run->audio.recorder();
+    ASSERT_NE(sound, nullptr);
+    GameObject* bar = object(screens_test::kGame + "/BattleHud/BaseHealth");
+    ASSERT_NE(bar, nullptr);
+    auto glowRed = [&] {
+        const glm::vec4 r = *run->ui.screenRectOf(*bar);
+        Rgba p = pixel({r.x + r.z * 0.5f, r.y - 2.0f * fe->dp()});  // just over the bar's top edge
+        return p.r - p.g;
+    };
+    auto setHealth = [&](int health) {
+        base.health = health;
+        base.UpdateHealthState();
+        frames(1);
+        draw();
+    };
+    setHealth(7);  // a third of 20 is 6.67: not yet
+    const int calm = glowRed();
+    EXPECT_FALSE(fe->battle().inDanger());
+    EXPECT_EQ(sound->playsOf("alarm"), 0);
+
+    setHealth(6);
+    EXPECT_TRUE(fe->battle().inDanger());
+    EXPECT_EQ(sound->playsOf("alarm"), 1);
+    EXPECT_GT(glowRed(), calm + 60) << "the bar glows red";
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        draw();
+    }
+    setHealth(3);
+    EXPECT_EQ(sound->playsOf("alarm"), 1) << "once, however long the danger lasts";
+
+    setHealth(20);
+    EXPECT_FALSE(fe->battle().inDanger());
+    setHealth(5);
+    EXPECT_EQ(sound->playsOf("alarm"), 2);
+}

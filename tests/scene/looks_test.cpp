@@ -169,10 +169,9 @@ TEST_P(SceneLooks, EnemiesFlashRedWhenHitAndGrowWithinTheirKind) {
     ASSERT_EQ(first.size(), 1u);
     ASSERT_GT(later.size(), 1u);
     for (const GameObject* f : first) {
-        EXPECT_EQ(f->transform().localScale, glm::vec3(1.0f));
         for (const GameObject* l : later) {
             EXPECT_EQ(f->GetComponent<Renderer>()->material, l->GetComponent<Renderer>()->material);
-            EXPECT_GT(l->transform().localScale.y, 1.1f);
+            EXPECT_GT(l->transform().localScale.y, f->transform().localScale.y * 1.1f);
         }
     }
 }

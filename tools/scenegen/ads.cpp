@@ -120,18 +120,23 @@ void AddBonusButtons(json& objects) {
         const char* sprite;
         int placement;
     } bonuses[] = {{"SpeedBonusAd", "x2", kSpeedBonus}, {"MoneyBonusAd", "coins", kMoneyBonus}};
-    // Portrait: under the column. Landscape has no room under it: a second column beside its first rows.
+    // Portrait: under the column. Landscape has no room under it, nor beside it, where the spell bar stands:
+    // a second column beside the first rows of the defenders' column on the left.
     const double x = last.at("anchoredPosition")[0].get<double>();
     const double side = last.at("sizeDelta")[0].get<double>();
     double y = last.at("anchoredPosition")[1].get<double>();
-    double landscapeY = first.at("anchoredPosition")[1].get<double>();
+    const json& left = RectOf(NeedPath(objects, kGame + "/DefendersUI/UnitsButton0", kRule));
+    const double leftX = left.at("anchoredPosition")[0].get<double>();
+    const double leftSide = left.at("sizeDelta")[0].get<double>();
+    double landscapeY = left.at("anchoredPosition")[1].get<double>();
     for (const auto& b : bonuses) {
         y += rowStep;
         json rect = last;
         rect["anchoredPosition"] = Flat(x, y);
         json button = BonusButton(b.name, std::move(rect), b.sprite, b.placement);
-        json beside = last;
-        beside["anchoredPosition"] = Flat(x - side - std::abs(rowStep - side), landscapeY);
+        json beside = left;
+        beside["anchoredPosition"] = Flat(leftX + leftSide + std::abs(rowStep - leftSide), landscapeY);
+        beside["sizeDelta"] = Flat(side, side);
         AddLandscape(button, std::move(beside));
         landscapeY += rowStep;
         InsertBeforeWindows(game, std::move(button));

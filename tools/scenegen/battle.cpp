@@ -51,6 +51,7 @@ constexpr double kGateWidth = 13.0;  // across the whole crossing in front of th
 constexpr double kGateDepth = 4.0;
 constexpr double kGateReach = 2.5;  // the gate's front edge stands this far in front of the base
 constexpr double kGateHeight = 3.0;
+constexpr double kHudBarsLandscapeX = 160;  // the level and base bars' centre right of the screen's middle
 constexpr double kBaseLookScale = 0.75;  // the keep is drawn this size; it must leave the crossing in sight
 
 // ---- the level-table director's scene: its rows in assets/tables/director.csv ----
@@ -300,7 +301,7 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
                  Rect({0, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, {h + 24, 0, 0}, {-h - 40, 0, 0}));
     AddComponent(
         tag, "Text",
-        {{"text", caption}, {"fontSize", 24}, {"color", ColourJson({1, 1, 1, 0.85})}, {"alignment", "left"}});
+        {{"text", caption}, {"fontSize", 28}, {"color", ColourJson({1, 1, 1, 0.85})}, {"alignment", "left"}});
     AddChild(group, std::move(tag));
     return group;
 }
@@ -309,12 +310,19 @@ json BarWithLabel(const std::string& name, json rect, const Colour& fill, const 
 json BattleHud() {
     json hud = Object(kHudGroup);
     AddComponent(hud, "RectTransform", Stretched());
-    // Filled by the spawner when the scene starts.
-    AddChild(hud, BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, "", "skull",
-                               "NEXT LEVEL"));
-    AddChild(hud,
-             BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
-                          std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth), "castle", "BASE"));
+    // Filled by the spawner when the scene starts. A landscape screen has no height to spare over the spawn
+    // gates: there the two bars go into the top bar, right of the money and gems.
+    json level = BarWithLabel("LevelProgress", TopStrip(200, 640, 44), {0.95, 0.75, 0.2, 1}, "", "skull",
+                              "NEXT LEVEL");
+    AddLandscape(level,
+                 Rect({0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {kHudBarsLandscapeX, 62, 0}, {640, 44, 0}));
+    AddChild(hud, std::move(level));
+    json base =
+        BarWithLabel("BaseHealth", TopStrip(260, 640, 36), {0.3, 0.85, 0.35, 1},
+                     std::to_string(kBaseHealth) + "/" + std::to_string(kBaseHealth), "castle", "BASE");
+    AddLandscape(base,
+                 Rect({0.5, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, {kHudBarsLandscapeX, 118, 0}, {640, 36, 0}));
+    AddChild(hud, std::move(base));
     // The banner's animation ("show") brings its label up; until then it draws nothing.
     json banner = Object("BossBanner");
     AddComponent(banner, "RectTransform",

@@ -24,23 +24,25 @@ namespace {
 constexpr int kLaneCount = 2;
 constexpr double kLaneLength = 36.0;  // from the near end (z = 0) to the far end of a lane
 constexpr double kLaneWidth = 5.0;
-constexpr double kLaneSpacing = 7.0;        // between the centres of neighbouring lanes
-constexpr double kSpawnBeyondLane = 2.0;    // spawn points stand this far past a lane's far end
-constexpr double kBaseBehindLane = 3.0;     // the base stands this far behind the near end
-constexpr double kGroundMargin = 8.0;       // ground beyond the lanes and the spawn line
-constexpr double kGroundBehindBase = 24.0;  // more behind the base: a tall phone's view reaches far below it
+constexpr double kLaneSpacing = 7.0;      // between the centres of neighbouring lanes
+constexpr double kSpawnBeyondLane = 2.0;  // spawn points stand this far past a lane's far end
+constexpr double kBaseBehindLane = 3.0;   // the base stands this far behind the near end
+constexpr double kGroundBeside = 60.0;    // ground beside the lanes: a landscape screen sees far to the sides
+constexpr double kGroundBeyondSpawn = 24.0;  // and beyond the spawn line, over the gates
+constexpr double kGroundBehindBase = 24.0;   // and behind the base: a tall phone's view reaches far below it
 constexpr double kCrossingDepth = 6.0;  // walkable bands joining the lanes at the spawn line and at the base
 
-// ---- the camera: above and behind the base, aimed at a point along the lanes ----
-// On a portrait screen this shows the spawn gates under the top bar, the base above the spell bar and the
-// weapons just outside the lanes' edges.
-constexpr double kCameraHeight = 26.0;
-constexpr double kCameraBehindBase = 14.0;
-constexpr double kCameraAimAlongLanes = 0.3;  // fraction of the lane length
-constexpr double kCameraFieldOfView = 60.0;   // degrees, vertical, on screens wide enough for the field
-// Narrower screens (phones taller than the reference, tablets turned to portrait) widen the view until the
-// lanes' near end and this much ground beyond each outer edge fit across: the build spots, the turret guns
-// and the towers stand there.
+// ---- the camera: far behind and above the base, looking down at the lanes through a long lens ----
+// The long lens keeps near and far nearly the same size, so the fight at the squads' line and the spawn gates
+// reads as large as the base: on a portrait phone the gates stand just under the level and base bars, the
+// base just above the spell bar, and the weapons just outside the lanes' edges.
+constexpr double kCameraElevation = 40.0;     // degrees above the ground, looking down at the aim point
+constexpr double kCameraDistance = 180.0;     // from the aim point
+constexpr double kCameraAimAlongLanes = 0.5;  // fraction of the lane length
+constexpr double kCameraFieldOfView = 14.5;   // degrees, vertical, on screens wide enough for the field
+// Narrower screens (every phone held upright, tablets turned to portrait) widen the view until the lanes'
+// near end and this much ground beyond each outer edge fit across: the build spots, the turret guns and the
+// towers stand there.
 constexpr double kCameraFitBeyondLanes = 3.6;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -56,18 +58,19 @@ double spawnZ() {
 }
 
 json camera() {
-    double z = baseZ() - kCameraBehindBase;
-    double aimZ = kLaneLength * kCameraAimAlongLanes;
-    double pitch = std::atan2(kCameraHeight, aimZ - z) * 180.0 / kPi;  // positive pitch looks down
-    json cam = Object("Main Camera", {0, kCameraHeight, z});
-    SetRotation(cam, {pitch, 0, 0});
+    const double elevation = kCameraElevation * kPi / 180.0;
+    const double aimZ = kLaneLength * kCameraAimAlongLanes;
+    const double height = kCameraDistance * std::sin(elevation);
+    const double z = aimZ - kCameraDistance * std::cos(elevation);
+    json cam = Object("Main Camera", {0, height, z});
+    SetRotation(cam, {kCameraElevation, 0, 0});  // positive pitch looks down
     // Depth of the lanes' near end along the camera's forward axis.
-    const double toNear = -z * std::cos(pitch * kPi / 180.0) + kCameraHeight * std::sin(pitch * kPi / 180.0);
+    const double toNear = -z * std::cos(elevation) + height * std::sin(elevation);
     const double span = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kCameraFitBeyondLanes;
     AddComponent(cam, "Camera",
                  {{"fieldOfView", kCameraFieldOfView},
-                  {"near", 0.3},
-                  {"far", 300.0},
+                  {"near", 1.0},
+                  {"far", 400.0},
                   {"fitWidth", span},
                   {"fitDistance", toNear}});
     return cam;
@@ -76,8 +79,8 @@ json camera() {
 // A flat plane under everything: its scale is its size in x and z.
 json ground() {
     double minZ = baseZ() - kGroundBehindBase;
-    double maxZ = spawnZ() + kGroundMargin;
-    double width = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kGroundMargin;
+    double maxZ = spawnZ() + kGroundBeyondSpawn;
+    double width = (kLaneCount - 1) * kLaneSpacing + kLaneWidth + 2 * kGroundBeside;
     json g = Object("Ground", {0, 0, (minZ + maxZ) / 2});
     SetScale(g, {width, 1, maxZ - minZ});
     return g;
@@ -115,8 +118,11 @@ json spawnPoints() {
     return root;
 }
 
+// The base; its sound is the alarm the window rings when the base is about to fall.
 json base() {
-    return Object("Base", {0, 0, baseZ()});
+    json b = Object("Base", {0, 0, baseZ()});
+    AddComponent(b, "AudioSource", {{"clip", "alarm"}, {"volume", 0.8}});
+    return b;
 }
 
 // The root of the UI: a rectangle stretched over the whole screen. Layouts are written for a 1080x2340
@@ -297,6 +303,16 @@ void InsertBeforeWindows(json& screen, json child) {
     children.insert(firstWindow, std::move(child));
 }
 
+void RaiseBeforeWindows(json& screen, const std::string& name) {
+    json& children = screen["children"];
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const json& c) { return c.value("name", "") == name; });
+    if (it == children.end()) return;
+    json child = std::move(*it);
+    children.erase(it);
+    InsertBeforeWindows(screen, std::move(child));
+}
+
 Battlefield ReadBattlefield(const json& objects, const std::string& rule, size_t minLanes) {
     Battlefield f;
     for (const json& lane : NeedPath(objects, "Lanes", rule).value("children", json::array())) {
@@ -333,8 +349,12 @@ json BuildDefaultScene() {
     AddDefenders(objects, templates);
     AddPowers(objects, templates);
     AddProgression(objects);
+    LayUpgradeCardsSideBySide(objects);
     AddTutorial(objects);
     AddAds(objects);
+    // The unit and tower panels belong to the defenders' controls: those go last among the game screen's
+    // controls, so that the panels draw over every other control (the bonus buttons on the right).
+    RaiseBeforeWindows(NeedPath(objects, "Canvas/GameScreen", "the panels"), "DefendersUI");
     // After every rule that adds to the canvas: the settings window is drawn over all of it.
     AddSettings(objects);
     // Last: the looks dress what the rules above built.

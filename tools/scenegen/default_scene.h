@@ -90,6 +90,8 @@ json PathList(const std::vector<std::string>& paths);
 // Inserts `child` before the first child of `screen` whose name ends in "Window", so that every window
 // covers it; last when there is none.
 void InsertBeforeWindows(json& screen, json child);
+// Moves the child `name` of `screen` (when it has one) to just before its first window, or last.
+void RaiseBeforeWindows(json& screen, const std::string& name);
 
 // The battlefield as the base scene lays it out: the lanes "Lane0", "Lane1", ... under "Lanes" (the
 // crossing bands beside them are no lanes), the base, and the spawn line at the first spawn point.

@@ -88,6 +88,14 @@ constexpr double kSideButtonsY = 480;
 constexpr double kSideButtonStep = 140;
 constexpr double kSideButton = 124;
 constexpr double kSideInset = 100;
+// The unit and tower panels: sheets over the spell bar, or panels at the left of a landscape screen.
+constexpr double kSheetWidth = 1040;
+constexpr double kSidePanelWidth = 880;
+constexpr double kSheetMargin = 20;
+constexpr double kSheetOverSpellBar = 320;  // the spell bar's buttons and prices stand below this
+constexpr double kUnitsPanelHeight = 880;
+constexpr double kTowersPanelHeight = 560;
+constexpr double kTowersSidePanelHeight = 680;  // up over the column of side buttons, none of them cut
 
 // A rectangle of w x h centred at (x, y) from the anchor point of its parent (fractions from its top-left).
 json Rect(const Vec3& anchor, double x, double y, double w, double h) {
@@ -287,25 +295,25 @@ json squadLine(int line, const Battlefield& f) {
 // (paid and free research), the research group (timer, bar, gem finish, ad cut).
 json linePanel(int line) {
     const std::string self = linePath(line);
-    json p = Widget("Line" + std::to_string(line) + "Panel", Rect({0.5, 0, 0}, 0, 330, 900, 560));
+    json p = Widget("Line" + std::to_string(line) + "Panel", Rect({0.5, 0, 0}, 0, 300, 900, 560));
     if (line != 0) SetActive(p, false);
     AddChild(p, Label("Title", Rect({0.5, 0, 0}, 0, 60, 800, 90), kLineNames[line], 60,
                       LineColoursOf(line).crest));
-    AddChild(p, Label("LevelCaption", Rect({0.5, 0, 0}, -300, 160, 260, 50), "LEVEL", 32, kMuted));
-    AddChild(p, Label("AttackCaption", Rect({0.5, 0, 0}, 0, 160, 260, 50), "ATTACK", 32, kMuted));
-    AddChild(p, Label("ArmorCaption", Rect({0.5, 0, 0}, 300, 160, 260, 50), "ARMOR", 32, kMuted));
-    AddChild(p, Label("Level", Rect({0.5, 0, 0}, -300, 225, 200, 70), "1", 56));
-    AddChild(p, Label("Attack", Rect({0.5, 0, 0}, -25, 225, 150, 70), "0", 56));
-    AddChild(p, Label("NextAttack", Rect({0.5, 0, 0}, 75, 225, 110, 70), "+0", 40, kBonus));
-    AddChild(p, Label("Armor", Rect({0.5, 0, 0}, 275, 225, 150, 70), "0", 56));
-    AddChild(p, Label("NextArmor", Rect({0.5, 0, 0}, 375, 225, 110, 70),
+    AddChild(p, Label("LevelCaption", Rect({0.5, 0, 0}, -300, 150, 260, 50), "LEVEL", 32, kMuted));
+    AddChild(p, Label("AttackCaption", Rect({0.5, 0, 0}, 0, 150, 260, 50), "ATTACK", 32, kMuted));
+    AddChild(p, Label("ArmorCaption", Rect({0.5, 0, 0}, 300, 150, 260, 50), "ARMOR", 32, kMuted));
+    AddChild(p, Label("Level", Rect({0.5, 0, 0}, -300, 210, 200, 70), "1", 56));
+    AddChild(p, Label("Attack", Rect({0.5, 0, 0}, -25, 210, 150, 70), "0", 56));
+    AddChild(p, Label("NextAttack", Rect({0.5, 0, 0}, 75, 210, 110, 70), "+0", 40, kBonus));
+    AddChild(p, Label("Armor", Rect({0.5, 0, 0}, 275, 210, 150, 70), "0", 56));
+    AddChild(p, Label("NextArmor", Rect({0.5, 0, 0}, 375, 210, 110, 70),
                       "+" + std::to_string(squads::kArmorPerLevel), 40, kBonus));
-    json idle = Widget("Idle", Rect({0.5, 0, 0}, 0, 430, 880, 200));
+    json idle = Widget("Idle", Rect({0.5, 0, 0}, 0, 360, 880, 200));
     AddChild(idle, PriceButton("Upgrade", Rect({0.5, 0.5, 0}, -220, 0, 400, 170), "UPGRADE", kGreen,
                                Binding("WarriorsCoreUpgrade.Upgrade", nullptr, self), "Price", "0", "coin"));
     AddChild(idle, AdButton("FreeUpgrade", Rect({0.5, 0.5, 0}, 220, 0, 400, 170), "FREE"));
     AddChild(p, std::move(idle));
-    json research = Widget("Research", Rect({0.5, 0, 0}, 0, 430, 880, 260));
+    json research = Widget("Research", Rect({0.5, 0, 0}, 0, 370, 880, 260));
     SetActive(research, false);
     AddChild(research, Label("Timer", Rect({0.5, 0, 0}, 0, 35, 400, 70), "0:00:00", 48, kGold));
     json bar = Widget("Progress", Rect({0.5, 0, 0}, 0, 95, 800, 30));
@@ -536,8 +544,17 @@ json sideButton(const std::string& name, int row, const std::string& icon, const
     AddComponent(o, "Image", json{{"sprite", "button"}, {"color", ColourJson(colour)}});
     AddComponent(o, "Button", json{{"onClick", json::array({std::move(binding)})}});
     AddChild(o, Icon("Icon", Rect({0.5, 0.5, 0}, 0, -14, 66, 66), icon));
-    AddChild(o, Label("Caption", Rect({0.5, 1, 0}, 0, -20, kSideButton, 32), caption, 24));
+    AddChild(o, Label("Caption", Rect({0.5, 1, 0}, 0, -22, kSideButton, 36), caption, 28));
     return o;
+}
+
+// A sheet `height` tall along the bottom of a portrait screen, just over the spell bar: spells stay at hand.
+json SheetRect(double height) {
+    return At(0.5, 1, 0, -kSheetOverSpellBar - height / 2, kSheetWidth, height);
+}
+// A panel `height` tall at the bottom left of a landscape screen, beside the lanes and under the top bar.
+json SidePanelRect(double height) {
+    return At(0, 1, kSheetMargin + kSidePanelWidth / 2, -kSheetMargin - height / 2, kSidePanelWidth, height);
 }
 
 json defendersUi() {
@@ -551,21 +568,25 @@ json defendersUi() {
     AddChild(ui, sideButton("TowersButton", kLines, "mortar", "TOWERS", kTowerButton,
                             Binding("AddTowers.ActivateTowerButtonsWrapper", 0)));
 
-    // The unit panel: the chosen line's upgrades above, the squad below.
-    json units = Panel("AddWarriorsPanel", Rect({0.5, 0.5, 0}, 0, -40, 960, 1120), false);
+    // The unit panel: the chosen line's upgrades above, the squad below. The fight runs on while it is open,
+    // so it leaves the fight in sight: a sheet along the bottom, or a panel at the left of a landscape
+    // screen.
+    json units = Panel("AddWarriorsPanel", SheetRect(kUnitsPanelHeight), false);
+    AddLandscape(units, SidePanelRect(kUnitsPanelHeight));
     AddChild(units, linePanel(0));
     AddChild(units, linePanel(1));
-    AddChild(units, Label("SquadCaption", Rect({0.5, 0, 0}, -300, 700, 260, 50), "SQUAD", 32, kMuted));
-    AddChild(units, Label("SquadLevel", Rect({0.5, 0, 0}, -300, 770, 200, 80), "1", 60));
-    AddChild(units, Label("SquadSize", Rect({0.5, 0, 0}, 110, 740, 660, 80), "", 36));
+    AddChild(units, Label("SquadCaption", Rect({0.5, 0, 0}, -300, 545, 260, 50), "SQUAD", 32, kMuted));
+    AddChild(units, Label("SquadLevel", Rect({0.5, 0, 0}, -300, 605, 200, 80), "1", 60));
+    AddChild(units, Label("SquadSize", Rect({0.5, 0, 0}, 110, 580, 660, 80), "", 36));
     AddChild(units,
-             PriceButton("BuyUnit", Rect({0.5, 0, 0}, -220, 955, 400, 170), "ADD UNIT", kGreen,
+             PriceButton("BuyUnit", Rect({0.5, 0, 0}, -220, 760, 400, 170), "ADD UNIT", kGreen,
                          Binding("AddWarriors.AddUnit"), "Cost", std::to_string(squads::kUnitPrice), "coin"));
-    AddChild(units, AdButton("AdsUnit", Rect({0.5, 0, 0}, 220, 955, 400, 170), "FREE UNIT"));
+    AddChild(units, AdButton("AdsUnit", Rect({0.5, 0, 0}, 220, 760, 400, 170), "FREE UNIT"));
     AddChild(units, CloseButton(Binding("AddWarriors.DiactivateUI")));
     AddChild(ui, std::move(units));
 
-    json towersPanel = Panel("TowersPanel", Rect({0.5, 0.5, 0}, 0, -40, 900, 560), false);
+    json towersPanel = Panel("TowersPanel", SheetRect(kTowersPanelHeight), false);
+    AddLandscape(towersPanel, SidePanelRect(kTowersSidePanelHeight));
     AddChild(towersPanel, Label("Title", Rect({0.5, 0, 0}, 0, 80, 700, 90), "ARTILLERY TOWER", 56));
     AddChild(towersPanel, Label("Description", Rect({0.5, 0, 0}, 0, 180, 800, 60),
                                 "A mortar beside the lanes that shells them by itself.", 34, kMuted));
@@ -619,6 +640,16 @@ void AddDefenders(json& objects, json& templates) {
     objects.push_back(std::move(root));
 
     InsertBeforeWindows(NeedPath(objects, kScreen, "the defenders"), defendersUi());
+    // A window opened from the buttons on the right closes the unit or tower panel first: two panels never
+    // stand one over the other.
+    for (const char* button : {"UpgradeButton", "ShopButton", "ExchangeButton", "FreeGoldButton"})
+        if (json* b = FindPath(objects, kScreen + "/" + button))
+            for (json& c : (*b)["components"])
+                if (c.value("class", "") == "Button") {
+                    json& onClick = c["fields"]["onClick"];
+                    onClick.insert(onClick.begin(),
+                                   {Binding("AddWarriors.DiactivateUI"), Binding("AddTowers.DiactivateUI")});
+                }
 }
 
 }  // namespace lh::scenegen

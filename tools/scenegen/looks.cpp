@@ -73,6 +73,10 @@ constexpr double kBowLimbBend = 18.0;
 
 // ---- the ordinary enemies: within a kind, the last level is this much larger and this tint darker ----
 constexpr double kEnemyGrowth = 0.2;
+// Every figure is drawn larger than the volume the rules hit, so that a body reads on a phone from the
+// camera's distance; warriors a little less, as a group's three stand close together.
+constexpr double kEnemyDrawnScale = 1.35;
+constexpr double kWarriorDrawnScale = 1.2;
 constexpr Colour kEnemyTintAtLast{1.0, 0.76, 0.7, 1};
 
 // ---- weapons ----
@@ -454,6 +458,14 @@ bool HasComponent(const json& o, const std::string& cls) {
     return false;
 }
 
+// Multiplies the scale the object has (1 without one) by `k`.
+void DrawLarger(json& o, double k) {
+    Vec3 scale{1, 1, 1};
+    if (o.contains("transform") && o["transform"].contains("scale"))
+        for (size_t i = 0; i < 3; ++i) scale[i] = o["transform"]["scale"][i].get<double>();
+    SetScale(o, {scale[0] * k, scale[1] * k, scale[2] * k});
+}
+
 // Dresses `o` and everything below it; counts what each rule dressed.
 void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
     const std::string path =
@@ -463,6 +475,7 @@ void Dress(json& o, const std::string& parentPath, std::vector<int>& dressed) {
         if (!PathMatches(r.pattern, path)) continue;
         ++dressed[i];
         if (!HasComponent(o, "Look")) AddLook(o, r.recipe(Target{o, path}), r.shadowRadius);
+        if (r.recipe == WarriorLook) DrawLarger(o, kWarriorDrawnScale);
         break;
     }
     if (o.contains("children"))
@@ -500,6 +513,13 @@ json* BodyOf(json& t) {
     return nullptr;
 }
 
+// The bodies of the bosses and the tutorial's enemies, which no level grows.
+void DrawFiguresLarger(json& templates) {
+    for (json& t : templates)
+        if (!IsLevelName(t.value("name", "")) && (HasComponent(t, "Boss") || HasComponent(t, "Enemy")))
+            if (json* body = BodyOf(t)) DrawLarger(*body, kEnemyDrawnScale);
+}
+
 void GrowEnemiesByLevel(json& templates) {
     std::vector<std::pair<std::string, std::vector<json*>>> levels;
     for (json& t : templates)
@@ -511,7 +531,11 @@ void GrowEnemiesByLevel(json& templates) {
         size_t last = first;
         while (last + 1 < levels.size() && MaterialOf(*levels[last + 1].second[0]) == material) ++last;
         for (size_t i = first; i <= last; ++i) {
-            if (material.empty() || i == first) continue;
+            if (material.empty() || i == first) {
+                for (json* member : levels[i].second)
+                    if (json* body = BodyOf(*member)) DrawLarger(*body, kEnemyDrawnScale);
+                continue;
+            }
             const double t = static_cast<double>(i - first) / static_cast<double>(last - first);
             const double s = 1.0 + kEnemyGrowth * t;
             Colour tint{};
@@ -519,7 +543,7 @@ void GrowEnemiesByLevel(json& templates) {
             for (json* member : levels[i].second) {
                 json* body = BodyOf(*member);
                 if (!body) continue;
-                SetScale(*body, {s, s, s});
+                SetScale(*body, {s * kEnemyDrawnScale, s * kEnemyDrawnScale, s * kEnemyDrawnScale});
                 // The tint names only the ordinary material: the hit material keeps its red flash.
                 for (json& c : (*body)["components"])
                     if (c.value("class", "") == "Look")
@@ -546,6 +570,7 @@ void AddLooks(json& objects, json& templates) {
         if (dressed[i] == 0)
             throw std::runtime_error(std::string("scenegen: no object for the look of ") + kRules[i].pattern);
     GrowEnemiesByLevel(templates);
+    DrawFiguresLarger(templates);
 }
 
 }  // namespace lh::scenegen

@@ -1,5 +1,6 @@
 #include "scenegen/screens.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -128,6 +129,12 @@ json CloseButton(json binding) {
 
 // ---------------------------------------------------------------- the menu
 
+// Gives the child `name` of `parent` the place `rect` on a landscape canvas.
+void placeInLandscape(json& parent, const std::string& name, json rect) {
+    for (json& c : parent["children"])
+        if (c.value("name", "") == name) AddLandscape(c, std::move(rect));
+}
+
 json menuScreen() {
     json menu = Widget("MenuScreen", Fill());
     AddImage(menu, "fill", kMenuBackdrop);  // square and opaque: the battle behind it is not drawn
@@ -139,6 +146,12 @@ json menuScreen() {
     AddChild(menu, Label("RecordLevel", At(0.5, 0.5, 60, -160, 200, 150), "1", 110, kWhite, "left"));
     AddChild(menu, CaptionButton("StartButton", At(0.5, 0.5, 0, 260, kWideButtonW, 200), "play", kGreen,
                                  Call("MenuUI.StartGame"), "START", 84));
+    // A landscape screen is half as tall: the same column, closer together, the title at the top.
+    placeInLandscape(menu, "Title", At(0.5, 0, 0, 170, 960, 180));
+    placeInLandscape(menu, "RecordCaption", At(0.5, 0.5, 0, -220, 700, 80));
+    placeInLandscape(menu, "RecordBadge", At(0.5, 0.5, -110, -90, 130, 130));
+    placeInLandscape(menu, "RecordLevel", At(0.5, 0.5, 60, -90, 200, 150));
+    placeInLandscape(menu, "StartButton", At(0.5, 0.5, 0, 200, kWideButtonW, 200));
     return menu;
 }
 
@@ -247,6 +260,11 @@ json deadWindow() {
     return window;
 }
 
+// On a landscape screen the upgrade window is wide and short, so that nothing in it shrinks: each page's
+// cards stand side by side instead of one under the other.
+constexpr double kUpgradeLandscapeW = 1900, kUpgradeLandscapeH = 1030;
+constexpr double kUpgradeCardGap = 40;
+
 // Tabs across the top of the panel; the marker on the selected tab; one page per tab below them.
 json upgradeWindow() {
     constexpr double kPanelW = 1000, kPanelH = 1900;
@@ -278,6 +296,7 @@ json upgradeWindow() {
     json window = Window(
         "UpgradeWindow", kPanelW, kPanelH, "UPGRADES",
         json::array({std::move(tabs), std::move(pages), CloseButton(Call("WindowsUI.UpgradeWindowsShow"))}));
+    AddLandscape(window["children"][0], At(0.5, 0.5, 0, 0, kUpgradeLandscapeW, kUpgradeLandscapeH));
     return window;
 }
 
@@ -391,7 +410,36 @@ std::vector<json> holders() {
     return out;
 }
 
+double rectField(const json& o, const char* field, size_t i) {
+    for (const json& c : o.value("components", json::array()))
+        if (c.value("class", "") == "RectTransform") return c["fields"][field][i].get<double>();
+    return 0;
+}
+
 }  // namespace
+
+void LayUpgradeCardsSideBySide(json& objects) {
+    for (json& page : NeedPath(objects, kUpgrade + "/Panel/Pages", "the upgrade pages")["children"]) {
+        if (!page.contains("children")) continue;
+        std::vector<json*> cards;
+        for (json& c : page["children"]) cards.push_back(&c);
+        std::sort(cards.begin(), cards.end(), [](const json* a, const json* b) {
+            return rectField(*a, "anchoredPosition", 1) < rectField(*b, "anchoredPosition", 1);
+        });
+        if (cards.empty()) continue;
+        const double top =
+            rectField(*cards[0], "anchoredPosition", 1) - rectField(*cards[0], "sizeDelta", 1) / 2;
+        double width = 0;
+        for (const json* c : cards) width += rectField(*c, "sizeDelta", 0);
+        width += kUpgradeCardGap * static_cast<double>(cards.size() - 1);
+        double left = -width / 2;
+        for (json* c : cards) {
+            const double w = rectField(*c, "sizeDelta", 0), h = rectField(*c, "sizeDelta", 1);
+            AddLandscape(*c, At(0.5, 0, left + w / 2, top + h / 2, w, h));
+            left += w + kUpgradeCardGap;
+        }
+    }
+}
 
 void AddScreens(json& objects) {
     json& canvas = NeedPath(objects, kCanvas, "the screens");

@@ -9,5 +9,8 @@ namespace lh::scenegen {
 
 // Fills the root object "Canvas" of `objects` with the screens and appends the screen controllers' roots.
 void AddScreens(json& objects);
+// Gives the upgrade window's cards, once every rule has filled its pages, their places on a landscape
+// screen: side by side, in the order they stand on a portrait one.
+void LayUpgradeCardsSideBySide(json& objects);
 
 }  // namespace lh::scenegen

@@ -1,5 +1,6 @@
 #include "game/battle/main_build.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/battle/boss.h"
@@ -57,6 +58,9 @@ void MainBuild::UpdateHealthState() {
 
 void MainBuild::showIn(BattleView& view) const {
     view.bases.push_back(gameObject().id());
+    view.baseHealth = std::clamp(static_cast<float>(health) / kFullHealth, 0.0f, 1.0f);
+    if (ProgressBar* bar = healthProgress.get())
+        view.anchors.push_back({HudRole::BaseHealth, bar->gameObject().id()});
 }
 
 void MainBuild::Describe(Visitor& v) {

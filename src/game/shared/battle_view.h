@@ -31,6 +31,7 @@ struct ViewBody {
 // The HUD controls that effects over the battle fly to.
 enum class HudRole {
     MoneyCounter,  // where a paid kill's coin goes
+    BaseHealth,    // the base's health bar, which pulses while the base is in danger
 };
 
 struct HudAnchor {
@@ -42,7 +43,8 @@ struct BattleView {
     std::vector<ViewBody> bodies;  // in the world's order
     std::vector<ObjectId> bases;   // objects of the base: a hit shakes them and what hangs under them
     std::vector<HudAnchor> anchors;
-    bool slowing = false;  // the slow spell runs on the field
+    bool slowing = false;     // the slow spell runs on the field
+    float baseHealth = 1.0f;  // what is left of the base's full health, 0..1 (whole without a base)
 
     // Everything the world's InBattleView components show now, in place of what was there. A body the slow
     // can hold shows slowed only while the slow runs.
@@ -69,7 +71,8 @@ inline uint64_t KeyOf(ObjectId id) {
     return (static_cast<uint64_t>(id.index) << 32) | id.generation;
 }
 
-// Just over the body's head: the top of its hit volume, or a figure's usual height over its feet.
+// Just over the body's head: the top of its hit volume, or a figure's usual height over its feet, raised
+// as far as its drawn body (a child "Body" scaled up) stands taller.
 glm::vec3 TopOf(const GameObject& body);
 
 }  // namespace lh
