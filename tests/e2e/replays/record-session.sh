@@ -57,10 +57,10 @@ lane_taps() {  # taps down both lanes, where the monsters walk
 }
 spell() { tap $((69 + 100 * $1)) 1067 0.5; tap 270 445 0.5; }  # 0 heal .. 4 fire rain, cast on the lanes
 squad_window() { tap 49 241 0.8; }  # the left lane's squad
-upgrade_squad() { tap 159 525; }
-add_unit() { tap 159 763; }
-free_unit_ad() { tap 380 763 1; }
-close_window() { tap 472 321 0.8; }
+upgrade_squad() { tap 160 760; }
+add_unit() { tap 160 948; }
+free_unit_ad() { tap 380 948 1; }
+close_window() { tap 490 608 0.8; }
 towers_window() { tap 49 380 0.8; }
 free_gold_ad() { tap 489 590 1; }
 double_speed_ad() { tap 489 519 1; }
@@ -76,7 +76,7 @@ restart() { tap 270 780 2; }
 
 purchases_and_spells() {
   squad_window; upgrade_squad; add_unit; close_window
-  towers_window; tap 165 615 0.8; tap 457 462 0.8  # BUILD the first tower, then the window's close
+  towers_window; tap 164 916 0.8; tap 490 768 0.8  # BUILD the first tower, then the window's close
   lane_taps 10
   for s in 0 1 2 3 4; do spell $s; done
 }
