@@ -268,23 +268,12 @@ int main() {
     p.recorder.start(app, kScene);
     app.launch();
     if (!p.recorder.record(kRecording, error)) std::cerr << "lanehold: " << error << "\n";
-    // Module.lanehold.downloadRecording(): the recording offered as a download, its text returned.
+    // Module.lanehold.downloadRecording(): the recording offered as a download (as the analytics log is), its
+    // text returned.
     EM_ASM({
         Module.lanehold.downloadRecording = function() {
             var text = Module.ccall('lanehold_recording', 'string', [], []);
-            var url = URL.createObjectURL(new Blob([text], {
-                type:
-                    'text/plain'
-            }));
-            var link = document.createElement('a');
-            link.href = url;
-            link.download = 'lanehold.lhr';
-            link.style.display = 'none';
-            document.body.appendChild(link);
-            link.click();
-            link.remove();
-            setTimeout(
-                function() { URL.revokeObjectURL(url); }, 1000);
+            Module.lanehold.offerDownload('lanehold.lhr', text, 'text/plain');
             return text;
         };
     });
