@@ -208,7 +208,8 @@ list(REMOVE_ITEM web_app_srcs ${CMAKE_SOURCE_DIR}/src/app/main.cpp ${CMAKE_SOURC
      ${CMAKE_SOURCE_DIR}/src/app/frontend_run.cpp)
 add_library(lh_web_app OBJECT ${web_app_srcs})
 lanehold_include_root(lh_web_app PUBLIC app ${CMAKE_SOURCE_DIR}/src/app)
-target_link_libraries(lh_web_app PUBLIC lh_game lh_scene lh_platform lh_engine)
+# The replays apply their fingers through the front end's FingerInput, as the page does.
+target_link_libraries(lh_web_app PUBLIC lh_frontend lh_game lh_scene lh_platform lh_engine)
 target_compile_definitions(lh_web_app PRIVATE LANEHOLD_VERSION="${PROJECT_VERSION}")
 add_executable(lanehold_headless ${CMAKE_SOURCE_DIR}/tools/web/headless_main.cpp)
 target_link_libraries(lanehold_headless PRIVATE lh_web_app)

@@ -10,6 +10,18 @@ mergeInto(LibraryManager.library, {
   lh_web_analytics_file: function (path) {
     var lanehold = (Module['lanehold'] = Module['lanehold'] || {});
     lanehold.analyticsFile = UTF8ToString(path);
+    // Offers `text` to the player as a download named `name` (the page's recording uses it too).
+    lanehold.offerDownload = function (name, text, type) {
+      var url = URL.createObjectURL(new Blob([text], { type: type }));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.style.display = 'none';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+    };
     lanehold.downloadAnalytics = function () {
       var text = '';
       try {
@@ -17,15 +29,7 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         // No event written yet: an empty file is offered.
       }
-      var url = URL.createObjectURL(new Blob([text], { type: 'application/x-ndjson' }));
-      var link = document.createElement('a');
-      link.href = url;
-      link.download = 'analytics.jsonl';
-      link.style.display = 'none';
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(function () { URL.revokeObjectURL(url); }, 1000);
+      lanehold.offerDownload('analytics.jsonl', text, 'application/x-ndjson');
       return text;
     };
   },

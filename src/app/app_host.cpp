@@ -97,6 +97,10 @@ AppHost::AppHost(AppOptions options, SceneBuilder scene)
     log_.setConsoleLevel(console);
     defaultLog().setConsoleLevel(console);
     log_.openFile(options_.dataDir);
+    if (options_.clock) {
+        clock_ = options_.clock;
+        return;
+    }
     if (options_.manualClock) {
         SystemClock system;
         auto m = std::make_unique<ManualClock>(system.now());

@@ -36,6 +36,9 @@ struct AppOptions {
     std::filesystem::path scenePath;
     uint64_t seed = 1;
     bool manualClock = true;  // headless runs move the clock with the frames
+    // A clock of the caller's that the app reads and never moves (a played or replayed session sets it);
+    // it must outlive the host and wins over manualClock.
+    Clock* clock = nullptr;
     bool captureLog = false;  // keep log lines off stderr (tests)
     bool verbose = false;     // informational lines on stderr too; otherwise only in the log file
 };

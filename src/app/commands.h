@@ -76,6 +76,7 @@ struct PlayOptions {
     std::string scene;
     std::string script;
     std::string screenshot;
+    std::string record;  // the session's recording; "" records only when the settings ask for it
     double after = 0;
     // The window.
     int width = 540;

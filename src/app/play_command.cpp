@@ -21,6 +21,8 @@
 
 #include "app/ads_setup.h"
 #include "app/frontend_run.h"
+#include "app/replay_recorder.h"
+#include "app/replay_sessions.h"
 #include "app/scene_setup.h"
 #include "frontend/frontend.h"
 #include "frontend/gl.h"
@@ -124,6 +126,7 @@ int PlayHeadlessInstead(SceneOnTheWay& loading, const PlayOptions& options, cons
     std::shared_ptr<GameScene> scene = loading.get();
     if (!scene) return 2;
     std::cout << "lanehold: " << why << "; playing the headless default instead\n";
+    if (!options.record.empty()) std::cout << "lanehold: nothing is recorded without a window\n";
     return PlayHeadless(std::move(scene), options);
 }
 
@@ -184,18 +187,20 @@ int Screenshot(AppHost& app, Frontend& fe, const PlayOptions& o) {
     return 0;
 }
 
-int WindowLoop(AppHost& app, Frontend& fe, double limitSeconds) {
+int WindowLoop(AppHost& app, Frontend& fe, SessionRecorder& recorder, double limitSeconds) {
     uint64_t freq = SDL_GetPerformanceFrequency();
     uint64_t last = SDL_GetPerformanceCounter();
+    FrameSteps steps;
     double played = 0;
     while (app.running()) {
+        recorder.beginFrame();
         if (!fe.pumpEvents(app.world())) break;
         uint64_t now = SDL_GetPerformanceCounter();
-        // A stall (a dragged window, a debugger) is not played as one long frame.
-        double dt = std::min(static_cast<double>(now - last) / static_cast<double>(freq), 0.1);
+        const int ticks = steps.next(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
-        app.frame(dt);
-        played += dt;
+        recorder.frame(ticks);
+        app.frame(ReplayStep(ticks));
+        played += ReplayStep(ticks);
         if (app.quitRequested() || !app.world()) break;
         fe.render(*app.world());
         fe.present();
@@ -203,6 +208,8 @@ int WindowLoop(AppHost& app, Frontend& fe, double limitSeconds) {
         fe.waitForNextFrame();
         if (limitSeconds > 0 && played >= limitSeconds) break;
     }
+    app.log().info("the session ended in state hash " + recorder.finish() + " after " +
+                   std::to_string(recorder.frames()) + " frames");
     app.quit();
     return 0;
 }
@@ -247,9 +254,12 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     ReportStartStep("window open");
     std::shared_ptr<GameScene> scene = loading.get();
     if (!scene) return 2;
+    // The window plays through the recorder, writing a file or not: a screenshot plays on its own clock.
+    std::unique_ptr<SessionRecorder> recorder = screenshot ? nullptr : std::make_unique<SessionRecorder>();
     AppOptions appOptions;
     appOptions.dataDir = o.dataDir;
     appOptions.manualClock = screenshot;  // a screenshot is the same on every run
+    appOptions.clock = recorder ? &recorder->clock : nullptr;
     appOptions.verbose = o.verbose;
     AppHost app(appOptions, builderOf(scene));
     // A machine without sound is no fault of the game: the log file says so, the terminal only if asked.
@@ -262,9 +272,21 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     hooks.attach = [&fe](World& w) { return fe.attach(w); };
     hooks.sound = &fe.mixer();
     hooks.setFrameCap = [&fe](int cap) { fe.setFrameCap(cap); };
-    app.onLaunch = [hooks](AppHost& a) { return InstallFrontendRun(a, hooks); };
-    fe.onFocus = [&app](bool focused) { app.focus(focused); };
-    fe.onPause = [&app](bool paused) { app.pause(paused); };
+    SessionRecorder* rec = recorder.get();
+    app.onLaunch = [hooks, rec](AppHost& a) {
+        auto run = InstallFrontendRun(a, hooks);
+        if (rec) rec->installed(a);
+        return run;
+    };
+    fe.onFocus = [&app, rec](bool focused) {
+        if (rec) rec->appEvent(ReplayOp::Focus, focused);
+        app.focus(focused);
+    };
+    fe.onPause = [&app, rec](bool paused) {
+        if (rec) rec->appEvent(ReplayOp::Pause, paused);
+        app.pause(paused);
+    };
+    if (rec) rec->start(app, ResolveScenePath(o.scene).string());
 
     if (!o.script.empty()) {
         FileText scriptFile = ReadRegularFile(o.script, kScriptMaxBytes);
@@ -279,9 +301,14 @@ int PlayGame(const PlayOptions& o, const ScriptRunner::StateQueries& queries) {
     }
     if (!app.running()) app.launch();
     if (screenshot) return Screenshot(app, fe, o);
+    const std::string recording = o.record.empty() ? SessionRecordingPath(o.dataDir, app.log()) : o.record;
+    if (!rec->record(recording, error)) {
+        std::cerr << "lanehold: " << error << "\n";
+        if (!o.record.empty()) return 2;
+    }
     // With an offscreen driver asked for, the loop runs a bounded time: there is nobody to close the window.
     double limit = askedOffscreen ? (o.after > 0 ? o.after : kHeadlessSeconds) : 0.0;
-    return WindowLoop(app, fe, limit);
+    return WindowLoop(app, fe, *rec, limit);
 }
 
 // Its options; `lanehold` without a subcommand plays with their defaults.
@@ -299,6 +326,9 @@ Subcommand AddPlayCommand(CLI::App& cli) {
             return parseSize(s, w, h) ? std::string()
                                       : std::string("expected WIDTHxHEIGHT, such as 540x1170");
         });
+    auto* record = play->add_option("--record", p->record,
+                                    "Record the session to FILE, for `run --replay` (gzip-compressed text)");
+    record->excludes(play->get_option("--screenshot"))->excludes(play->get_option("--script"));
     play->add_flag("--fullscreen", p->fullscreen, "Fill the display");
     play->add_flag("--vsync,!--no-vsync", p->vsync, "Wait for the display's refresh (default on)");
     play->add_option(

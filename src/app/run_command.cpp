@@ -12,6 +12,7 @@
 #include "app/ads_setup.h"
 #include "app/commands.h"
 #include "app/play_command.h"
+#include "app/replay_player.h"
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/script_runner.h"
@@ -90,17 +91,54 @@ int Play(const PlayOptions& options) {
 
 Subcommand AddRunCommand(CLI::App& cli) {
     auto run = std::make_shared<RunOptions>();
-    auto* cmd =
-        cli.add_subcommand("run", "Play a script headless: taps, presses, waits, dumps and checks of state");
-    cmd->add_option("--script", run->script, "The script file")->required()->check(CLI::ExistingFile);
-    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)")->check(CheckSeed);
+    auto replay = std::make_shared<ReplayOptions>();
+    auto* cmd = cli.add_subcommand(
+        "run",
+        "Play a script or a recorded session headless: taps, presses, waits, dumps and checks of state");
+    auto* script = cmd->add_option("--script", run->script, "The script file")->check(CLI::ExistingFile);
+    auto* replayFile =
+        cmd->add_option("--replay", replay->file,
+                        "A session recorded by `play --record` instead of a script: played to its end")
+            ->check(CLI::ExistingFile)
+            ->excludes(script);
+    script->excludes(replayFile);
+    cmd->add_option("--until", replay->until, "With --replay: stop after FRAME frames")
+        ->check(CLI::NonNegativeNumber)
+        ->needs(replayFile);
+    cmd->add_option("--hash-every", replay->hashEvery,
+                    "With --replay: print the state hash every N frames, to find where two builds part")
+        ->check(CLI::PositiveNumber)
+        ->needs(replayFile);
+    cmd->add_option("--dump", replay->dump,
+                    "With --replay: write the state dump at the end to FILE (- for the terminal)")
+        ->needs(replayFile);
+    cmd->add_option("--seed", run->seed, "Seed of the random numbers (default 1)")
+        ->check(CheckSeed)
+        ->excludes(replayFile);
     cmd->add_option("--scene", run->scene,
                     "Scene file instead of the game's own (relative to the working folder)");
     auto* dataDir = cmd->add_option("--data-dir", run->dataDir, "Folder of the save data for this run");
     cmd->add_flag("--hash", run->hash,
-                  "Print a hash of the state at the end (the clock starts at 2026-03-01 12:00 UTC)");
+                  "Print a hash of the state at the end (the clock starts at 2026-03-01 12:00 UTC); a replay "
+                  "played to its end must end in the session's own");
     cmd->footer(ScriptRunner::help());
-    return {cmd, [run, dataDir](const CommonOptions& common) {
+    return {cmd, [run, replay, dataDir, script, replayFile](const CommonOptions& common) {
+                if (replayFile->count() > 0) {
+                    ReplayOptions options = *replay;
+                    options.hash = run->hash;
+                    options.scene = run->scene;
+                    options.verbose = common.verbose;
+                    // A replay plays in a folder of its own unless one is named.
+                    if (dataDir->count() > 0)
+                        options.dataDir = run->dataDir;
+                    else if (common.dataDirGiven)
+                        options.dataDir = common.dataDir.string();
+                    return RunReplay(options);
+                }
+                if (script->count() == 0) {
+                    std::cerr << "lanehold: run needs --script FILE or --replay FILE\n";
+                    return 2;
+                }
                 RunOptions options = *run;
                 const std::filesystem::path data =
                     dataDir->count() > 0 ? std::filesystem::path(run->dataDir) : common.dataDir;

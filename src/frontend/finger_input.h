@@ -5,6 +5,7 @@
 // lifted here.
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <set>
 #include <string>
@@ -13,8 +14,23 @@ namespace lh {
 
 class World;
 
+// One finger or key as it reaches a world: what a recorded session keeps of the player's input.
+struct FingerEvent {
+    enum class Kind { Down, Move, Up, Key };
+    Kind kind = Kind::Down;
+    int finger = 0;
+    glm::vec2 at{0.0f};  // drawable pixels, before the touch reach
+    float dp = 0.0f;     // Down only
+    std::string key;     // Key only
+    bool pressed = false;
+};
+
 class FingerInput {
 public:
+    // Told of every finger and key that any FingerInput hands to a world, just before it lands; empty when
+    // no session is being recorded.
+    static std::function<void(const FingerEvent&)>& Observer();
+
     void down(World& world, int finger, glm::vec2 p, float dp);
     void move(World& world, int finger, glm::vec2 p);
     void up(World& world, int finger, glm::vec2 p);

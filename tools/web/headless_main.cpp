@@ -2,7 +2,9 @@
 // node lanehold_headless.js [--hash] [--seed N] [--scene FILE] --script FILE --data-dir DIR
 // The same scripted run as the desktop's, with its options, for checking that the game plays the same
 // compiled to wasm. `scene @NAME` in a play finds NAME in the game's assets of the source tree this was
-// built from, as the desktop's build tree does.
+// built from, as the desktop's build tree does. With --replay FILE in place of --script and --data-dir, a
+// recorded session (a plain one: gunzip a desktop recording first) is replayed and checked against the hash
+// it ended in.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +12,14 @@
 #include <string>
 
 #include "app/commands.h"
+#include "app/replay_player.h"
 
 namespace {
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "lanehold_headless: %s\nusage: lanehold_headless [--hash] [--seed N] [--scene FILE] "
-                 "--script FILE --data-dir DIR\n",
+                 "--script FILE --data-dir DIR | [--scene FILE] --replay FILE\n",
                  why);
     return 2;
 }
@@ -35,6 +38,7 @@ bool ParseSeed(const char* text, uint64_t& seed) {
 
 int main(int argc, char** argv) {
     lh::RunOptions options;
+    std::string replay;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -42,7 +46,8 @@ int main(int argc, char** argv) {
             options.hash = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
-        } else if (arg == "--seed" || arg == "--scene" || arg == "--script" || arg == "--data-dir") {
+        } else if (arg == "--seed" || arg == "--scene" || arg == "--script" || arg == "--data-dir" ||
+                   arg == "--replay") {
             if (!hasValue) return Usage((arg + " needs a value").c_str());
             const char* value = argv[++i];
             if (arg == "--seed" && !ParseSeed(value, options.seed))
@@ -50,14 +55,23 @@ int main(int argc, char** argv) {
             if (arg == "--scene") options.scene = value;
             if (arg == "--script") options.script = value;
             if (arg == "--data-dir") options.dataDir = value;
+            if (arg == "--replay") replay = value;
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
     }
-    if (options.script.empty() || options.dataDir.empty()) return Usage("--script and --data-dir are needed");
 #ifdef LANEHOLD_SOURCE_DIR
     // Under node the program is node itself, so the default scene is looked for in the sources.
     setenv("LANEHOLD_SOURCE_DIR", LANEHOLD_SOURCE_DIR, 0);
 #endif
+    if (!replay.empty()) {
+        lh::ReplayOptions r;
+        r.file = replay;
+        r.scene = options.scene;
+        r.hash = true;
+        r.verbose = options.verbose;
+        return lh::RunReplay(r);
+    }
+    if (options.script.empty() || options.dataDir.empty()) return Usage("--script and --data-dir are needed");
     return lh::RunScript(options);
 }

@@ -5,6 +5,8 @@
 // land on to press the control at a path, touch the first object of a class ("class:Enemy") or close the ad
 // on screen ("ad:close"), in CSS pixels of the canvas; crowd(CLASS, N) clones the first live object of a
 // class N times, for measuring; back() is the back key, playAgain() the tap after the app quit.
+// downloadRecording() offers the session so far as a recording (lanehold.lhr), which `lanehold run --replay`
+// plays on the desktop to the state the page was in.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -16,6 +18,7 @@
 
 #include "app/ads_setup.h"
 #include "app/frontend_run.h"
+#include "app/replay_recorder.h"
 #include "app/scene_setup.h"
 #include "app/script_queries.h"
 #include "app/touch_points.h"
@@ -32,6 +35,8 @@ namespace {
 constexpr const char* kScene = "/assets/scene.json";
 constexpr const char* kFont = "/fonts/DejaVuSans.ttf";
 constexpr const char* kDataDir = "/data";
+// The session's recording, in the page's memory (not kept with the save).
+constexpr const char* kRecording = "/tmp/session.lhr";
 
 // Where the page's sound and analytics attach: Web Audio from the synthesised clips, started by the first
 // touch; every analytics line also to the console, and /data/analytics.jsonl offered as a download.
@@ -47,6 +52,8 @@ PageOutputs MakePageOutputs() {
 
 struct Page {
     PageOutputs outputs = MakePageOutputs();
+    SessionRecorder recorder;  // the page reads its clock through it and records what came in
+    FrameSteps steps;
     std::shared_ptr<GameScene> scene;
     std::unique_ptr<AppHost> app;
     std::unique_ptr<WebFrontend> fe;
@@ -78,15 +85,18 @@ void Frame(void* arg) {
         return;
     }
     // A tab in the background gets no frames: its return is not played as one long frame.
-    const double dt = std::clamp((now - p.lastMs) / 1000.0, 0.0, 0.1);
+    const int ticks = p.steps.next(std::max(0.0, (now - p.lastMs) / 1000.0));
     p.lastMs = now;
+    p.recorder.beginFrame();
     p.fe->fitCanvas();
-    p.app->frame(dt);
+    p.recorder.frame(ticks);
+    p.app->frame(ReplayStep(ticks));
     const double played = emscripten_get_now();
     if (p.app->quitRequested()) {
         // A page cannot close its tab: the app that quits (the back key, the phone's back gesture) ends its
         // run, its quit's writes (the checkpoint) are copied out, and the page says "tap to play again";
         // that tap launches the app again (lanehold_play_again), as opening it on a phone would.
+        p.recorder.appQuit();
         p.app->quit();
         p.fe->setWorld(nullptr);
         EM_ASM({
@@ -176,9 +186,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_back() {
 extern "C" EMSCRIPTEN_KEEPALIVE void lanehold_play_again() {
     using namespace lh;
     if (!page || page->app->running()) return;
+    page->recorder.beginFrame();
+    page->recorder.appLaunch();
     page->app->launch();
     page->fe->setWorld(page->app->world());
     page->fe->view().redraw();
+}
+
+// The recording of the session so far, ending in the state the page is in now ("" when none is made).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lanehold_recording() {
+    static std::string text;
+    text = lh::page ? lh::page->recorder.snapshot() : "";
+    return text.c_str();
 }
 
 // Clones the first live object of a class `count` times where it stands, as a spawn point would bring them
@@ -215,7 +234,7 @@ int main() {
     }
     AppOptions options;
     options.dataDir = kDataDir;
-    options.manualClock = false;
+    options.clock = &p.recorder.clock;
     auto scene = p.scene;
     p.app = std::make_unique<AppHost>(options, [scene](World& w, int index) { scene->build(w, index); });
     AppHost& app = *p.app;
@@ -228,19 +247,36 @@ int main() {
     hooks.sound = p.outputs.sound;
     // The display's refresh paces the frames: a cap of 30 takes every second one.
     hooks.setFrameCap = [](int cap) { emscripten_set_main_loop_timing(EM_TIMING_RAF, cap == 30 ? 2 : 1); };
-    app.onLaunch = [hooks](AppHost& a) { return InstallFrontendRun(a, hooks); };
+    app.onLaunch = [hooks](AppHost& a) {
+        auto run = InstallFrontendRun(a, hooks);
+        page->recorder.installed(a);
+        return run;
+    };
     // The app events may write (the research checkpoint on pause): their writes are copied out at once,
     // since a hidden page may get no further frame.
     p.fe->onFocus = [](bool focused) {
+        page->recorder.appEvent(ReplayOp::Focus, focused);
         page->app->focus(focused);
         PersistWrites(*page);
     };
     p.fe->onPause = [](bool paused) {
+        page->recorder.appEvent(ReplayOp::Pause, paused);
         page->app->pause(paused);
         PersistWrites(*page);
     };
     page = &p;
+    p.recorder.start(app, kScene);
     app.launch();
+    if (!p.recorder.record(kRecording, error)) std::cerr << "lanehold: " << error << "\n";
+    // Module.lanehold.downloadRecording(): the recording offered as a download (as the analytics log is), its
+    // text returned.
+    EM_ASM({
+        Module.lanehold.downloadRecording = function() {
+            var text = Module.ccall('lanehold_recording', 'string', [], []);
+            Module.lanehold.offerDownload('lanehold.lhr', text, 'text/plain');
+            return text;
+        };
+    });
     p.lastMs = emscripten_get_now();
     emscripten_set_main_loop_arg(Frame, &p, 0, false);
     return 0;
