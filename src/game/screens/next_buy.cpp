@@ -53,7 +53,10 @@ std::optional<NextBuy> BestNextBuy(World& world) {
 std::string NextBuyText(const std::optional<NextBuy>& buy, int money) {
     if (!buy) return "Every upgrade is researching";
     std::string text = "Next: " + buy->what + " for " + std::to_string(buy->price) + " coins";
-    if (money < buy->price) text += " (" + std::to_string(buy->price - money) + " more)";
+    // A negative balance (a charge larger than it was) may lie far below zero: the gap is counted wide.
+    if (money < buy->price)
+        text += " (" + std::to_string(static_cast<long long>(buy->price) - static_cast<long long>(money)) +
+                " more)";
     return text;
 }
 
