@@ -79,6 +79,9 @@ try {
   await waitFor(page, 'platform.ads.adOnScreen.serial', 1);
   await tap(cdp, page, adButton);  // under the ad now: the button is not pressed again
   check((await query(page, 'platform.ads.adOnScreen.serial')) === 1, 'a tap beside the close button changed the ad');
+  // Closed before its end, the first tap only warns that nothing is paid; the second closes it.
+  await tap(cdp, page, await where(page, 'ad:close'));
+  check((await query(page, 'platform.ads.adOnScreen.serial')) === 1, 'the first early tap on close closed the ad');
   await tap(cdp, page, await where(page, 'ad:close'));
   await waitFor(page, 'platform.ads.adOnScreen', null);
   check((await query(page, 'single.Wallet._money')) === moneyAfterKill, 'the ad closed early paid a reward');
