@@ -10,6 +10,7 @@
 
 #include "app/sim_report.h"
 #include "app/state_hash.h"
+#include "app/word_table.h"
 #include "engine/registry.h"
 #include "game/battle/enemy.h"
 #include "game/defenders/warriors_core_upgrade.h"
@@ -29,28 +30,15 @@
 
 namespace lh {
 
+constexpr WordTable<BotKind, 3> kBotKinds{
+    {{{BotKind::Idle, "idle"}, {BotKind::Greedy, "greedy"}, {BotKind::Tapper, "tapper"}}}};
+
 bool ParseBotKind(const std::string& word, BotKind& out) {
-    if (word == "idle")
-        out = BotKind::Idle;
-    else if (word == "greedy")
-        out = BotKind::Greedy;
-    else if (word == "tapper")
-        out = BotKind::Tapper;
-    else
-        return false;
-    return true;
+    return kBotKinds.parse(word, out);
 }
 
 const char* BotKindName(BotKind kind) {
-    switch (kind) {
-        case BotKind::Idle:
-            return "idle";
-        case BotKind::Greedy:
-            return "greedy";
-        case BotKind::Tapper:
-            return "tapper";
-    }
-    return "?";
+    return kBotKinds.name(kind);
 }
 
 namespace {

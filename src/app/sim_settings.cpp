@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <random>
 
+#include "app/word_table.h"
+
 namespace lh {
 
 namespace {
@@ -133,28 +135,15 @@ std::vector<SimSession> SessionsOf(const SimSchedule& s, std::chrono::sys_second
     return out;
 }
 
+constexpr WordTable<AdsPolicy, 3> kAdsPolicies{
+    {{{AdsPolicy::Never, "never"}, {AdsPolicy::WhenStuck, "when-stuck"}, {AdsPolicy::Always, "always"}}}};
+
 bool ParseAdsPolicy(const std::string& word, AdsPolicy& out) {
-    if (word == "never")
-        out = AdsPolicy::Never;
-    else if (word == "when-stuck")
-        out = AdsPolicy::WhenStuck;
-    else if (word == "always")
-        out = AdsPolicy::Always;
-    else
-        return false;
-    return true;
+    return kAdsPolicies.parse(word, out);
 }
 
 const char* AdsPolicyName(AdsPolicy policy) {
-    switch (policy) {
-        case AdsPolicy::Never:
-            return "never";
-        case AdsPolicy::WhenStuck:
-            return "when-stuck";
-        case AdsPolicy::Always:
-            return "always";
-    }
-    return "?";
+    return kAdsPolicies.name(policy);
 }
 
 BotSkill BotSkill::forSeed(uint64_t seed) const {
